@@ -1,0 +1,40 @@
+# Sourced by scripts/play and scripts/test: installs the Debian packages the
+# build needs (as root through apt-get; otherwise prints the command to run)
+# and configures a build folder.
+set -euo pipefail
+
+ORVA_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+ORVA_PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  libgtest-dev libgmock-dev libbenchmark-dev
+  libsdl2-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-dejavu-core
+  libfluidsynth-dev timgm6mb-soundfont libjpeg62-turbo-dev libplist-dev libpng-dev xdg-utils
+)
+ORVA_TEST_PACKAGES=(xvfb xdotool poppler-utils clang libclang-rt-14-dev)
+
+orva_install_packages() {
+  local missing=()
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    echo "Installing: ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "These Debian packages are missing. Install them with:" >&2
+    echo "  sudo apt-get install ${missing[*]}" >&2
+    exit 1
+  fi
+}
+
+# orva_configure BUILD_DIR [cmake options...]
+orva_configure() {
+  local dir="$1"; shift
+  cmake -S "$ORVA_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
+}
+
+orva_jobs() { nproc 2>/dev/null || echo 2; }

@@ -1,0 +1,65 @@
+#include "vm/image_loader.h"
+
+#include <cstring>
+
+namespace orva {
+
+const char* load_status_message(LoadStatus s) {
+  switch (s) {
+    case LoadStatus::NotFound: return ".ZB file not found";
+    case LoadStatus::HeaderShort: return "Error reading .ZB file";
+    case LoadStatus::NotImage: return "Not a .ZB file";
+    case LoadStatus::TooNew: return "This .ZB file requires a newer ORVA.EXE";
+    case LoadStatus::NoMemory: return "Error allocating .ZB memory";
+    case LoadStatus::Ok:
+    case LoadStatus::BodyShort: break;
+  }
+  return nullptr;
+}
+
+bool parse_image_header(std::span<const uint8_t> bytes, ImageHeader& out) {
+  if (bytes.size() < IMAGE_HEADER_SIZE) return false;
+  const uint8_t* p = bytes.data();
+  std::memcpy(out.magic, p, 4);
+  out.format = static_cast<uint16_t>(p[4] | p[5] << 8);
+  out.version_major = p[6];
+  out.version_minor = p[7];
+  auto u32 = [p](int at) {
+    return static_cast<uint32_t>(p[at]) | static_cast<uint32_t>(p[at + 1]) << 8 |
+           static_cast<uint32_t>(p[at + 2]) << 16 | static_cast<uint32_t>(p[at + 3]) << 24;
+  };
+  out.image_size = u32(8);
+  out.zero_area_size = u32(12);
+  out.stack_area_size = u32(16);
+  return true;
+}
+
+LoadStatus load_image_bytes(Machine& m, std::span<const uint8_t> file) {
+  ImageHeader h;
+  if (!parse_image_header(file, h)) return LoadStatus::HeaderShort;
+  if (std::memcmp(h.magic, "ZUBO", 4) != 0 || h.format != 0x0042) return LoadStatus::NotImage;
+  if (h.version_major > 5 || (h.version_major == 5 && h.version_minor != 0)) return LoadStatus::TooNew;
+
+  // An image size below the header's own 20 bytes is taken as 20; sizes whose
+  // sum does not fit the 32-bit address space cannot be laid out.
+  const uint64_t image_size = h.image_size < IMAGE_HEADER_SIZE ? IMAGE_HEADER_SIZE : h.image_size;
+  const uint64_t stack_base = image_size + h.zero_area_size;
+  const uint64_t total = stack_base + h.stack_area_size;
+  if (total > 0xFFFFFFFFull) return LoadStatus::NoMemory;
+
+  m.image.stack_base = static_cast<uint32_t>(stack_base);
+  m.image.saved_fp = m.image.saved_sp = static_cast<uint32_t>(stack_base);
+  m.image.total_size = static_cast<uint32_t>(total);
+  if (!m.memory.allocate(static_cast<uint32_t>(total))) return LoadStatus::NoMemory;
+  m.blocks.attach_vm_memory(&m.memory);
+
+  std::memcpy(m.memory.at(0), file.data(), IMAGE_HEADER_SIZE);
+  const uint64_t body = image_size - IMAGE_HEADER_SIZE;
+  const uint64_t have = file.size() - IMAGE_HEADER_SIZE;
+  std::memcpy(m.memory.at(IMAGE_HEADER_SIZE), file.data() + IMAGE_HEADER_SIZE, body < have ? body : have);
+  if (have < body) return LoadStatus::BodyShort;
+  std::memset(m.memory.at(static_cast<uint32_t>(image_size)), 0, h.zero_area_size);
+  return LoadStatus::Ok;
+}
+
+}  // namespace orva

@@ -1,0 +1,45 @@
+// Loading the program image "main.zb" into VM memory.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "vm/machine.h"
+
+namespace orva {
+
+// The 20-byte header at the start of the file.
+struct ImageHeader {
+  char magic[4];           // "ZUBO"
+  uint16_t format;         // 0x0042
+  uint8_t version_major;   // 0..5
+  uint8_t version_minor;   // with major 5 only 0
+  uint32_t image_size;     // bytes of the file that form the image, header included
+  uint32_t zero_area_size;
+  uint32_t stack_area_size;
+};
+
+enum class LoadStatus : uint8_t {
+  Ok,
+  NotFound,       // ".ZB file not found"
+  HeaderShort,    // "Error reading .ZB file"
+  NotImage,       // "Not a .ZB file"
+  TooNew,         // "This .ZB file requires a newer ORVA.EXE"
+  NoMemory,       // "Error allocating .ZB memory"
+  BodyShort,      // no message
+};
+
+// The message shown for a failed load, or nullptr for none.
+const char* load_status_message(LoadStatus s);
+
+bool parse_image_header(std::span<const uint8_t> bytes, ImageHeader& out);
+
+// Builds VM memory from the bytes of an image file: checks the header, lays
+// out image, zero area and stack area, sets the image record (stack base,
+// saved FP and SP) and makes VM memory block 0. Bytes past the image size are
+// ignored. Does not touch the event queue or start any thread.
+LoadStatus load_image_bytes(Machine& m, std::span<const uint8_t> file);
+
+}  // namespace orva

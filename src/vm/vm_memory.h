@@ -1,0 +1,56 @@
+// VM memory: the one contiguous byte array that holds the program image, its
+// zero area and its stack area, addressed by 32-bit VM addresses.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace orva {
+
+// The whole 32-bit address space is reserved as one private mapping, with a
+// guard tail wide enough for the longest access (a 20-byte instruction or an
+// 8-byte value at address 0xFFFFFFFF). Pages materialise only when touched, so
+// the reservation costs nothing, and any address an image can form lands
+// inside memory the runtime owns. Addresses at or beyond `size()` are outside
+// the image's memory: reads there see zeros (or what an earlier stray write
+// left), writes stay in that scratch space and never reach other host memory.
+class VmMemory {
+ public:
+  static constexpr uint64_t ADDRESS_SPACE = uint64_t{1} << 32;
+  static constexpr uint64_t GUARD_BYTES = 4096;
+
+  VmMemory() = default;
+  ~VmMemory();
+  VmMemory(const VmMemory&) = delete;
+  VmMemory& operator=(const VmMemory&) = delete;
+
+  // Reserves the address space and records `size` as the image's memory size.
+  // Returns false when the reservation fails (the memory is then unusable).
+  bool allocate(uint32_t size);
+  bool allocated() const { return base_ != nullptr; }
+
+  uint8_t* base() const { return base_; }
+  uint32_t size() const { return size_; }
+
+  // Host pointer for a VM address; valid for reads and writes of up to
+  // GUARD_BYTES bytes from any 32-bit address.
+  uint8_t* at(uint32_t address) const { return base_ + address; }
+
+  template <typename T>
+  T load(uint32_t address) const {
+    T v;
+    std::memcpy(&v, base_ + address, sizeof(T));
+    return v;
+  }
+  template <typename T>
+  void store(uint32_t address, T v) const {
+    std::memcpy(base_ + address, &v, sizeof(T));
+  }
+
+ private:
+  uint8_t* base_ = nullptr;
+  uint32_t size_ = 0;
+};
+
+}  // namespace orva
