@@ -11,7 +11,9 @@
 
 namespace orva {
 
-// State the VM thread shares with the shell.
+// State the VM thread shares with the shell. The counters and flags are
+// single words read and written whole; the main thread only ever moves the
+// tick counters from 0 to 1.
 struct VmThreadState {
   EventQueue queue;
   // The event being run or about to run (code 0: none). Written only by the VM
@@ -24,6 +26,63 @@ struct VmThreadState {
   std::atomic<int32_t> fast_tick_pending{0};
   std::atomic<int32_t> slow_tick_pending{0};
   std::atomic<bool> presentation_hold{false};
+  std::atomic<uint64_t> runs{0};         // events run so far
+
+  // Main thread: the tick timer's and the close button's signals.
+  void set_fast_tick() { arm(fast_tick_pending); }
+  void set_slow_tick() { arm(slow_tick_pending); }
+
+  // Replaces the queue by one event and marks the result pending.
+  void replace_queue_pending(uint16_t code);
+  // Replaces the queue by `code` and waits for the result of its run
+  // (EV_QUIT returns 0xFFFF at once).
+  uint16_t post_event_and_wait(uint16_t code, int32_t p1, int32_t p2, int32_t p3);
+  bool result_pending() const { return last_result.load() == 0xFFFF; }
+
+ private:
+  void arm(std::atomic<int32_t>& counter) {
+    int32_t zero = 0;
+    if (counter.compare_exchange_strong(zero, 1)) queue.wake();
+  }
+};
+
+// What the VM thread needs from the rest of the runtime.
+class VmThreadHost {
+ public:
+  virtual ~VmThreadHost() = default;
+  virtual int startup_stage() = 0;
+  // Returns true and clears the request when the close button was pressed.
+  virtual bool take_close_request() = 0;
+  virtual bool close_request_pending() = 0;
+  // Runs the image for one event (the caller has checked the start-up stage).
+  virtual uint16_t run_event(uint16_t code, int32_t p1, int32_t p2, int32_t p3) = 0;
+  // After a normal run: hand the changed screen area to the presentation.
+  virtual void flush_screen() = 0;
+  // After the image has handled EV_START.
+  virtual void start_handled() = 0;
+  // After the final EV_QUIT run: release what remains and end the process.
+  virtual void shutdown_and_exit() = 0;
+};
+
+class VmThread {
+ public:
+  VmThread(VmThreadState& state, VmThreadHost& host) : s_(state), host_(host) {}
+
+  // One cycle of the loop: takes at most one event from the queue and runs
+  // it, followed by every event that the runs and idle steps produce, until
+  // an idle step finds nothing due. Returns false when nothing at all ran.
+  bool cycle();
+
+  // The thread body: cycles for ever, waiting for a wake-up when nothing is
+  // queued or due. Ends only through shutdown_and_exit().
+  [[noreturn]] void run();
+
+ private:
+  bool idle();  // nothing can happen until the next wake-up
+  void run_current();
+  EventEntry current_;
+  VmThreadState& s_;
+  VmThreadHost& host_;
 };
 
 }  // namespace orva
