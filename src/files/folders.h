@@ -2,6 +2,7 @@
 // data folder (where everything the game writes goes) and the game's name.
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace orva {
@@ -12,5 +13,30 @@ struct Folders {
   std::string bundle_path;      // the game folder or NAME.app, without a trailing "/"
   std::string display_name;     // the game's display name
 };
+
+// What the command line says about the game.
+struct FolderRequest {
+  std::string game_path;                    // a folder holding main.zb, or NAME.app
+  std::optional<std::string> display_name;  // overrides the property list's name
+  std::optional<std::string> data_dir;      // replaces the per-user data base
+};
+
+struct FolderLocation {
+  Folders folders;
+  std::string error;  // empty on success; otherwise a text for the user
+};
+
+// Works out the three paths and the display name. A game path given as
+// NAME.app is a bundle (resources in Contents/Resources/, names in
+// Contents/Info.plist); any other folder is its own resource folder, with an
+// optional Info.plist inside. The display name is the request's, else the
+// property list's "ZRKGameName", else the folder's name without ".app". The
+// data folder is BASE/Talvenor/<name>/, BASE being the request's data_dir or
+// ${XDG_DATA_HOME:-$HOME/.local/share}. Nothing is created.
+FolderLocation locate_folders(const FolderRequest& request);
+
+// The folder name the data folder uses for a display name: the name itself
+// unless it could name another place ("/" inside, ".", ".." or empty).
+std::string data_folder_component(const std::string& display_name);
 
 }  // namespace orva

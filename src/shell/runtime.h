@@ -5,8 +5,12 @@
 #include "audio/audio_state.h"
 #include "files/file_system.h"
 #include "graphics/graphics_state.h"
+#include "graphics/text_state.h"
+#include "services/host_service_state.h"
 #include "services/service_table.h"
 #include "services/settings_text.h"
+#include "shell/game_timers.h"
+#include "shell/presentation.h"
 #include "shell/shell_state.h"
 #include "vm/machine.h"
 #include "vm/vm_thread.h"
@@ -22,8 +26,16 @@ struct Runtime {
   FileSystem files;
   SettingsText settings;
   GraphicsState graphics;
+  TextState text;  // bitmap fonts and the text style
   AudioState audio;
   ServiceTable services;
+  Presentation presentation;
+  TimerState timers;
+  // Set up by the sound system: checks on every tick whether the music ended.
+  void (*music_end_check)(Runtime&) = nullptr;
+  // Set up by the sound system: stops the music at termination.
+  void (*stop_music)(Runtime&) = nullptr;
+  HostServiceState host_services;
   Platform* platform = nullptr;
 };
 

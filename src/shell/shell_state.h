@@ -23,10 +23,13 @@ struct ShellState {
   std::atomic<int32_t> client_height{600};
   std::atomic<int32_t> largest_display_width{0};
   std::atomic<int32_t> largest_display_height{0};
+  std::atomic<int32_t> size_class{0};
   // Requested window size: what the screen bitmap's logical size becomes once
   // the image has handled EV_START (the window's content size).
   std::atomic<int32_t> requested_width{1000};
   std::atomic<int32_t> requested_height{600};
+  // Completion flags of the steps the VM thread hands to the main thread.
+  std::atomic<bool> message_box_open{false};
 };
 
 }  // namespace orva

@@ -60,16 +60,6 @@ void EventQueue::replace(const EventEntry& e) {
   wake();
 }
 
-bool EventQueue::try_take(EventEntry& out) {
-  std::unique_lock<std::mutex> guard(lock_, std::try_to_lock);
-  if (!guard.owns_lock() || count_ == 0) return false;
-  out = entries_[0];
-  for (uint32_t i = 1; i < count_; ++i) entries_[i - 1] = entries_[i];
-  --count_;
-  queued_.store(count_, std::memory_order_release);
-  return true;
-}
-
 uint32_t EventQueue::count() const {
   std::lock_guard<std::mutex> guard(lock_);
   return count_;

@@ -48,7 +48,21 @@ class EventQueue {
 
   // Takes the oldest event if the lock is free right now (never waits).
   // Returns false when the queue is empty or busy.
-  bool try_take(EventEntry& out);
+  bool try_take(EventEntry& out) {
+    return try_take(out, [] {});
+  }
+  // The same, running `also` under the lock when an event was taken.
+  template <typename F>
+  bool try_take(EventEntry& out, F also) {
+    std::unique_lock<std::mutex> guard(lock_, std::try_to_lock);
+    if (!guard.owns_lock() || count_ == 0) return false;
+    out = entries_[0];
+    for (uint32_t i = 1; i < count_; ++i) entries_[i - 1] = entries_[i];
+    --count_;
+    queued_.store(count_, std::memory_order_release);
+    also();
+    return true;
+  }
 
   uint32_t count() const;
   EventEntry at(uint32_t index) const;  // for tests

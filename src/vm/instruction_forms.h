@@ -24,6 +24,11 @@ enum class Field : uint8_t {
 };
 
 // FORM(name, length, fields...) — the opcode word is included in the length.
+// Fields are listed in the order the operands are written (the %-markers of a
+// row's syntax bind to them in that order). Their places in the instruction
+// follow from their kinds: LOW_* in the low byte; WORD_REG, REG_LO and REG_HI
+// in the word at byte 2; immediates and PAD16 words after it, in list order,
+// from byte 4 (or from byte 2 in forms without a register word).
 // Forms named S_* carry a sub-operation (or mode) in the low byte.
 #define ORVA_FORMS(FORM)                                                        \
   FORM(NONE, 2)                             /* low byte ignored, written 0 */   \
@@ -56,7 +61,7 @@ enum class Field : uint8_t {
   FORM(S_X_C8, 6, WORD_REG, IMM8)                                              \
   FORM(S_X_PAD, 6, WORD_REG, PAD16)                                            \
   FORM(S_LH_PAD, 6, REG_LO, REG_HI, PAD16)                                     \
-  FORM(S_X_I32_I32, 12, WORD_REG, IMM32, IMM32)                                \
+  FORM(S_X_I32_I32, 12, IMM32, WORD_REG, IMM32) /* written d1 + X + d2 */    \
   FORM(S_PAD4, 6, PAD16, PAD16)                                                \
   /* Five consecutive sub-operations in the address forms A0..A4: */           \
   /* A0 [D[X]] 4, A1 [D[X] + I32(4)] 8, A2 [I32(2)] 6,           */            \

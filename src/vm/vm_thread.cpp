@@ -4,14 +4,23 @@
 
 namespace orva {
 
-void VmThreadState::replace_queue_pending(uint16_t code) {
-  queue.replace_with({code, 0, 0, 0}, [this] { last_result.store(0xFFFF); });
+uint32_t VmThreadState::replace_queue_pending(uint16_t code, int32_t p1, int32_t p2, int32_t p3) {
+  uint32_t gen = 0;
+  queue.replace_with({code, p1, p2, p3}, [this, &gen] {
+    last_result.store(0xFFFF);
+    gen = generation.fetch_add(1) + 1;
+  });
+  return gen;
 }
 
 uint16_t VmThreadState::post_event_and_wait(uint16_t code, int32_t p1, int32_t p2, int32_t p3) {
-  queue.replace_with({code, p1, p2, p3}, [this] { last_result.store(0xFFFF); });
+  const uint32_t gen = replace_queue_pending(code, p1, p2, p3);
   if (code == EV_QUIT) return 0xFFFF;
-  for (uint16_t r; (r = last_result.load()) == 0xFFFF;) last_result.wait(0xFFFF);
+  while (!answered(gen)) {
+    const uint32_t seen = result_generation.load();
+    if (answered(gen)) break;
+    result_generation.wait(seen);
+  }
   return last_result.load();
 }
 
@@ -24,7 +33,8 @@ void VmThread::run_current() {
   s_.vm_busy.store(false);
   s_.runs.fetch_add(1);
   s_.last_result.store(result);
-  s_.last_result.notify_all();
+  s_.result_generation.store(current_generation_);
+  s_.result_generation.notify_all();
 }
 
 bool VmThread::cycle() {
@@ -34,7 +44,7 @@ bool VmThread::cycle() {
     // Take an event, never waiting for the queue lock.
     if (take && host_.startup_stage() != 0) {
       EventEntry e;
-      if (s_.queue.try_take(e)) current_ = e;
+      if (s_.queue.try_take(e, [this] { current_generation_ = s_.generation.load(); })) current_ = e;
     }
     if (current_.code != 0) {
       run_current();
@@ -46,11 +56,15 @@ bool VmThread::cycle() {
         s_.queue.locked([this] {
           current_ = {EV_QUIT, 0, 0, 0};
           s_.last_result.store(0xFFFF);
+          current_generation_ = s_.generation.load();
         });
         take = false;
         continue;
       }
-      if (quit == 3) host_.shutdown_and_exit();
+      if (quit == 3) {
+        host_.shutdown_and_exit();
+        return true;
+      }
       host_.flush_screen();
       if (current_.code == EV_START) {
         host_.start_handled();
@@ -61,6 +75,7 @@ bool VmThread::cycle() {
     }
     // Idle step.
     current_ = {};
+    current_generation_ = s_.generation.load();
     s_.current_code.store(0);
     s_.current_p1.store(0);
     if (host_.take_close_request()) {

@@ -27,16 +27,26 @@ struct VmThreadState {
   std::atomic<int32_t> slow_tick_pending{0};
   std::atomic<bool> presentation_hold{false};
   std::atomic<uint64_t> runs{0};         // events run so far
+  // Each replacement of the queue starts a new generation; a result counts
+  // as the answer to a replacement only when it comes from an event taken
+  // after it, never from a run that was already under way.
+  std::atomic<uint32_t> generation{0};
+  std::atomic<uint32_t> result_generation{0};
 
   // Main thread: the tick timer's and the close button's signals.
   void set_fast_tick() { arm(fast_tick_pending); }
   void set_slow_tick() { arm(slow_tick_pending); }
 
-  // Replaces the queue by one event and marks the result pending.
-  void replace_queue_pending(uint16_t code);
+  // Replaces the queue by one event and marks the result pending; returns
+  // the generation whose answer to wait for.
+  uint32_t replace_queue_pending(uint16_t code, int32_t p1 = 0, int32_t p2 = 0, int32_t p3 = 0);
   // Replaces the queue by `code` and waits for the result of its run
   // (EV_QUIT returns 0xFFFF at once).
   uint16_t post_event_and_wait(uint16_t code, int32_t p1, int32_t p2, int32_t p3);
+  // True once the event of replacement `gen` has run.
+  bool answered(uint32_t gen) const {
+    return result_generation.load() == gen && last_result.load() != 0xFFFF;
+  }
   bool result_pending() const { return last_result.load() == 0xFFFF; }
 
  private:
@@ -81,6 +91,7 @@ class VmThread {
   bool idle();  // nothing can happen until the next wake-up
   void run_current();
   EventEntry current_;
+  uint32_t current_generation_ = 0;
   VmThreadState& s_;
   VmThreadHost& host_;
 };

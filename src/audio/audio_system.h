@@ -1,0 +1,60 @@
+// The sound side of the runtime: one output (the SDL device, the clock or
+// manual pumping, optionally recorded to a WAV file), the mixer it pulls,
+// the music synthesiser, and the music state.
+//
+// The shell creates it at start-up with start_audio(rt, options) and ends it
+// with end_audio(rt) in the shutdown sweep (after stop_music), which also
+// completes a recording.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "audio/audio_options.h"
+#include "audio/mixer.h"
+#include "audio/music_state.h"
+#include "audio/music_synth.h"
+#include "platform/audio_output.h"
+
+namespace orva {
+
+struct Runtime;
+
+class AudioSystem {
+ public:
+  // Never fails: whatever cannot be set up is replaced by silence, with one
+  // log line for each thing missing (no device, no SoundFont, no recording).
+  static std::shared_ptr<AudioSystem> create(const AudioOptions& options);
+  ~AudioSystem();
+  AudioSystem(const AudioSystem&) = delete;
+  AudioSystem& operator=(const AudioSystem&) = delete;
+
+  uint32_t sample_rate() const { return rate_; }
+  Mixer& mixer() { return *mixer_; }
+  MusicState& music() { return music_; }
+  bool has_soundfont() const { return synth_ && synth_->has_soundfont(); }
+  // "device", "clock" or "manual", with " + recording" when recording.
+  const std::string& output_name() const { return output_name_; }
+
+  void set_volume(int percent) { mixer_->set_volume(percent); }
+  void set_mute(bool mute) { mixer_->set_mute(mute); }
+
+  // Manual driver: renders `frames` frames now (to the recording, if any).
+  void pump(uint32_t frames) { output_->pump(frames); }
+  // Waits until a recording holds everything rendered so far.
+  void drain() { output_->drain(); }
+
+ private:
+  AudioSystem() = default;
+  uint32_t rate_ = 44100;
+  std::unique_ptr<MusicSynth> synth_;
+  std::unique_ptr<Mixer> mixer_;
+  std::unique_ptr<AudioOutput> output_;
+  std::string output_name_;
+  MusicState music_;
+};
+
+void start_audio(Runtime& rt, const AudioOptions& options);
+void end_audio(Runtime& rt);
+
+}  // namespace orva

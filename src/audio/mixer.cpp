@@ -1,0 +1,80 @@
+#include "audio/mixer.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace orva {
+
+Mixer::Mixer(uint32_t rate, MusicSynth* synth) : rate_(rate), synth_(synth) {}
+
+std::unique_ptr<SoundBuffer> Mixer::replace_sound(std::unique_ptr<SoundBuffer> next) {
+  std::lock_guard<std::mutex> g(lock_);
+  std::swap(sound_, next);
+  sound_pos_ = 0;
+  sound_playing_.store(sound_ && sound_->frames() > 0, std::memory_order_release);
+  return next;
+}
+
+bool Mixer::start_music(const std::vector<uint8_t>& midi) {
+  std::lock_guard<std::mutex> g(lock_);
+  preroll_left_ = 0;
+  if (synth_) {
+    if (!synth_->start(midi, preroll_, MusicSynth::BLOCK_FRAMES)) {
+      music_on_ = false;
+      return false;
+    }
+    preroll_left_ = MusicSynth::BLOCK_FRAMES;
+  }
+  music_on_ = true;
+  music_frames_.store(0, std::memory_order_release);
+  return true;
+}
+
+void Mixer::stop_music() {
+  std::lock_guard<std::mutex> g(lock_);
+  if (synth_) synth_->stop();
+  music_on_ = false;
+  preroll_left_ = 0;
+}
+
+void Mixer::set_volume(int percent) { volume_.store(std::clamp(percent, 0, 100)); }
+
+void Mixer::set_mute(bool mute) { mute_.store(mute); }
+
+void Mixer::render(float* out, uint32_t frames) {
+  std::lock_guard<std::mutex> g(lock_);
+  render_chunk(out, frames);
+}
+
+void Mixer::render_chunk(float* out, uint32_t frames) {
+  const size_t n = size_t{frames} * 2;
+  // Music first: it writes the buffer, the sound adds to it.
+  uint32_t done = 0;
+  if (music_on_ && preroll_left_ > 0) {
+    const uint32_t k = std::min(preroll_left_, frames);
+    const uint32_t from = MusicSynth::BLOCK_FRAMES - preroll_left_;
+    std::memcpy(out, preroll_ + 2 * from, sizeof(float) * 2 * k);
+    preroll_left_ -= k;
+    done = k;
+  }
+  if (done < frames) {
+    if (synth_)
+      synth_->render(out + 2 * size_t{done}, frames - done);
+    else
+      std::fill(out + 2 * size_t{done}, out + n, 0.0f);
+  }
+  if (music_on_) music_frames_.fetch_add(frames, std::memory_order_acq_rel);
+
+  if (sound_ && sound_pos_ < sound_->frames()) {
+    const uint32_t k = std::min(frames, sound_->frames() - sound_pos_);
+    const float* s = sound_->samples.data() + 2 * size_t{sound_pos_};
+    for (size_t i = 0; i < 2 * size_t{k}; ++i) out[i] += s[i];
+    sound_pos_ += k;
+    if (sound_pos_ >= sound_->frames()) sound_playing_.store(false, std::memory_order_release);
+  }
+
+  const float gain = mute_.load(std::memory_order_relaxed) ? 0.0f : volume_.load(std::memory_order_relaxed) / 100.0f;
+  for (size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
+}
+
+}  // namespace orva

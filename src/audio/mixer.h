@@ -1,0 +1,65 @@
+// The mixer: the current sound plus the music, scaled by the volume and
+// clipped, rendered for whichever output pulls it. The control side (the VM
+// thread and the main thread) changes what plays only through short steps
+// under the mixer lock, and frees what it replaced after releasing it; the
+// render side neither allocates nor frees nor touches a file.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "audio/music_synth.h"
+#include "audio/sound_buffer.h"
+#include "platform/audio_output.h"
+
+namespace orva {
+
+class Mixer final : public AudioSource {
+ public:
+  // `synth` may be null (no music sound at all); music time still passes.
+  Mixer(uint32_t rate, MusicSynth* synth);
+
+  uint32_t sample_rate() const { return rate_; }
+
+  // Makes `next` (which may be null) the current sound from its first frame
+  // on and returns the previous one, for the caller to free.
+  std::unique_ptr<SoundBuffer> replace_sound(std::unique_ptr<SoundBuffer> next);
+  // True while the current sound has frames left to play.
+  bool sound_playing() const { return sound_playing_.load(std::memory_order_acquire); }
+
+  // Starts the music on the file's bytes from position 0; false when the
+  // synth refuses the file (the music then does not start). With no synth,
+  // only the music clock runs.
+  bool start_music(const std::vector<uint8_t>& midi);
+  void stop_music();
+  // Frames rendered since the music started.
+  uint64_t music_frames() const { return music_frames_.load(std::memory_order_acquire); }
+
+  void set_volume(int percent);  // 0..100
+  void set_mute(bool mute);
+
+  void render(float* out, uint32_t frames) override;
+
+ private:
+  void render_chunk(float* out, uint32_t frames);
+
+  const uint32_t rate_;
+  MusicSynth* const synth_;
+  std::mutex lock_;
+  // Under lock_.
+  std::unique_ptr<SoundBuffer> sound_;
+  uint32_t sound_pos_ = 0;
+  bool music_on_ = false;
+  float preroll_[2 * MusicSynth::BLOCK_FRAMES] = {};
+  uint32_t preroll_left_ = 0;
+  // Readable without the lock.
+  std::atomic<bool> sound_playing_{false};
+  std::atomic<uint64_t> music_frames_{0};
+  std::atomic<int> volume_{100};
+  std::atomic<bool> mute_{false};
+};
+
+}  // namespace orva

@@ -1,0 +1,101 @@
+#include "audio/music_synth.h"
+
+#include <fluidsynth.h>
+
+#include <algorithm>
+#include <mutex>
+
+namespace orva {
+
+namespace {
+
+fluid_settings_t* S(void* p) { return static_cast<fluid_settings_t*>(p); }
+fluid_synth_t* Y(void* p) { return static_cast<fluid_synth_t*>(p); }
+fluid_player_t* P(void* p) { return static_cast<fluid_player_t*>(p); }
+
+// FluidSynth's own messages (missing presets, player chatter) are not ours to
+// show; only a panic reaches standard error.
+void quiet_fluid_logs() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
+      fluid_set_log_function(level, nullptr, nullptr);
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<MusicSynth> MusicSynth::create(uint32_t rate, const std::string& soundfont,
+                                               std::string* warning) {
+  quiet_fluid_logs();
+  std::unique_ptr<MusicSynth> m(new MusicSynth());
+  fluid_settings_t* settings = new_fluid_settings();
+  if (!settings) return nullptr;
+  m->settings_ = settings;
+  fluid_settings_setnum(settings, "synth.sample-rate", static_cast<double>(rate));
+  fluid_settings_setstr(settings, "player.timing-source", "sample");
+  // The mixer is the only caller and holds its own lock.
+  fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+  fluid_synth_t* synth = new_fluid_synth(settings);
+  if (!synth) return nullptr;
+  m->synth_ = synth;
+  if (soundfont.empty()) {
+    if (warning) *warning = "no SoundFont found: music plays silently";
+  } else {
+    m->soundfont_id_ = fluid_synth_sfload(synth, soundfont.c_str(), 1);
+    if (m->soundfont_id_ < 0 && warning)
+      *warning = "cannot load SoundFont " + soundfont + ": music plays silently";
+  }
+  return m;
+}
+
+MusicSynth::~MusicSynth() {
+  if (player_) delete_fluid_player(P(player_));
+  if (synth_) delete_fluid_synth(Y(synth_));
+  if (settings_) delete_fluid_settings(S(settings_));
+}
+
+bool MusicSynth::start(const std::vector<uint8_t>& midi, float* preroll, uint32_t preroll_frames) {
+  stop();
+  fluid_player_t* player = new_fluid_player(Y(synth_));
+  if (!player) return false;
+  if (fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK ||
+      fluid_player_play(player) != FLUID_OK) {
+    delete_fluid_player(player);
+    return false;
+  }
+  player_ = player;
+  render(preroll, preroll_frames);
+  return true;
+}
+
+void MusicSynth::stop() {
+  if (player_) {
+    fluid_player_stop(P(player_));
+    delete_fluid_player(P(player_));
+    player_ = nullptr;
+  }
+  fluid_synth_all_sounds_off(Y(synth_), -1);
+  fluid_synth_system_reset(Y(synth_));
+}
+
+void MusicSynth::render(float* out, uint32_t frames) {
+  // fluid_synth_process adds into separate channel buffers (effects mixed
+  // in); its interleaving sibling fluid_synth_write_float was seen to put a
+  // non-finite first sample into some calls.
+  while (frames > 0) {
+    const uint32_t n = std::min(frames, SCRATCH_FRAMES);
+    std::fill_n(left_, n, 0.0f);
+    std::fill_n(right_, n, 0.0f);
+    float* channels[2] = {left_, right_};
+    fluid_synth_process(Y(synth_), static_cast<int>(n), 0, nullptr, 2, channels);
+    for (uint32_t i = 0; i < n; ++i) {
+      out[2 * i] = left_[i];
+      out[2 * i + 1] = right_[i];
+    }
+    out += 2 * size_t{n};
+    frames -= n;
+  }
+}
+
+}  // namespace orva

@@ -1,0 +1,70 @@
+#include "audio/wav_decoder.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace orva {
+
+namespace {
+
+struct WavBytes {
+  Uint8* data = nullptr;
+  Uint32 size = 0;
+  ~WavBytes() { SDL_FreeWAV(data); }
+};
+
+// The converter works in place in a buffer len_mult times the input.
+constexpr uint64_t MAX_CONVERSION_BYTES = uint64_t{1} << 30;
+
+std::unique_ptr<SoundBuffer> fail(std::string* error, std::string text) {
+  if (error) *error = std::move(text);
+  return nullptr;
+}
+
+}  // namespace
+
+std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32_t rate,
+                                        std::string* error) {
+  if (size == 0 || data == nullptr) return fail(error, "no sound data");
+  if (size > MAX_WAV_BYTES) return fail(error, "sound data too large");
+
+  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  if (!rw) return fail(error, SDL_GetError());
+  SDL_AudioSpec spec{};
+  WavBytes pcm;
+  if (!SDL_LoadWAV_RW(rw, 1, &spec, &pcm.data, &pcm.size))
+    return fail(error, std::string("not a playable WAV sound: ") + SDL_GetError());
+  const uint32_t in_frame = SDL_AUDIO_BITSIZE(spec.format) / 8u * spec.channels;
+  if (in_frame == 0 || spec.freq <= 0 || pcm.size < in_frame) return fail(error, "WAV sound holds no samples");
+  const uint64_t in_frames = pcm.size / in_frame;
+  if (in_frames > uint64_t{MAX_SOUND_SECONDS} * static_cast<uint64_t>(spec.freq))
+    return fail(error, "WAV sound too long");
+
+  // SDL's one-shot converter: it keeps the exact length for every rate,
+  // where an audio stream fed in large pieces loses frames.
+  SDL_AudioCVT cvt;
+  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, static_cast<int>(rate)) < 0)
+    return fail(error, std::string("cannot convert WAV sound: ") + SDL_GetError());
+  const uint64_t in_bytes = in_frames * in_frame;
+  const uint64_t work_bytes = in_bytes * static_cast<uint64_t>(cvt.len_mult);
+  if (work_bytes > MAX_CONVERSION_BYTES) return fail(error, "WAV sound too long");
+  std::vector<Uint8> work(static_cast<size_t>(std::max<uint64_t>(work_bytes, in_bytes)));
+  std::memcpy(work.data(), pcm.data, static_cast<size_t>(in_bytes));
+  cvt.buf = work.data();
+  cvt.len = static_cast<int>(in_bytes);
+  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0)
+    return fail(error, std::string("cannot convert WAV sound: ") + SDL_GetError());
+  const size_t out_bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : static_cast<size_t>(in_bytes);
+  const size_t frames = out_bytes / (2 * sizeof(float));
+  if (frames == 0) return fail(error, "WAV sound holds no samples");
+
+  auto sound = std::make_unique<SoundBuffer>();
+  sound->samples.resize(frames * 2);
+  std::memcpy(sound->samples.data(), work.data(), frames * 2 * sizeof(float));
+  return sound;
+}
+
+}  // namespace orva

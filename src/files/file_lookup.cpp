@@ -1,0 +1,70 @@
+#include "files/file_lookup.h"
+
+#include <sys/stat.h>
+
+#include "files/atomic_write.h"
+#include "files/file_system.h"
+#include "files/host_paths.h"
+
+namespace orva {
+namespace {
+
+bool is_folder(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::string_view relative_part(const FileSystem& fs, Base base) {
+  return std::string_view(fs.path_buffer).substr(base_folder(fs, base).size());
+}
+
+}  // namespace
+
+std::optional<std::string> find_in(FileSystem& fs, std::string_view name, uint8_t flags, Base base) {
+  if (!resolve_path(fs, name, flags, base)) return std::nullopt;
+  return find_existing(base_folder(fs, base), relative_part(fs, base));
+}
+
+std::optional<std::string> resolve_for_read(FileSystem& fs, std::string_view name, uint8_t flags) {
+  for (Base base : {Base::Data, Base::Resource}) {
+    auto path = find_in(fs, name, flags, base);
+    if (path && !is_folder(*path)) return path;
+  }
+  return std::nullopt;
+}
+
+FileStream open_for_read(FileSystem& fs, std::string_view name, uint8_t flags) {
+  for (Base base : {Base::Data, Base::Resource}) {
+    auto path = find_in(fs, name, flags, base);
+    if (!path || is_folder(*path)) continue;
+    if (FileStream f{std::fopen(path->c_str(), "rb")}) return f;
+  }
+  return {};
+}
+
+std::optional<std::vector<uint8_t>> read_resource_file(FileSystem& fs, std::string_view name,
+                                                       uint8_t flags) {
+  FileStream f = open_for_read(fs, name, flags);
+  if (!f) return std::nullopt;
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[65536];
+  size_t n;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
+    bytes.insert(bytes.end(), chunk, chunk + n);
+  }
+  if (std::ferror(f.get())) return std::nullopt;
+  return bytes;
+}
+
+std::optional<std::string> resolve_for_write(FileSystem& fs, std::string_view name, uint8_t flags) {
+  if (!resolve_path(fs, name, flags, Base::Data)) return std::nullopt;
+  return path_for_writing(fs.folders.data_folder, relative_part(fs, Base::Data), true);
+}
+
+bool save_data_file(FileSystem& fs, std::string_view name, uint8_t flags,
+                    std::span<const uint8_t> bytes) {
+  const auto path = resolve_for_write(fs, name, flags);
+  return path && write_file_atomically(*path, bytes);
+}
+
+}  // namespace orva

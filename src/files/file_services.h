@@ -1,0 +1,10 @@
+// The image's file and folder services: 0..10, 88 and 89.
+#pragma once
+
+#include "services/service_table.h"
+
+namespace orva {
+
+void register_file_services(ServiceTable& table);
+
+}  // namespace orva

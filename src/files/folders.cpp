@@ -1,0 +1,113 @@
+#include "files/folders.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "files/info_plist.h"
+#include "files/path_limits.h"
+
+namespace orva {
+namespace {
+
+constexpr const char* GAME_NAME_KEY = "ZRKGameName";
+constexpr const char* MAKER_FOLDER = "Talvenor";
+
+bool ends_with_app(const std::string& path) {
+  if (path.size() < 4) return false;
+  const std::string tail = path.substr(path.size() - 4);
+  return tail[0] == '.' && (tail[1] | 0x20) == 'a' && (tail[2] | 0x20) == 'p' &&
+         (tail[3] | 0x20) == 'p';
+}
+
+bool is_directory(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// An absolute path without "." / ".." components or a trailing "/".
+std::string absolute_folder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  if (ec) p = path;
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
+
+std::string last_component(const std::string& path) {
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::optional<std::string> user_data_base() {
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // Relative values are to be ignored.
+  if (xdg && xdg[0] == '/') return std::string(xdg);
+  const char* home = std::getenv("HOME");
+  if (home && home[0] != '\0') return std::string(home) + "/.local/share";
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::string data_folder_component(const std::string& display_name) {
+  std::string name = display_name;
+  for (char& c : name) {
+    if (c == '/' || c == '\0') c = '_';
+  }
+  if (name.empty() || name == "." || name == "..") name = "_" + name;
+  return name;
+}
+
+FolderLocation locate_folders(const FolderRequest& request) {
+  FolderLocation out;
+  Folders& f = out.folders;
+
+  const std::string game = absolute_folder(request.game_path);
+  if (!is_directory(game)) {
+    out.error = "The game folder \"" + request.game_path + "\" cannot be found.";
+    return out;
+  }
+  const bool bundle = ends_with_app(game);
+  f.bundle_path = game;
+  f.resource_folder = bundle ? game + "/Contents/Resources/" : (game == "/" ? "/" : game + "/");
+  const std::string plist_path = bundle ? game + "/Contents/Info.plist" : game + "/Info.plist";
+
+  if (request.display_name) {
+    f.display_name = *request.display_name;
+  } else if (auto plist_name = read_info_string(plist_path, GAME_NAME_KEY)) {
+    f.display_name = *plist_name;
+  } else {
+    std::string name = last_component(game);
+    if (bundle) name.resize(name.size() - 4);
+    f.display_name = name;
+  }
+
+  std::optional<std::string> base;
+  if (request.data_dir) {
+    base = absolute_folder(*request.data_dir);
+  } else {
+    base = user_data_base();
+  }
+  if (!base) {
+    out.error = "No folder for the game's data: neither XDG_DATA_HOME nor HOME is set.";
+    return out;
+  }
+  std::string data = *base;
+  if (data.empty() || data.back() != '/') data += '/';
+  data += MAKER_FOLDER;
+  data += '/';
+  data += data_folder_component(f.display_name);
+  data += '/';
+  f.data_folder = data;
+
+  if (f.bundle_path.size() >= MAX_PATH_BYTES || f.resource_folder.size() >= MAX_PATH_BYTES ||
+      f.data_folder.size() >= MAX_PATH_BYTES) {
+    out.error = "The game's folders have paths too long to use.";
+  }
+  return out;
+}
+
+}  // namespace orva

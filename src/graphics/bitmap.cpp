@@ -1,0 +1,224 @@
+#include "graphics/bitmap.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string_view>
+
+#include "shell/runtime.h"
+
+namespace orva {
+
+HeapBytes allocate_zeroed(size_t size) {
+  if (size == 0) return HeapBytes{};
+  return HeapBytes{static_cast<uint8_t*>(std::calloc(size, 1))};
+}
+
+HeapBytes allocate_uncleared(size_t size) {
+  if (size == 0) return HeapBytes{};
+  return HeapBytes{static_cast<uint8_t*>(std::malloc(size))};
+}
+
+Bitmap* bitmap_at(BitmapTable& table, uint32_t handle) {
+  if (handle >= MAX_BITMAPS || handle >= table.count) return nullptr;
+  Bitmap& b = table.slots[handle];
+  return b.occupied() ? &b : nullptr;
+}
+
+const Bitmap* bitmap_at(const BitmapTable& table, uint32_t handle) {
+  return bitmap_at(const_cast<BitmapTable&>(table), handle);
+}
+
+namespace {
+
+void release_slot(Bitmap& b) { b = Bitmap{}; }
+
+// Fills a slot for a new bitmap of width x height over `pixels`.
+void fill_slot(BitmapTable& table, Bitmap& b, HeapBytes pixels, uint16_t width, uint16_t height,
+               bool with_platform_context) {
+  release_slot(b);
+  b.pixels = std::move(pixels);
+  b.line_length = static_cast<uint16_t>(width * BYTES_PER_PIXEL);
+  b.physical_width = b.logical_width = width;
+  b.physical_height = b.logical_height = height;
+  b.clip_right = width;
+  b.clip_bottom = height;
+  b.in_use = true;
+  if (with_platform_context && table.context_factory && b.pixels) {
+    b.platform_context = table.context_factory(b);
+  }
+}
+
+// Physical extent along the logical x and y axes of the orientation.
+int32_t extent_x(const Bitmap& b) { return (b.orientation & 1) ? b.physical_height : b.physical_width; }
+int32_t extent_y(const Bitmap& b) { return (b.orientation & 1) ? b.physical_width : b.physical_height; }
+
+}  // namespace
+
+uint32_t bitmap_create(BitmapTable& table, int32_t width, int32_t height, bool with_platform_context) {
+  const int32_t w = width < 0 ? -width : width;
+  if (w > MAX_BITMAP_WIDTH || height < 0 || height > MAX_BITMAP_HEIGHT) return BITMAP_TABLE_FULL;
+
+  uint32_t handle = table.count;
+  for (uint32_t h = 1; h < table.count; ++h) {
+    if (!table.slots[h].occupied()) {
+      handle = h;
+      break;
+    }
+  }
+  if (handle >= MAX_BITMAPS) return BITMAP_TABLE_FULL;
+
+  const size_t bytes = size_t(w) * BYTES_PER_PIXEL * size_t(height);
+  HeapBytes pixels = allocate_zeroed(bytes);
+  if (bytes != 0 && !pixels) return BITMAP_TABLE_FULL;
+
+  if (handle == table.count) ++table.count;
+  fill_slot(table, table.slots[handle], std::move(pixels), static_cast<uint16_t>(w),
+            static_cast<uint16_t>(height), with_platform_context);
+  return handle;
+}
+
+void bitmap_free(BitmapTable& table, uint32_t handle) {
+  if (handle >= table.count || handle >= MAX_BITMAPS) return;
+  Bitmap& b = table.slots[handle];
+  if (!b.occupied()) return;
+  b.platform_context.reset();
+  b.in_use = false;
+  while (table.count > 1 && !table.slots[table.count - 1].occupied()) --table.count;
+  release_slot(b);
+}
+
+void screen_bitmap_create(BitmapTable& table, int32_t width, int32_t height) {
+  bitmap_free(table, SCREEN_BITMAP);
+  const int32_t w = std::clamp(width, 0, MAX_BITMAP_WIDTH);
+  const int32_t h = std::clamp(height, 0, MAX_BITMAP_HEIGHT);
+  HeapBytes pixels = allocate_uncleared(size_t(w) * BYTES_PER_PIXEL * size_t(h));
+  Bitmap& screen = table.slots[SCREEN_BITMAP];
+  if (pixels) {
+    fill_slot(table, screen, std::move(pixels), static_cast<uint16_t>(w), static_cast<uint16_t>(h), true);
+  } else {
+    fill_slot(table, screen, HeapBytes{}, 0, 0, false);
+  }
+}
+
+void screen_bitmap_create(Runtime& rt) {
+  screen_bitmap_create(rt.graphics.bitmaps, rt.shell.largest_display_width.load(),
+                       rt.shell.largest_display_height.load());
+}
+
+void bitmap_set_orientation(Bitmap& b, uint16_t orientation) {
+  if ((orientation & 1) != (b.orientation & 1)) std::swap(b.logical_width, b.logical_height);
+  b.orientation = orientation;
+  b.clip_left = 0;
+  b.clip_top = 0;
+  b.clip_right = extent_x(b);
+  b.clip_bottom = extent_y(b);
+}
+
+void bitmap_set_clip(Bitmap& b, int32_t x, int32_t y, int32_t width, int32_t height) {
+  const int32_t right_limit = std::min<int32_t>(b.logical_width, extent_x(b));
+  const int32_t bottom_limit = std::min<int32_t>(b.logical_height, extent_y(b));
+  if (x == -1) {
+    b.clip_left = 0;
+    b.clip_top = 0;
+    b.clip_right = right_limit;
+    b.clip_bottom = bottom_limit;
+    return;
+  }
+  b.clip_left = std::max(x, 0);
+  b.clip_top = std::max(y, 0);
+  b.clip_right = std::min(x + width, right_limit);
+  b.clip_bottom = std::min(y + height, bottom_limit);
+}
+
+ClipBox bitmap_get_clip(const Bitmap& b) {
+  return {b.clip_left, b.clip_top, b.clip_right - b.clip_left, b.clip_bottom - b.clip_top};
+}
+
+std::optional<DrawSource> bitmap_view(Bitmap& b, uint32_t handle) {
+  if (b.orientation > 7) return std::nullopt;
+  DrawSource v;
+  v.handle = handle;
+  v.bitmap = &b;
+  // The logical size as the pixels can hold it: the screen's logical size is
+  // set by the window and may run ahead of its allocation.
+  v.width = b.pixels ? std::min<int32_t>(b.logical_width, extent_x(b)) : 0;
+  v.height = b.pixels ? std::min<int32_t>(b.logical_height, extent_y(b)) : 0;
+  v.clip_left = std::clamp(b.clip_left, 0, v.width);
+  v.clip_right = std::clamp(b.clip_right, 0, v.width);
+  v.clip_top = std::clamp(b.clip_top, 0, v.height);
+  v.clip_bottom = std::clamp(b.clip_bottom, 0, v.height);
+  if (v.width == 0 || v.height == 0) {
+    v.start = b.pixels.get();
+    return v;
+  }
+
+  const ptrdiff_t W = v.width, H = v.height;
+  struct Mapping {
+    ptrdiff_t xstep, ystep, start;
+  };
+  // Steps and start for a pixel of `px` bytes in rows of `py` bytes.
+  auto mapping = [&](ptrdiff_t px, ptrdiff_t py) -> Mapping {
+    switch (b.orientation) {
+      case 0: return {px, py, 0};
+      case 1: return {-py, px, (W - 1) * py};
+      case 2: return {-px, -py, W * px + (H - 1) * py - px};
+      case 3: return {py, -px, H * px - px};
+      case 4: return {-px, py, W * px - px};
+      case 5: return {-py, -px, (W - 1) * py + H * px - px};
+      case 6: return {px, -py, (H - 1) * py};
+      default: return {py, px, 0};
+    }
+  };
+  const Mapping pm = mapping(BYTES_PER_PIXEL, b.line_length);
+  v.start = b.pixels.get() + pm.start;
+  v.xstep = pm.xstep;
+  v.ystep = pm.ystep;
+  const Mapping mm = mapping(1, b.physical_width);
+  v.mask_xstep = mm.xstep;
+  v.mask_ystep = mm.ystep;
+  if (b.key_mask) v.mask_start = b.key_mask.get() + mm.start;
+  return v;
+}
+
+namespace {
+
+void show(Runtime& rt, std::string_view text) {
+  if (rt.machine.host) {
+    rt.machine.host->show_message(text);
+  } else {
+    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+  }
+}
+
+void report_invalid_orientation(Runtime& rt, const Bitmap& b, char role) {
+  char first[128];
+  std::snprintf(first, sizeof first, "%c WH=(%d,%d) linelen=%d pBits=%p", role, b.physical_width,
+                b.physical_height, b.line_length, static_cast<const void*>(b.pixels.get()));
+  show(rt, first);
+  char second[32];
+  std::snprintf(second, sizeof second, "ERR SO: %d %8.8X", b.orientation, rt.machine.regs.d(reg::PC));
+  show(rt, second);
+}
+
+}  // namespace
+
+std::optional<DrawSource> resolve_source(Runtime& rt, uint32_t handle) {
+  Bitmap* b = bitmap_at(rt.graphics.bitmaps, handle);
+  if (!b) return std::nullopt;
+  std::optional<DrawSource> v = bitmap_view(*b, handle);
+  if (!v) report_invalid_orientation(rt, *b, 'S');
+  return v;
+}
+
+std::optional<DrawTarget> resolve_target(Runtime& rt, uint32_t handle) {
+  Bitmap* b = bitmap_at(rt.graphics.bitmaps, handle);
+  if (!b) return std::nullopt;
+  std::optional<DrawSource> v = bitmap_view(*b, handle);
+  if (!v) {
+    report_invalid_orientation(rt, *b, 'D');
+    return std::nullopt;
+  }
+  return static_cast<DrawTarget>(*v);
+}
+
+}  // namespace orva

@@ -1,0 +1,177 @@
+// The bitmap table and the pixel format every drawing operation works on.
+//
+// Pixels are 4 bytes: byte 0 is spare (no software drawing writes it), bytes
+// 1, 2, 3 are red, green, blue. Rows are stored top row first, each row
+// 4 x physical width bytes long with no gap. Colours pass between the image
+// and the drawing operations as 0x00BBGGRR; COLOUR_NONE (-1) means "none".
+//
+// Each bitmap maps its logical coordinates to memory through one of eight
+// orientations. A drawing operation first resolves every bitmap it touches
+// into a DrawTarget (or DrawSource): logical size, clip rectangle, the address
+// of logical (0, 0) and the byte steps of one logical column and one logical
+// row. Its inner loops then only step pointers.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+
+#include "graphics/blend_level.h"
+#include "graphics/dirty_rect.h"
+
+namespace orva {
+
+struct Runtime;
+
+inline constexpr uint32_t MAX_BITMAPS = 100;
+inline constexpr uint32_t SCREEN_BITMAP = 0;
+inline constexpr uint32_t BITMAP_TABLE_FULL = 0xFFFFFFFF;  // bitmap_create failure
+inline constexpr uint32_t COLOUR_NONE = 0xFFFFFFFF;
+inline constexpr uint32_t COLOUR_GRADIENT = 0xFFFFFFFE;
+inline constexpr uint32_t BYTES_PER_PIXEL = 4;
+// Largest width whose line length (4 x width) fits the 16-bit field.
+inline constexpr int32_t MAX_BITMAP_WIDTH = 16383;
+inline constexpr int32_t MAX_BITMAP_HEIGHT = 32767;
+
+// Byte offsets inside one pixel.
+inline constexpr int PIXEL_SPARE = 0;
+inline constexpr int PIXEL_RED = 1;
+inline constexpr int PIXEL_GREEN = 2;
+inline constexpr int PIXEL_BLUE = 3;
+
+inline uint8_t colour_red(uint32_t colour) { return static_cast<uint8_t>(colour); }
+inline uint8_t colour_green(uint32_t colour) { return static_cast<uint8_t>(colour >> 8); }
+inline uint8_t colour_blue(uint32_t colour) { return static_cast<uint8_t>(colour >> 16); }
+inline uint32_t make_colour(uint8_t red, uint8_t green, uint8_t blue) {
+  return uint32_t{red} | uint32_t{green} << 8 | uint32_t{blue} << 16;
+}
+// The colour value of the pixel at `p` (bytes 1, 2, 3).
+inline uint32_t pixel_colour(const uint8_t* p) {
+  return make_colour(p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE]);
+}
+
+// Zero-filled heap bytes released with free(): large bitmaps get lazily
+// mapped zero pages instead of being written twice.
+struct FreeDeleter {
+  void operator()(uint8_t* p) const { std::free(p); }
+};
+using HeapBytes = std::unique_ptr<uint8_t[], FreeDeleter>;
+// nullptr when `size` is 0 or the allocation fails.
+HeapBytes allocate_zeroed(size_t size);
+// nullptr when `size` is 0 or the allocation fails; contents undefined.
+HeapBytes allocate_uncleared(size_t size);
+
+// A platform drawing context over a bitmap's pixel memory (system-font text
+// and presentation use it). The graphics code only owns and releases it.
+class PlatformContext {
+ public:
+  virtual ~PlatformContext() = default;
+};
+struct Bitmap;
+// Makes a context over the bitmap's pixels, or nullptr when the platform has
+// none (headless builds).
+using PlatformContextFactory = std::unique_ptr<PlatformContext> (*)(Bitmap& bitmap);
+
+struct Bitmap {
+  HeapBytes pixels;    // physical_height x line_length bytes
+  HeapBytes key_mask;  // physical_width x physical_height bytes, non-zero = transparent; may be null
+  uint16_t line_length = 0;  // 4 x physical_width
+  uint16_t orientation = 0;  // 0..7 valid; other values make every drawing fail
+  uint16_t physical_width = 0;
+  uint16_t physical_height = 0;
+  uint16_t logical_width = 0;
+  uint16_t logical_height = 0;
+  int32_t clip_left = 0;    // first logical column drawing may touch
+  int32_t clip_right = 0;   // first logical column beyond the clip
+  int32_t clip_top = 0;
+  int32_t clip_bottom = 0;
+  std::unique_ptr<PlatformContext> platform_context;
+  bool in_use = false;  // set whenever the slot holds a bitmap
+
+  bool occupied() const { return in_use || platform_context != nullptr; }
+};
+
+struct BitmapTable {
+  std::array<Bitmap, MAX_BITMAPS> slots{};
+  uint32_t count = 1;  // high-water count, screen included; never below 1
+  PlatformContextFactory context_factory = nullptr;
+};
+
+// The slot of `handle` when it names a bitmap in use, else nullptr. Every
+// service goes through this: handles above 99 and free slots are ignored.
+Bitmap* bitmap_at(BitmapTable& table, uint32_t handle);
+const Bitmap* bitmap_at(const BitmapTable& table, uint32_t handle);
+
+// Creates a zeroed bitmap of |width| x height. Returns its handle, or
+// BITMAP_TABLE_FULL when no slot is free, when the size cannot be represented
+// (width beyond MAX_BITMAP_WIDTH, negative height) or when the pixels cannot
+// be allocated; the table is then unchanged. A zero width or height gives a
+// bitmap without pixels on which every drawing does nothing.
+uint32_t bitmap_create(BitmapTable& table, int32_t width, int32_t height,
+                       bool with_platform_context = false);
+void bitmap_free(BitmapTable& table, uint32_t handle);
+// Re-creates slot 0 at width x height (the largest display size). The pixels
+// are not cleared; the shell clears them. Sizes are limited to what a bitmap
+// can hold; a size of 0 gives an empty screen.
+void screen_bitmap_create(BitmapTable& table, int32_t width, int32_t height);
+// The same at the shell's largest display size.
+void screen_bitmap_create(Runtime& rt);
+
+// Orientation and clip. The clip of a bitmap never reaches past its logical
+// size nor past its pixels in the orientation's axes.
+void bitmap_set_orientation(Bitmap& bitmap, uint16_t orientation);
+void bitmap_set_clip(Bitmap& bitmap, int32_t x, int32_t y, int32_t width, int32_t height);
+
+struct ClipBox {
+  int32_t x = 0, y = 0, width = 0, height = 0;
+};
+ClipBox bitmap_get_clip(const Bitmap& bitmap);
+
+// The view of a bitmap being written. `width` and `height` are the logical
+// size (never more than the pixels hold in the orientation's axes); the clip
+// lies inside them.
+struct DrawTarget {
+  uint32_t handle = 0;
+  Bitmap* bitmap = nullptr;
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t clip_left = 0, clip_top = 0, clip_right = 0, clip_bottom = 0;
+  uint8_t* start = nullptr;  // logical (0, 0)
+  ptrdiff_t xstep = 0;       // bytes from one logical column to the next
+  ptrdiff_t ystep = 0;       // bytes from one logical row to the next
+
+  bool is_screen() const { return handle == SCREEN_BITMAP; }
+  bool in_clip(int32_t x, int32_t y) const {
+    return x >= clip_left && x < clip_right && y >= clip_top && y < clip_bottom;
+  }
+  bool clip_empty() const { return clip_right <= clip_left || clip_bottom <= clip_top; }
+  // Only for (x, y) inside the logical size.
+  uint8_t* pixel(int32_t x, int32_t y) const { return start + x * xstep + y * ystep; }
+};
+
+// The view of a bitmap being read: the target view plus its key mask, which
+// follows the same mapping in single bytes. `mask_start` is null when the
+// bitmap has no key mask.
+struct DrawSource : DrawTarget {
+  const uint8_t* mask_start = nullptr;
+  ptrdiff_t mask_xstep = 0;
+  ptrdiff_t mask_ystep = 0;
+
+  bool has_mask() const { return mask_start != nullptr; }
+  // Only when has_mask() and (x, y) inside the logical size.
+  uint8_t mask(int32_t x, int32_t y) const { return mask_start[x * mask_xstep + y * mask_ystep]; }
+};
+
+// Resolves `handle`. Empty when the handle names no bitmap in use, or when its
+// orientation is above 7: that case shows the two invalid-orientation messages
+// (the "D ..." line for a target, "S ..." for a source, then "ERR SO: ...").
+std::optional<DrawTarget> resolve_target(Runtime& rt, uint32_t handle);
+std::optional<DrawSource> resolve_source(Runtime& rt, uint32_t handle);
+
+// The mapping itself, without messages: empty for an orientation above 7.
+std::optional<DrawSource> bitmap_view(Bitmap& bitmap, uint32_t handle);
+
+}  // namespace orva

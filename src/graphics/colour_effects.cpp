@@ -1,0 +1,118 @@
+#include "graphics/colour_effects.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "graphics/colour_model.h"
+#include "graphics/pixel_write.h"
+#include "shell/runtime.h"
+
+namespace orva {
+
+namespace {
+
+// Clips one axis of the rectangle: first what lies before the clip, then
+// what reaches past it. False when nothing is left.
+bool clip_extent(int32_t pos, int32_t len, int32_t lo, int32_t hi, int32_t& first, int32_t& count) {
+  const int64_t start = std::max<int64_t>(pos, lo);
+  int64_t n = int64_t{len} - std::max<int64_t>(0, int64_t{lo} - pos);
+  if (start + n > hi) n = hi - start;
+  if (n <= 0) return false;
+  first = static_cast<int32_t>(start);
+  count = static_cast<int32_t>(n);
+  return true;
+}
+
+// Calls recolour(pixel) for every pixel of the clipped rectangle that the
+// key mask does not mark.
+template <typename Recolour>
+void for_each_unmasked(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t width, int32_t height,
+                       Recolour recolour) {
+  const std::optional<DrawSource> s = resolve_source(rt, handle);
+  if (!s) return;
+  int32_t x0, w, y0, h;
+  if (!clip_extent(x, width, s->clip_left, s->clip_right, x0, w)) return;
+  if (!clip_extent(y, height, s->clip_top, s->clip_bottom, y0, h)) return;
+  for (int32_t r = y0; r < y0 + h; ++r) {
+    uint8_t* p = s->pixel(x0, r);
+    for (int32_t k = 0; k < w; ++k) {
+      if (!s->has_mask() || s->mask(x0 + k, r) == 0) recolour(p);
+      if (k + 1 < w) p += s->xstep;
+    }
+  }
+}
+
+}  // namespace
+
+void adjust_colours(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t width, int32_t height,
+                    int32_t hue, int32_t saturation, int32_t brightness, int32_t contrast) {
+  for_each_unmasked(rt, handle, x, y, width, height, [&](uint8_t* p) {
+    const Hsv hsv = rgb_to_hsv({p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE]});
+    const int32_t h = hue >= 0 ? hue % 256 : hsv.hue;
+    int32_t s = saturation >= 0 ? saturation : hsv.saturation;
+    s = std::max(s, 0) % 256;
+    const int32_t v = apply_brightness_contrast(hsv.value, brightness, contrast);
+    if (s == 0) return;
+    const Rgb rgb = hsv_to_rgb({static_cast<uint8_t>(h), static_cast<uint8_t>(s), static_cast<uint8_t>(v)});
+    put_rgb(p, rgb.red, rgb.green, rgb.blue);
+  });
+}
+
+void grey_rect(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t width, int32_t height,
+               int32_t brightness, int32_t contrast) {
+  for_each_unmasked(rt, handle, x, y, width, height, [&](uint8_t* p) {
+    const int32_t level = (299 * p[PIXEL_RED] + 587 * p[PIXEL_GREEN] + 114 * p[PIXEL_BLUE]) / 1000;
+    const auto g = static_cast<uint8_t>(apply_brightness_contrast(level, brightness, contrast));
+    put_rgb(p, g, g, g);
+  });
+}
+
+void gradient_rect(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t width, int32_t height,
+                   uint8_t hue) {
+  if (width == 0 || height == 0) return;
+  const std::optional<DrawTarget> t = resolve_target(rt, handle);
+  if (!t) return;
+  const BlendLevel level = rt.graphics.blend;
+  const int64_t W = std::abs(int64_t{width}), H = std::abs(int64_t{height});
+  const double k = level.active() ? 1.411764705882353 : 1.40625;
+  const double hp = (255 - hue) * k / 60;
+  const double sector_floor = std::floor(hp);
+  const int sector = static_cast<int>(sector_floor);
+  const double frac = hp - sector_floor;
+  // A one-pixel side has no run to spread over: it shows the end of full
+  // value and full saturation.
+  auto position = [](int64_t i, int64_t n, bool reversed) {
+    if (n == 1) return 1.0;
+    return reversed ? double(n - 1 - i) / double(n - 1) : double(i) / double(n - 1);
+  };
+  for (int64_t i = 0; i < H; ++i) {
+    const int64_t ty = int64_t{y} + i;
+    if (ty < t->clip_top || ty >= t->clip_bottom) continue;
+    const double a = position(i, H, height < 0);
+    const auto V = static_cast<uint8_t>(a * 255);
+    for (int64_t j = 0; j < W; ++j) {
+      const int64_t tx = int64_t{x} + j;
+      if (tx < t->clip_left || tx >= t->clip_right) continue;
+      const double u = position(j, W, width < 0);
+      uint8_t r = V, g = V, b = V;
+      if (u != 0) {
+        const auto p = static_cast<uint8_t>((1 - u) * a * 255);
+        const auto q = static_cast<uint8_t>((1 - u * frac) * a * 255);
+        const auto tt = static_cast<uint8_t>((1 - u * (1 - frac)) * a * 255);
+        switch (sector) {
+          case 0: r = V, g = p, b = tt; break;
+          case 1: r = q, g = p, b = V; break;
+          case 2: r = p, g = tt, b = V; break;
+          case 3: r = p, g = V, b = q; break;
+          case 4: r = tt, g = V, b = p; break;
+          default: r = V, g = q, b = p; break;
+        }
+      }
+      blend_rgb(t->pixel(static_cast<int32_t>(tx), static_cast<int32_t>(ty)), r, g, b, level);
+    }
+  }
+  if (t->is_screen()) dirty_rect_add(rt, x, y, static_cast<int32_t>(x + W), static_cast<int32_t>(y + H));
+}
+
+}  // namespace orva

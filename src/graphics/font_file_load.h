@@ -1,0 +1,25 @@
+// Reading the `fonts` file at start-up.
+#pragma once
+
+#include <string_view>
+
+namespace orva {
+
+struct Runtime;
+
+inline constexpr std::string_view FONT_FILE_NAME = "fonts";
+// What start-up shows before it ends the process (status 0) when the file
+// cannot be found.
+inline constexpr std::string_view FONT_FILE_MISSING_MESSAGE = "FONTS file missing";
+
+enum class FontFileStatus {
+  Loaded,
+  Missing,     // not found: start-up shows FONT_FILE_MISSING_MESSAGE and exits with status 0
+  Unreadable,  // found but not read whole: no fonts, nothing reported
+};
+
+// Reads `fonts` from the game's folders with path flags 0 (no subfolder, no
+// extension) into the runtime's text state.
+FontFileStatus font_file_load(Runtime& rt);
+
+}  // namespace orva

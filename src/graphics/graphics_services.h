@@ -1,0 +1,11 @@
+// The graphics rows of the service table: bitmaps, drawing, blits, colour
+// effects (services 32..38, 41, 45, 48..56, 85..87, 90..94).
+#pragma once
+
+#include "services/service_table.h"
+
+namespace orva {
+
+void register_graphics_services(ServiceTable& table);
+
+}  // namespace orva

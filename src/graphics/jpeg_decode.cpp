@@ -1,0 +1,132 @@
+#include "graphics/jpeg_decode.h"
+
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jpeglib.h>
+#include <jerror.h>
+
+namespace orva {
+namespace {
+
+// The error manager: where a fatal error jumps to, and the count of
+// warnings that mean the image data is damaged.
+struct JpegTrap {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+  int corrupt_data_warnings;
+};
+
+// Warnings about the entropy-coded data itself: after them libjpeg goes on
+// with made-up rows. Warnings about markers and metadata (an unknown JFIF
+// revision, stray bytes between markers, a damaged colour profile) leave the
+// picture intact and are not counted.
+bool is_corrupt_data_warning(int code) {
+  switch (code) {
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_BOGUS_PROGRESSION:
+    case JWRN_HIT_MARKER:
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_JPEG_EOF:
+    case JWRN_MUST_RESYNC:
+    case JWRN_NOT_SEQUENTIAL:
+      return true;
+    default:
+      return false;
+  }
+}
+
+JpegTrap& trap_of(j_common_ptr info) { return *reinterpret_cast<JpegTrap*>(info->err); }
+
+void jump_back(j_common_ptr info) { std::longjmp(trap_of(info).jump, 1); }
+
+void note_message(j_common_ptr info, int level) {
+  if (level < 0 && is_corrupt_data_warning(info->err->msg_code)) ++trap_of(info).corrupt_data_warnings;
+}
+
+void print_nothing(j_common_ptr) {}
+
+bool fits_a_bitmap(JDIMENSION width, JDIMENSION height) {
+  return width >= 1 && height >= 1 && width <= static_cast<JDIMENSION>(MAX_BITMAP_WIDTH) &&
+         height <= static_cast<JDIMENSION>(MAX_BITMAP_HEIGHT);
+}
+
+// One decompression. Plain data only: a longjmp back into the functions
+// below skips no destructor.
+struct JpegSession {
+  jpeg_decompress_struct info;
+  JpegTrap trap;
+  bool created;
+};
+
+// Reads the header and starts decompression to (spare, red, green, blue)
+// pixels at full size.
+bool jpeg_start(JpegSession& s, const uint8_t* data, size_t size) {
+  s.info.err = jpeg_std_error(&s.trap.manager);
+  s.trap.manager.error_exit = jump_back;
+  s.trap.manager.emit_message = note_message;
+  s.trap.manager.output_message = print_nothing;
+  s.trap.corrupt_data_warnings = 0;
+  if (setjmp(s.trap.jump)) return false;
+  jpeg_create_decompress(&s.info);
+  s.created = true;
+  jpeg_mem_src(&s.info, data, static_cast<unsigned long>(size));
+  if (jpeg_read_header(&s.info, TRUE) != JPEG_HEADER_OK) return false;
+  // Refused before libjpeg sets up buffers for it.
+  if (!fits_a_bitmap(s.info.image_width, s.info.image_height)) return false;
+  s.info.out_color_space = JCS_EXT_XRGB;
+  s.info.scale_num = 1;
+  s.info.scale_denom = 1;
+  jpeg_start_decompress(&s.info);
+  return s.info.output_components == 4;
+}
+
+// Decodes every row straight into the bitmap's rows.
+bool jpeg_read_rows(JpegSession& s, uint8_t* pixels, uint32_t line_length) {
+  if (setjmp(s.trap.jump)) return false;
+  while (s.info.output_scanline < s.info.output_height) {
+    JSAMPROW row = pixels + static_cast<size_t>(s.info.output_scanline) * line_length;
+    if (jpeg_read_scanlines(&s.info, &row, 1) != 1) return false;
+  }
+  jpeg_finish_decompress(&s.info);
+  return s.trap.corrupt_data_warnings == 0;
+}
+
+void clear_spare_bytes(uint8_t* pixels, size_t count) {
+  for (size_t i = 0; i < count; ++i) pixels[i * BYTES_PER_PIXEL + PIXEL_SPARE] = 0;
+}
+
+}  // namespace
+
+uint32_t jpeg_decode_to_bitmap(BitmapTable& table, std::span<const uint8_t> file) {
+  if (file.empty()) return 0;
+  JpegSession session{};
+  uint32_t handle = 0;
+  bool ok = jpeg_start(session, file.data(), file.size());
+  if (ok) {
+    const JDIMENSION width = session.info.output_width;
+    const JDIMENSION height = session.info.output_height;
+    ok = fits_a_bitmap(width, height);
+    if (ok) {
+      const uint32_t created = bitmap_create(table, static_cast<int32_t>(width), static_cast<int32_t>(height));
+      Bitmap* bitmap = created == BITMAP_TABLE_FULL ? nullptr : bitmap_at(table, created);
+      ok = bitmap && bitmap->pixels;
+      if (!ok && bitmap) bitmap_free(table, created);
+      if (ok) {
+        ok = jpeg_read_rows(session, bitmap->pixels.get(), bitmap->line_length);
+        if (ok) {
+          clear_spare_bytes(bitmap->pixels.get(), size_t{width} * height);
+          handle = created;
+        } else {
+          bitmap_free(table, created);
+        }
+      }
+    }
+  }
+  if (session.created) jpeg_destroy_decompress(&session.info);
+  return handle;
+}
+
+}  // namespace orva

@@ -1,0 +1,23 @@
+// Reading JPEG pictures with libjpeg into a new bitmap of the table.
+//
+// libjpeg reports fatal errors through an error exit that would end the
+// process; here it jumps back into the decoder, which then releases what it
+// took. A file cut short inside its image data decodes to the end with
+// grey rows and only a warning; such corrupt-data warnings fail the load, so
+// that a partial picture is never taken for the picture.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+#include "graphics/bitmap.h"
+
+namespace orva {
+
+// Decodes the JPEG file held in `file` into a new bitmap of its size.
+// Returns the handle, or 0 when the data is not a JPEG libjpeg can decode to
+// RGB, is corrupt, is too large for a bitmap, or the table is full; no slot
+// stays in use then.
+uint32_t jpeg_decode_to_bitmap(BitmapTable& table, std::span<const uint8_t> file);
+
+}  // namespace orva

@@ -1,0 +1,11 @@
+// The picture services: BMP load (39), BMP load with key points (40),
+// picture load, BMP then JPEG (84), and BMP save (95).
+#pragma once
+
+#include "services/service_table.h"
+
+namespace orva {
+
+void register_picture_services(ServiceTable& table);
+
+}  // namespace orva

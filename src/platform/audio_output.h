@@ -1,0 +1,66 @@
+// Where the mixed sound goes. An AudioOutput pulls interleaved stereo float
+// frames from an AudioSource at a fixed rate: the SDL device pulls from its
+// audio thread, the clock output pulls in real time from a small pump thread
+// and throws the frames away (so that music time still passes without a
+// sound card), the manual output pulls only when asked (offline rendering),
+// and the recording output passes everything on to another output while
+// writing it to a WAV file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orva {
+
+inline constexpr uint32_t AUDIO_CHANNELS = 2;
+
+// The mixer, as seen by an output. render() fills `frames` stereo frames
+// (2 x frames floats) and may be called from any single thread at a time.
+class AudioSource {
+ public:
+  virtual ~AudioSource() = default;
+  virtual void render(float* out, uint32_t frames) = 0;
+};
+
+class AudioOutput {
+ public:
+  virtual ~AudioOutput() = default;
+  // Begins pulling from `source`, which must outlive stop(). Returns false
+  // when the output cannot run (the device could not be opened).
+  virtual bool start(AudioSource& source) = 0;
+  // Stops pulling; after it returns, render() is no longer called.
+  virtual void stop() = 0;
+  virtual uint32_t sample_rate() const = 0;
+  // Offline rendering: pulls `frames` frames now (the manual output and a
+  // recording over it; the others ignore it).
+  virtual void pump(uint32_t /*frames*/) {}
+  // Waits until everything pulled so far has reached its destination (the
+  // recording's file); returns at once for the others.
+  virtual void drain() {}
+  // False for an output that pulls only when asked: one that may wait
+  // inside render() without being heard to stutter.
+  virtual bool realtime() const { return true; }
+  // Why start() failed, for the log.
+  virtual std::string error() const { return {}; }
+};
+
+// The default SDL audio device, 32-bit float stereo at `rate` (SDL converts
+// to whatever the hardware wants). start() fails when SDL's audio cannot be
+// initialised or no device can be opened.
+std::unique_ptr<AudioOutput> make_sdl_audio_output(uint32_t rate);
+
+// Silence paced by the monotonic clock.
+std::unique_ptr<AudioOutput> make_clock_audio_output(uint32_t rate);
+
+// Pulls only through pump().
+std::unique_ptr<AudioOutput> make_manual_audio_output(uint32_t rate);
+
+// Passes every frame to `inner` and writes it to `path` as a 16-bit stereo
+// PCM WAV file, completed when the output stops. Returns nullptr (and sets
+// `error`) when the file cannot be created.
+std::unique_ptr<AudioOutput> make_recording_audio_output(std::unique_ptr<AudioOutput> inner,
+                                                         const std::string& path,
+                                                         std::string* error);
+
+}  // namespace orva

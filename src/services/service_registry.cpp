@@ -1,0 +1,24 @@
+#include "services/service_registry.h"
+
+#include "files/file_services.h"
+#include "services/clock_services.h"
+#include "services/dispatcher.h"
+#include "services/host_info_services.h"
+#include "services/memory_blocks.h"
+#include "services/settings_services.h"
+#include "services/string_services.h"
+
+namespace orva {
+
+void build_service_table(ServiceTable& table) {
+  table = ServiceTable{};
+  register_dispatch_services(table);
+  register_memory_block_services(table);
+  register_string_services(table);
+  register_clock_services(table);
+  register_host_info_services(table);
+  register_settings_services(table);
+  register_file_services(table);
+}
+
+}  // namespace orva

@@ -1,0 +1,10 @@
+// The settings sub-services 100..117 of host_extended.
+#pragma once
+
+#include "services/service_table.h"
+
+namespace orva {
+
+void register_settings_services(ServiceTable& table);
+
+}  // namespace orva

@@ -1,0 +1,13 @@
+// The string and memory services, each written once and reached by two rows:
+// on far addresses (21..29, 69, 70; first operand far (B[EF], D[3C]), second
+// far (B[EE], D[38])) and on VM addresses (99..109; VM D[3C] and VM D[38]);
+// and append_newline (74).
+#pragma once
+
+#include "services/service_table.h"
+
+namespace orva {
+
+void register_string_services(ServiceTable& table);
+
+}  // namespace orva

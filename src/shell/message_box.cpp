@@ -1,0 +1,41 @@
+#include "shell/message_box.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/platform.h"
+#include "shell/mac_roman.h"
+#include "shell/runtime.h"
+
+namespace orva {
+
+void run_on_main_and_wait(Runtime& rt, std::atomic<bool>& flag, std::function<void()> step) {
+  if (!rt.platform || rt.platform->is_main_thread()) {
+    flag.store(false);
+    step();
+    return;
+  }
+  flag.store(true);
+  rt.platform->post_to_main([&flag, step = std::move(step)] {
+    step();
+    flag.store(false);
+    flag.notify_all();
+  });
+  while (flag.load()) flag.wait(true);
+}
+
+void show_message(Runtime& rt, std::string_view text) {
+  ShellState& s = rt.shell;
+  if (s.message_box_open.load()) std::fprintf(stderr, "smFLAG\n");
+  std::string buffer(text.substr(0, MESSAGE_TEXT_MAX));
+  run_on_main_and_wait(rt, s.message_box_open, [&rt, buffer] {
+    const std::string utf8 = mac_roman_to_utf8(buffer);
+    if (rt.platform) {
+      rt.platform->show_message_box(utf8);
+    } else {
+      std::fprintf(stderr, "orva: message: %s\n", utf8.c_str());
+    }
+  });
+}
+
+}  // namespace orva

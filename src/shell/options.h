@@ -1,0 +1,31 @@
+// The command line of `orva`.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace orva {
+
+struct CommandLine {
+  std::string game_path;
+  bool headless = false;
+  std::string debug_log_path;  // empty: standard error
+  std::string trace_path;      // empty: no trace; "-": standard error
+  std::string name;
+  std::string data_dir;
+  int screen_width = 1280;
+  int screen_height = 1024;
+};
+
+enum class ParseOutcome { Run, Help, Version, Error };
+
+struct ParseResult {
+  ParseOutcome outcome = ParseOutcome::Run;
+  std::string error;  // for ParseOutcome::Error
+};
+
+ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine& out);
+std::string usage_text();
+std::string version_text();
+
+}  // namespace orva

@@ -1,0 +1,51 @@
+// orva: runs a game.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/headless_platform.h"
+#include "shell/options.h"
+#include "shell/runtime.h"
+#include "shell/startup.h"
+
+int main(int argc, char** argv) {
+  using namespace orva;
+  CommandLine cl;
+  const ParseResult parsed = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), cl);
+  switch (parsed.outcome) {
+    case ParseOutcome::Help: std::fputs(usage_text().c_str(), stdout); return 0;
+    case ParseOutcome::Version: std::fputs(version_text().c_str(), stdout); return 0;
+    case ParseOutcome::Error:
+      std::fprintf(stderr, "orva: %s\n%s", parsed.error.c_str(), usage_text().c_str());
+      return 2;
+    case ParseOutcome::Run: break;
+  }
+
+  RuntimeOptions options;
+  options.game_path = cl.game_path;
+  options.name = cl.name;
+  options.data_dir = cl.data_dir;
+  if (!cl.debug_log_path.empty()) {
+    options.debug_log = std::fopen(cl.debug_log_path.c_str(), "w");
+    if (!options.debug_log) {
+      std::fprintf(stderr, "orva: cannot write the debug log %s\n", cl.debug_log_path.c_str());
+      return 2;
+    }
+  }
+  if (!cl.trace_path.empty()) {
+    options.trace = cl.trace_path == "-" ? stderr : std::fopen(cl.trace_path.c_str(), "w");
+    if (!options.trace) {
+      std::fprintf(stderr, "orva: cannot write the trace %s\n", cl.trace_path.c_str());
+      return 2;
+    }
+  }
+
+  // The runtime lives until the process ends: the VM thread may still hold
+  // it when the main loop returns.
+  auto* rt = new Runtime;
+  HeadlessPlatform headless(cl.screen_width, cl.screen_height);
+  rt->platform = &headless;
+  const int status = run_runtime(*rt, options);
+  std::fflush(nullptr);
+  std::_Exit(status);
+}

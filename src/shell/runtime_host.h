@@ -1,0 +1,47 @@
+// Binds the machine and the VM thread to the rest of the runtime: service
+// calls go to the dispatcher, messages to the message box, the debug log to
+// its file, QUIT to the VM thread's quit state, and the VM thread's flush,
+// start and shutdown steps to the shell.
+#pragma once
+
+#include <cstdio>
+
+#include "vm/machine.h"
+#include "vm/vm_thread.h"
+
+namespace orva {
+
+struct Runtime;
+
+class RuntimeHost final : public MachineHost, public VmThreadHost {
+ public:
+  explicit RuntimeHost(Runtime& rt) : rt_(rt) {}
+
+  // Where opcode 124 writes its lines (standard error unless set).
+  void set_debug_log(FILE* f) { debug_log_ = f; }
+  // Logs each event run with its result and instruction count.
+  void set_trace(FILE* f) { trace_ = f; }
+
+  // MachineHost
+  void service_call(Machine& m, uint8_t number) override;
+  void show_message(std::string_view text) override;
+  void debug_log(std::string_view line) override;
+  void set_presentation_hold(bool hold) override;
+  void quit_requested() override;
+
+  // VmThreadHost
+  int startup_stage() override;
+  bool take_close_request() override;
+  bool close_request_pending() override;
+  uint16_t run_event(uint16_t code, int32_t p1, int32_t p2, int32_t p3) override;
+  void flush_screen() override;
+  void start_handled() override;
+  void shutdown_and_exit() override;
+
+ private:
+  Runtime& rt_;
+  FILE* debug_log_ = stderr;
+  FILE* trace_ = nullptr;
+};
+
+}  // namespace orva

@@ -1,0 +1,191 @@
+#include "shell/startup.h"
+
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "files/folders.h"
+#include "files/host_paths.h"
+#include "graphics/bitmap.h"
+#include "services/dispatcher.h"
+#include "services/service_registry.h"
+#include "shell/message_box.h"
+#include "shell/presentation.h"
+#include "shell/runtime.h"
+#include "vm/event_codes.h"
+#include "vm/image_loader.h"
+
+namespace orva {
+
+namespace {
+
+constexpr const char* IMAGE_NAME = "main.zb";
+
+struct ScreenSize {
+  int32_t width, height;
+};
+constexpr ScreenSize SCREEN_SIZE_TABLE[] = {{640, 480},   {800, 600},   {1024, 768}, {1152, 864},
+                                            {1280, 1024}, {1600, 1200}, {60000, 60000}};
+
+}  // namespace
+
+bool load_program_image(Runtime& rt) {
+  LoadStatus status = LoadStatus::NotFound;
+  const auto path = find_existing(rt.files.folders.resource_folder, IMAGE_NAME);
+  if (path) {
+    std::ifstream in(*path, std::ios::binary);
+    if (in) {
+      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      status = load_image_bytes(rt.machine, bytes);
+    }
+  }
+  if (status == LoadStatus::Ok) {
+    rt.vm.queue.clear();
+    return true;
+  }
+  if (const char* message = load_status_message(status)) show_message(rt, message);
+  return false;
+}
+
+void measure_displays(Runtime& rt) {
+  int32_t width = 0, height = 0;
+  if (rt.platform) {
+    const auto displays = rt.platform->displays();
+    for (size_t i = 0; i < displays.size() && i < 8; ++i) {
+      width = std::max(width, displays[i].width);
+      height = std::max(height, displays[i].height);
+    }
+  }
+  rt.shell.largest_display_width.store(width);
+  rt.shell.largest_display_height.store(height);
+  const Bitmap& screen = rt.graphics.bitmaps.slots[SCREEN_BITMAP];
+  int32_t size_class = 0;
+  if (screen.logical_width >= 640) {
+    for (int32_t i = 0; SCREEN_SIZE_TABLE[i].width <= screen.logical_width &&
+                        SCREEN_SIZE_TABLE[i].height <= screen.logical_height;
+         ++i) {
+      size_class = i;
+    }
+  }
+  rt.shell.size_class.store(size_class);
+}
+
+void reset_screen(Runtime& rt, int32_t width, int32_t height) {
+  Bitmap& screen = rt.graphics.bitmaps.slots[SCREEN_BITMAP];
+  const bool existed = screen.occupied();
+  const uint16_t orientation = screen.orientation;
+  measure_displays(rt);
+  screen_bitmap_create(rt);
+  if (screen.pixels) {
+    std::memset(screen.pixels.get(), 0, size_t{screen.line_length} * screen.physical_height);
+  }
+  dirty_rect_add(rt, 0, 0, screen.physical_width, screen.physical_height);
+  screen.orientation = orientation;
+  if (width == 0) {
+    width = rt.shell.largest_display_width.load();
+    height = rt.shell.largest_display_height.load();
+  }
+  screen.logical_width = static_cast<uint16_t>(std::clamp<int32_t>(width, 0, 0xFFFF));
+  screen.logical_height = static_cast<uint16_t>(std::clamp<int32_t>(height, 0, 0xFFFF));
+  if (existed && rt.shell.startup_stage.load() >= 2) rt.vm.queue.post(EV_SCREEN_RESET, 0, 0, 0);
+}
+
+void shutdown_sweep(Runtime& rt) {
+  static std::mutex sweep_lock;
+  std::lock_guard<std::mutex> guard(sweep_lock);
+  stop_all_timers(rt);
+  BitmapTable& table = rt.graphics.bitmaps;
+  for (uint32_t handle = table.count; handle-- > 1;) bitmap_free(table, handle);
+  bitmap_free(table, SCREEN_BITMAP);
+}
+
+void Shell::tick() {
+  orva::tick(rt_);
+  if (quit_pending_ && rt_.vm.answered(quit_generation_)) {
+    quit_pending_ = false;
+    if (rt_.vm.last_result.load() != 0) terminate();
+  }
+  if (terminating_) {
+    // Give the image's EV_QUIT run a moment to finish (it may save its
+    // state), then end.
+    if (rt_.vm.answered(quit_generation_) || ++terminate_ticks_ > 400) {
+      shutdown_sweep(rt_);
+      rt_.platform->stop(0);
+    }
+  }
+}
+
+void Shell::paint(const PixelRect&) {
+  paint_pass(rt_, [this](const ScreenRect& r) {
+    const Bitmap& screen = rt_.graphics.bitmaps.slots[SCREEN_BITMAP];
+    rt_.platform->present_pixels({screen.pixels.get(), screen.line_length, screen.physical_width,
+                                  screen.physical_height},
+                                 {r.min_x, r.min_y, r.max_x, r.max_y});
+  });
+}
+
+void Shell::quit_request() {
+  if (terminating_) return;
+  if (quit_pending_) {
+    // A second Quit while the image has not answered the first: the image may
+    // be stuck, and the user must always be able to leave.
+    std::fprintf(stderr, "orva: no answer to the quit request; quitting\n");
+    rt_.platform->stop(0);
+    return;
+  }
+  quit_pending_ = true;
+  quit_generation_ = rt_.vm.replace_queue_pending(EV_CLOSE_REQUEST);
+}
+
+void Shell::terminate() {
+  terminating_ = true;
+  terminate_ticks_ = 0;
+  if (rt_.stop_music) rt_.stop_music(rt_);
+  quit_generation_ = rt_.vm.replace_queue_pending(EV_QUIT);
+}
+
+int run_runtime(Runtime& rt, const RuntimeOptions& options) {
+  FolderRequest request;
+  request.game_path = options.game_path;
+  if (!options.name.empty()) request.display_name = options.name;
+  if (!options.data_dir.empty()) request.data_dir = options.data_dir;
+  FolderLocation location = locate_folders(request);
+  if (!location.error.empty()) {
+    std::fprintf(stderr, "orva: %s\n", location.error.c_str());
+    return 1;
+  }
+  rt.files.folders = std::move(location.folders);
+
+  build_service_table(rt.services);
+  RuntimeHost host(rt);
+  host.set_debug_log(options.debug_log);
+  host.set_trace(options.trace);
+  rt.machine.host = &host;
+
+  if (!load_program_image(rt)) return 1;
+  rt.platform->create_window(rt.files.folders.display_name);
+  VmThread vm_thread(rt.vm, host);
+  std::thread([&vm_thread] { vm_thread.run(); }).detach();
+  rt.shell.startup_stage.store(1);
+  rt.vm.queue.wake();
+
+  rt.timers.tick_running.store(true);
+  reset_screen(rt, 0, 0);
+  rt.shell.startup_stage.store(2);
+  rt.vm.queue.wake();
+  rt.platform->show_window();
+  rt.shell.launched.store(true);
+  rt.vm.queue.post(EV_INIT, 0, 0, 0);
+  rt.vm.queue.post(EV_START, 0, 0, 0);
+
+  Shell shell(rt);
+  const int status = rt.platform->run_main_loop(shell);
+  shutdown_sweep(rt);
+  std::fflush(nullptr);
+  return status;
+}
+
+}  // namespace orva

@@ -1,0 +1,560 @@
+// The instruction loop: one switch of 256 entries on the opcode byte, with
+// second-level switches for opcodes 251, 254 and 255 (the modes of 86 and 87
+// are decoded by the general instruction). Every case names the form that the
+// instruction table gives it, checked at compile time, and decodes its
+// operands through that form; the form also gives the length.
+//
+// The loop keeps the instruction address as a 32-bit VM address, the
+// ConditionWord and signed_mode in locals (written back when the run ends and
+// around host calls), and reads and writes registers in place. The budgeted
+// variant counts instructions; the unbudgeted one has no counter at all.
+#include <cstdint>
+
+#include "vm/control_ops.h"
+#include "vm/exec_core.h"
+#include "vm/exec_forms.h"
+#include "vm/float_ops.h"
+#include "vm/general_ops.h"
+#include "vm/integer_ops.h"
+#include "vm/machine.h"
+#include "vm/memory_ops.h"
+#include "vm/soft_float.h"
+
+namespace orva {
+namespace {
+
+template <typename O>
+ORVA_INLINE void no_operation(Cpu&, const O&) {}
+
+template <bool SIGNED>
+ORVA_INLINE void set_signed_mode(Cpu& c, const Operands<Form::S>&) {
+  c.sm = SIGNED;
+}
+
+// The machine's view of the condition state is brought up to date before the
+// host is called, and read back afterwards.
+ORVA_INLINE void sync_out(Cpu& c) {
+  c.m.cw = c.cw;
+  c.m.signed_mode = c.sm;
+}
+ORVA_INLINE void sync_in(Cpu& c) {
+  c.cw = c.m.cw;
+  c.sm = c.m.signed_mode;
+}
+
+// ---- Dispatch macros ----------------------------------------------------------------------
+// The primary dispatch is threaded: every handler ends with its own indirect
+// jump through the table of opcode labels (op_0 .. op_255). NEXT continues
+// with the instruction at `pc`.
+
+#define NEXT DISPATCH()
+
+#define CHECK_FORM(opcode, low, form) \
+  static_assert(table_form(opcode, low) == Form::form, "handler form differs from the instruction table")
+
+// An instruction that does not transfer control: decode, run, step over it.
+#define STEP_CASE(label, opcode, low, form, ...)   \
+  label {                                          \
+    CHECK_FORM(opcode, low, form);                 \
+    const Operands<Form::form> o(code, low_byte);  \
+    __VA_ARGS__(c, o);                             \
+    pc += Operands<Form::form>::length;            \
+    NEXT;                                          \
+  }
+
+// An instruction that transfers control: its handler gives the next address.
+#define JUMP_CASE(label, opcode, low, form, ...)   \
+  label {                                          \
+    CHECK_FORM(opcode, low, form);                 \
+    const Operands<Form::form> o(code, low_byte);  \
+    pc = __VA_ARGS__(c, o, pc);                    \
+    NEXT;                                          \
+  }
+
+#define OP(opcode, form, ...) STEP_CASE(op_##opcode:, opcode, 0, form, __VA_ARGS__)
+#define JOP(opcode, form, ...) JUMP_CASE(op_##opcode:, opcode, 0, form, __VA_ARGS__)
+#define SUB(opcode, sub, form, ...) STEP_CASE(case sub:, opcode, sub, form, __VA_ARGS__)
+#define JSUB(opcode, sub, form, ...) JUMP_CASE(case sub:, opcode, sub, form, __VA_ARGS__)
+
+// Three consecutive opcodes for 8, 16 and 32 bits: handler<T, extra...>.
+#define OP3(op8, op16, op32, form8, form16, form32, handler, ...)  \
+  OP(op8, form8, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)       \
+  OP(op16, form16, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>)    \
+  OP(op32, form32, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
+#define JOP3(op8, op16, op32, form, handler, ...)                 \
+  JOP(op8, form, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)      \
+  JOP(op16, form, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>)    \
+  JOP(op32, form, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
+#define SUB3(opcode, first, form, handler, ...)                              \
+  SUB(opcode, first, form, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)      \
+  SUB(opcode, first + 1, form, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>) \
+  SUB(opcode, first + 2, form, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
+
+// Integer two-operand operation in register form and in immediate form.
+#define INT_RR3(op8, op16, op32, Op) OP3(op8, op16, op32, R_R, R_R, R_R, int_reg_reg, Op)
+#define INT_IMM3(op8, op16, op32, Op) OP3(op8, op16, op32, R_I8, R_I16, R_I32, int_reg_imm, Op)
+#define INT_COUNT3(op8, op16, op32, Op) OP3(op8, op16, op32, R_I8, R_I8, R_I8, int_reg_imm, Op)
+
+// A group of five sub-operations in the address forms A0..A4:
+// handler<extra..., AddressForm>(c, code).
+#define ADDR_CASE(opcode, base, k, af, handler, ...)                                        \
+  case base + k: {                                                                            \
+    static_assert(table_entry(opcode, base + k).form == Form::S_ADDR &&                       \
+                      table_entry(opcode, base + k).first == base,                           \
+                  "address-form group differs from the instruction table");                    \
+    handler<__VA_ARGS__ __VA_OPT__(, ) AddressForm::af>(c, code);                               \
+    pc += address_form_length(AddressForm::af);                                              \
+    NEXT;                                                                                      \
+  }
+#define GROUP5(opcode, base, handler, ...)                 \
+  ADDR_CASE(opcode, base, 0, A0, handler, __VA_ARGS__)     \
+  ADDR_CASE(opcode, base, 1, A1, handler, __VA_ARGS__)     \
+  ADDR_CASE(opcode, base, 2, A2, handler, __VA_ARGS__)     \
+  ADDR_CASE(opcode, base, 3, A3, handler, __VA_ARGS__)     \
+  ADDR_CASE(opcode, base, 4, A4, handler, __VA_ARGS__)
+
+template <bool BUDGETED>
+ExecResult execute(Machine& m, uint64_t budget) {
+  Cpu c{m, m.memory.base(), m.regs.data(), m.cw, m.signed_mode};
+  uint32_t pc = D(c, reg::PC);
+  uint64_t executed = 0;
+  ExecStatus status = ExecStatus::Halted;
+
+  static const void* const dispatch[256] = {
+      &&op_0, &&op_1, &&op_2, &&op_3, &&op_4, &&op_5, &&op_6, &&op_7,
+      &&op_8, &&op_9, &&op_10, &&op_11, &&op_12, &&op_13, &&op_14, &&op_15,
+      &&op_16, &&op_17, &&op_18, &&op_19, &&op_20, &&op_21, &&op_22, &&op_23,
+      &&op_24, &&op_25, &&op_26, &&op_27, &&op_28, &&op_29, &&op_30, &&op_31,
+      &&op_32, &&op_33, &&op_34, &&op_35, &&op_36, &&op_37, &&op_38, &&op_39,
+      &&op_40, &&op_41, &&op_42, &&op_43, &&op_44, &&op_45, &&op_46, &&op_47,
+      &&op_48, &&op_49, &&op_50, &&op_51, &&op_52, &&op_53, &&op_54, &&op_55,
+      &&op_56, &&op_57, &&op_58, &&op_59, &&op_60, &&op_61, &&op_62, &&op_63,
+      &&op_64, &&op_65, &&op_66, &&op_67, &&op_68, &&op_69, &&op_70, &&op_71,
+      &&op_72, &&op_73, &&op_74, &&op_75, &&op_76, &&op_77, &&op_78, &&op_79,
+      &&op_80, &&op_81, &&op_82, &&op_83, &&op_84, &&op_85, &&op_86, &&op_87,
+      &&op_88, &&op_89, &&op_90, &&op_91, &&op_92, &&op_93, &&op_94, &&op_95,
+      &&op_96, &&op_97, &&op_98, &&op_99, &&op_100, &&op_101, &&op_102, &&op_103,
+      &&op_104, &&op_105, &&op_106, &&op_107, &&op_108, &&op_109, &&op_110, &&op_111,
+      &&op_112, &&op_113, &&op_114, &&op_115, &&op_116, &&op_117, &&op_118, &&op_119,
+      &&op_120, &&op_121, &&op_122, &&op_123, &&op_124, &&op_125, &&op_126, &&op_127,
+      &&op_128, &&op_129, &&op_130, &&op_131, &&op_132, &&op_133, &&op_134, &&op_135,
+      &&op_136, &&op_137, &&op_138, &&op_139, &&op_140, &&op_141, &&op_142, &&op_143,
+      &&op_144, &&op_145, &&op_146, &&op_147, &&op_148, &&op_149, &&op_150, &&op_151,
+      &&op_152, &&op_153, &&op_154, &&op_155, &&op_156, &&op_157, &&op_158, &&op_159,
+      &&op_160, &&op_161, &&op_162, &&op_163, &&op_164, &&op_165, &&op_166, &&op_167,
+      &&op_168, &&op_169, &&op_170, &&op_171, &&op_172, &&op_173, &&op_174, &&op_175,
+      &&op_176, &&op_177, &&op_178, &&op_179, &&op_180, &&op_181, &&op_182, &&op_183,
+      &&op_184, &&op_185, &&op_186, &&op_187, &&op_188, &&op_189, &&op_190, &&op_191,
+      &&op_192, &&op_193, &&op_194, &&op_195, &&op_196, &&op_197, &&op_198, &&op_199,
+      &&op_200, &&op_201, &&op_202, &&op_203, &&op_204, &&op_205, &&op_206, &&op_207,
+      &&op_208, &&op_209, &&op_210, &&op_211, &&op_212, &&op_213, &&op_214, &&op_215,
+      &&op_216, &&op_217, &&op_218, &&op_219, &&op_220, &&op_221, &&op_222, &&op_223,
+      &&op_224, &&op_225, &&op_226, &&op_227, &&op_228, &&op_229, &&op_230, &&op_231,
+      &&op_232, &&op_233, &&op_234, &&op_235, &&op_236, &&op_237, &&op_238, &&op_239,
+      &&op_240, &&op_241, &&op_242, &&op_243, &&op_244, &&op_245, &&op_246, &&op_247,
+      &&op_248, &&op_249, &&op_250, &&op_251, &&op_252, &&op_253, &&op_254, &&op_255};
+  const uint8_t* code = nullptr;
+  uint8_t low_byte = 0;
+
+#define DISPATCH()                                 \
+  do {                                             \
+    if (BUDGETED && executed == budget)            \
+      goto out_of_budget;                          \
+    if constexpr (BUDGETED) ++executed;            \
+    set_D(c, reg::PC, pc);                         \
+    code = c.mem + pc;                             \
+    low_byte = code[0];                            \
+    goto* dispatch[code[1]];                       \
+  } while (false)
+
+  DISPATCH();
+  {
+      OP(0, NONE, no_operation)
+      OP(1, NONE, no_operation)
+      OP(2, NONE, no_operation)
+      INT_RR3(3, 4, 5, OpShl)
+      INT_RR3(6, 7, 8, OpShr)
+      INT_RR3(9, 10, 11, OpRol)
+      INT_RR3(12, 13, 14, OpRor)
+      INT_RR3(15, 16, 17, OpAdd)
+      INT_RR3(18, 19, 20, OpSub)
+      INT_RR3(21, 22, 23, OpMul)
+      INT_RR3(24, 25, 26, OpDiv)
+      INT_RR3(27, 28, 29, OpRem)
+      INT_RR3(30, 31, 32, OpOr)
+      INT_RR3(33, 34, 35, OpAnd)
+      INT_RR3(36, 37, 38, OpXor)
+      OP(39, R_R, int_reg_reg<uint8_t, OpCmpSigned>)
+      OP(40, R_R, int_reg_reg<uint16_t, OpCmp>)
+      OP(41, R_R, int_reg_reg<uint32_t, OpCmp>)
+      INT_RR3(42, 43, 44, OpTest)
+      OP3(45, 46, 47, R_R, R_R, R_R, exchange_reg)
+      OP3(48, 49, 50, R_R, R_R, R_R, move_reg)
+      OP(51, R_R, move_zero_extend<uint8_t, uint32_t>)
+      OP(52, R_R, move_zero_extend<uint16_t, uint32_t>)
+      OP(53, R_R, move_zero_extend<uint8_t, uint16_t>)
+      OP(54, R_R, count_bits<uint16_t>)
+      OP(55, R_R, count_bits<uint8_t>)
+      OP3(56, 57, 58, R_R, R_R, R_R, load_rs, Space::VM, Base::RS)
+      OP3(59, 60, 61, R_R, R_R, R_R, load_rs, Space::SEG1, Base::RS)
+      OP3(62, 63, 64, R_R, R_R, R_R, load_rs, Space::SEG2, Base::RS)
+      OP3(65, 66, 67, R_R, R_R, R_R, load_rs, Space::VM, Base::FP_RS)
+      OP3(68, 69, 70, R_R, R_R, R_R, store_rs, Space::VM, Base::RS)
+      OP3(71, 72, 73, R_R, R_R, R_R, store_rs, Space::SEG1, Base::RS)
+      OP3(74, 75, 76, R_R, R_R, R_R, store_rs, Space::SEG2, Base::RS)
+      OP3(77, 78, 79, R_R, R_R, R_R, store_rs, Space::VM, Base::FP_RS)
+      OP3(80, 81, 82, R_R, R_R, R_R, store_advance)
+      OP3(83, 84, 85, R_R, R_R, R_R, retreat_load)
+
+      op_86:
+      op_87: {
+        CHECK_FORM(86, 0, GENERAL);
+        CHECK_FORM(87, 0, GENERAL);
+        pc += general_instruction(c, code, static_cast<uint16_t>(code[1] << 8 | low_byte));
+        NEXT;
+      }
+
+      OP3(88, 89, 90, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::VM, Base::RS)
+      OP3(91, 92, 93, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG1, Base::RS)
+      OP3(94, 95, 96, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG2, Base::RS)
+      OP3(97, 98, 99, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::VM, Base::FP_RS)
+      OP3(100, 101, 102, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::VM, Base::RS)
+      OP3(103, 104, 105, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::SEG1, Base::RS)
+      OP3(106, 107, 108, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::SEG2, Base::RS)
+      OP3(109, 110, 111, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::VM, Base::FP_RS)
+      OP3(112, 113, 114, R_R_I32, R_R_I32, R_R_I32, store_advance)
+      OP3(115, 116, 117, R_R_I32, R_R_I32, R_R_I32, retreat_load)
+      OP(118, R_S16, frame_slot_address)
+      OP(119, R_R, lowest_set_bit)
+      OP(120, R_R, clear_range)
+      OP(121, R_R, save_range)
+      OP(122, R_R, restore_range)
+
+      op_123: {
+        CHECK_FORM(123, 0xFE, S);
+        CHECK_FORM(123, 0xFF, S);
+        CHECK_FORM(123, 0x00, LOW8);
+        sync_out(c);
+        trap_or_hold(c, low_byte, pc);
+        sync_in(c);
+        pc += 2;
+        NEXT;
+      }
+      op_124: {
+        CHECK_FORM(124, 0, S);
+        CHECK_FORM(124, 1, S);
+        if (low_byte == 0) {
+          sync_out(c);
+          debug_log_line(c);
+          sync_in(c);
+        } else if (low_byte == 1) {
+          checksum(c);
+        }
+        pc += 2;
+        NEXT;
+      }
+
+      OP(125, R, save_condition)
+      OP(126, R, restore_condition)
+      JOP3(127, 128, 129, R, return_with, 0)
+      JOP3(130, 131, 132, R, return_with, 1)
+      OP3(133, 134, 135, R, R, R, int_unary, Unary::INC)
+      OP3(136, 137, 138, R, R, R, int_unary, Unary::DEC)
+      OP3(139, 140, 141, R, R, R, int_unary, Unary::NOT)
+      OP3(142, 143, 144, R, R, R, int_unary, Unary::NEG)
+      OP3(145, 146, 147, R, R, R, push_reg)
+      OP3(148, 149, 150, R, R, R, pop_reg)
+      OP(151, R, sign_extend<uint8_t, uint16_t>)
+      OP3(152, 153, 154, R_A32, R_A32, R_A32, load_absolute, Space::VM)
+      OP3(155, 156, 157, R_A32, R_A32, R_A32, load_absolute, Space::SEG1)
+      OP3(158, 159, 160, R_A32, R_A32, R_A32, load_absolute, Space::SEG2)
+      OP3(161, 162, 163, R_S16, R_S16, R_S16, load_frame)
+      OP3(164, 165, 166, R_A32, R_A32, R_A32, store_absolute, Space::VM)
+      OP3(167, 168, 169, R_A32, R_A32, R_A32, store_absolute, Space::SEG1)
+      OP3(170, 171, 172, R_A32, R_A32, R_A32, store_absolute, Space::SEG2)
+      OP3(173, 174, 175, R_S16, R_S16, R_S16, store_frame)
+      JOP3(176, 177, 178, R_A32, jump_indexed)
+      JOP3(179, 180, 181, R_A32, jump_keyed)
+      JOP(182, R_A32, call_computed)
+      JOP(183, R_A32, call_table_entry)
+      OP(184, R, sign_extend<uint8_t, uint32_t>)
+      OP(185, R, sign_extend<uint16_t, uint32_t>)
+      OP(186, R_I8, load_immediate<uint8_t>)
+      OP(187, R_I16, load_immediate<uint16_t>)
+      OP(188, R_I32, load_immediate<uint32_t>)
+      INT_COUNT3(189, 190, 191, OpShl)
+      INT_COUNT3(192, 193, 194, OpShr)
+      INT_COUNT3(195, 196, 197, OpRol)
+      INT_COUNT3(198, 199, 200, OpRor)
+      INT_IMM3(201, 202, 203, OpAdd)
+      INT_IMM3(204, 205, 206, OpSub)
+      INT_IMM3(207, 208, 209, OpMul)
+      INT_IMM3(210, 211, 212, OpDiv)
+      INT_IMM3(213, 214, 215, OpRem)
+      INT_IMM3(216, 217, 218, OpOr)
+      INT_IMM3(219, 220, 221, OpAnd)
+      INT_IMM3(222, 223, 224, OpXor)
+      INT_IMM3(225, 226, 227, OpCmp)
+      INT_IMM3(228, 229, 230, OpTest)
+      JOP(231, A32, jump_absolute)
+      JOP(232, BRANCH, short_branch<Cond::ZERO, false>)
+      JOP(233, BRANCH, short_branch<Cond::ZERO, true>)
+      JOP(234, BRANCH, short_branch<Cond::NOT_ZERO, false>)
+      JOP(235, BRANCH, short_branch<Cond::NOT_ZERO, true>)
+      JOP(236, BRANCH, short_branch<Cond::NEGATIVE, false>)
+      JOP(237, BRANCH, short_branch<Cond::NEGATIVE, true>)
+      JOP(238, BRANCH, short_branch<Cond::NOT_POSITIVE, false>)
+      JOP(239, BRANCH, short_branch<Cond::NOT_POSITIVE, true>)
+      JOP(240, BRANCH, short_branch<Cond::POSITIVE, false>)
+      JOP(241, BRANCH, short_branch<Cond::POSITIVE, true>)
+      JOP(242, BRANCH, short_branch<Cond::NOT_NEGATIVE, false>)
+      JOP(243, BRANCH, short_branch<Cond::NOT_NEGATIVE, true>)
+      JOP(244, BRANCH, short_branch<Cond::EVEN, false>)
+      JOP(245, BRANCH, short_branch<Cond::EVEN, true>)
+      JOP(246, BRANCH, short_branch<Cond::ODD, false>)
+      JOP(247, BRANCH, short_branch<Cond::ODD, true>)
+      JOP(248, BRANCH, short_branch<Cond::ALWAYS, false>)
+      JOP(249, BRANCH, short_branch<Cond::ALWAYS, true>)
+
+      op_250: {
+        CHECK_FORM(250, 0, LOW8);
+        if (m.host) {
+          sync_out(c);
+          m.host->service_call(m, low_byte);
+          sync_in(c);
+        }
+        pc += 2;
+        NEXT;
+      }
+      op_251: {
+        CHECK_FORM(251, 0, S_A32);
+        pc = call_or_jump(c, code, low_byte, pc);
+        NEXT;
+      }
+      JOP(252, A32, call_memory_word)
+      op_253: {
+        CHECK_FORM(253, 0, NONE);
+        pc = return_from_call(c);
+        NEXT;
+      }
+
+      op_254:
+        switch (low_byte) {
+          case 2: {
+            CHECK_FORM(254, 2, S);
+            status = ExecStatus::Quit;
+            if (m.host) {
+              sync_out(c);
+              m.host->quit_requested();
+              sync_in(c);
+            }
+            goto stop;
+          }
+          case 3: {
+            CHECK_FORM(254, 3, S);
+            status = ExecStatus::Halted;
+            goto stop;
+          }
+          SUB(254, 4, S_I16, enter_frame)
+          SUB(254, 5, S, leave_frame)
+          SUB(254, 6, S, set_signed_mode<false>)
+          SUB(254, 7, S, set_signed_mode<true>)
+          SUB3(254, 16, S_HL, register_pointer, PointerStep::PRE_DECREMENT, true)
+          SUB3(254, 19, S_HL, register_pointer, PointerStep::NONE, true)
+          SUB3(254, 22, S_HL, register_pointer, PointerStep::POST_INCREMENT, true)
+          SUB3(254, 25, S_HL, register_pointer, PointerStep::PRE_DECREMENT, false)
+          SUB3(254, 28, S_HL, register_pointer, PointerStep::NONE, false)
+          SUB3(254, 31, S_HL, register_pointer, PointerStep::POST_INCREMENT, false)
+          SUB(254, 34, S_I16, data_push_imm<uint16_t>)
+          SUB(254, 35, S_I16, data_push_imm<uint16_t>)
+          SUB(254, 36, S_I32, data_push_imm<uint32_t>)
+          GROUP5(254, 37, data_push_at, uint8_t)
+          GROUP5(254, 42, data_push_at, uint16_t)
+          GROUP5(254, 47, data_push_at, uint32_t)
+          GROUP5(254, 52, data_pop_at, uint8_t)
+          GROUP5(254, 57, data_pop_at, uint16_t)
+          GROUP5(254, 62, data_pop_at, uint32_t)
+          GROUP5(254, 67, memory_unary, uint8_t, Unary::INC)
+          GROUP5(254, 72, memory_unary, uint16_t, Unary::INC)
+          GROUP5(254, 77, memory_unary, uint32_t, Unary::INC)
+          GROUP5(254, 82, memory_unary, uint8_t, Unary::DEC)
+          GROUP5(254, 87, memory_unary, uint16_t, Unary::DEC)
+          GROUP5(254, 92, memory_unary, uint32_t, Unary::DEC)
+          SUB3(254, 97, S_X, data_push_reg)
+          SUB3(254, 100, S_X, data_pop_reg)
+          JSUB(254, 103, S_A32, data_call)
+          JSUB(254, 104, S_A32, data_call_memory)
+          JSUB(254, 105, S_X_A32, data_call_computed)
+          JSUB(254, 106, S_X_A32, data_call_table_entry)
+          JSUB(254, 107, S, data_return)
+          SUB(254, 112, S_X, neg_float_reg)
+          SUB(254, 113, S_LH, float_reg_arith<Arith::ADD>)
+          SUB(254, 114, S_LH, float_reg_arith<Arith::SUB>)
+          SUB(254, 115, S_LH, float_reg_arith<Arith::MUL>)
+          SUB(254, 116, S_LH, float_reg_arith<Arith::DIV>)
+          SUB(254, 117, S_X, float_reg_to_int)
+          SUB(254, 118, S_X, int_reg_to_float)
+          SUB(254, 119, S_LH, float_reg_compare)
+          GROUP5(254, 120, stack_push_at, float)
+          SUB(254, 125, S_X, stack_push_reg<float>)
+          SUB(254, 126, S_I32, stack_push_imm<float>)
+          SUB(254, 127, S, stack_push_zero<float>)
+          GROUP5(254, 128, stack_pop_at, float)
+          SUB(254, 133, S_X, stack_pop_reg<float>)
+          SUB(254, 134, S, stack_drop<float>)
+          SUB(254, 135, S, stack_drop2<float>)
+          SUB(254, 136, S, stack_arith<float, Arith::ADD>)
+          SUB(254, 137, S, stack_arith<float, Arith::SUB>)
+          SUB(254, 138, S, stack_arith<float, Arith::MUL>)
+          SUB(254, 139, S, stack_arith<float, Arith::DIV>)
+          SUB(254, 140, S, stack_compare<float>)
+          SUB(254, 141, S, stack_negate<float>)
+          SUB(254, 142, S_X, float_push_int)
+          SUB(254, 143, S_X, float_pop_int)
+          SUB(254, 144, S, soft_binary<soft_add>)
+          SUB(254, 145, S, soft_binary<soft_sub>)
+          SUB(254, 146, S, soft_binary<soft_mul>)
+          SUB(254, 147, S, soft_binary<soft_div>)
+          SUB(254, 148, S, soft_unary<soft_neg>)
+          SUB(254, 149, S, soft_unary<soft_sqrt>)
+          GROUP5(254, 170, memory_unary, uint8_t, Unary::NEG)
+          GROUP5(254, 175, memory_unary, uint16_t, Unary::NEG)
+          GROUP5(254, 180, memory_unary, uint32_t, Unary::NEG)
+          GROUP5(254, 185, memory_unary, uint8_t, Unary::NOT)
+          GROUP5(254, 190, memory_unary, uint16_t, Unary::NOT)
+          GROUP5(254, 195, memory_unary, uint32_t, Unary::NOT)
+          GROUP5(254, 200, memory_test, uint8_t)
+          GROUP5(254, 205, memory_test, uint16_t)
+          GROUP5(254, 210, memory_test, uint32_t)
+          GROUP5(254, 216, stack_push_at, double)
+          SUB(254, 221, S_X, stack_push_reg<double>)
+          SUB(254, 222, S_I64, stack_push_imm<double>)
+          SUB(254, 223, S, stack_push_zero<double>)
+          GROUP5(254, 224, stack_pop_at, double)
+          SUB(254, 229, S_X, stack_pop_reg<double>)
+          SUB(254, 230, S, stack_drop<double>)
+          SUB(254, 231, S, stack_drop2<double>)
+          SUB(254, 232, S, stack_arith<double, Arith::ADD>)
+          SUB(254, 233, S, stack_arith<double, Arith::SUB>)
+          SUB(254, 234, S, stack_arith<double, Arith::MUL>)
+          SUB(254, 235, S, stack_arith<double, Arith::DIV>)
+          SUB(254, 236, S, stack_compare<double>)
+          SUB(254, 237, S, stack_negate<double>)
+          SUB(254, 238, S_X, double_push_int)
+          SUB(254, 239, S_X, double_pop_int)
+          SUB(254, 240, S_X, widen_float)
+          SUB(254, 241, S_X, narrow_double)
+          default:  // reserved: a 2-byte no-operation
+            pc += 2;
+            NEXT;
+        }
+        NEXT;
+
+      op_255:
+        switch (low_byte) {
+          SUB(255, 0, S_HL, int64_reg_reg<Op64::SHL>)
+          SUB(255, 1, S_HL, int64_reg_reg<Op64::SHR>)
+          SUB(255, 2, S_HL, int64_reg_reg<Op64::ROL>)
+          SUB(255, 3, S_HL, int64_reg_reg<Op64::ROR>)
+          SUB(255, 4, S_HL, int64_reg_reg<Op64::ADD>)
+          SUB(255, 5, S_HL, int64_reg_reg<Op64::SUB>)
+          SUB(255, 6, S_HL, int64_reg_reg<Op64::MUL>)
+          SUB(255, 7, S_HL, int64_reg_reg<Op64::DIV>)
+          SUB(255, 8, S_HL, int64_reg_reg<Op64::REM>)
+          SUB(255, 9, S_HL, int64_reg_reg<Op64::OR>)
+          SUB(255, 10, S_HL, int64_reg_reg<Op64::AND>)
+          SUB(255, 11, S_HL, int64_reg_reg<Op64::XOR>)
+          SUB(255, 12, S_HL, int64_reg_reg<Op64::CMP>)
+          SUB(255, 13, S_HL, int64_reg_reg<Op64::TEST>)
+          SUB(255, 14, S_HL, xchg64)
+          SUB(255, 15, S_HL, move64)
+          SUB(255, 16, S_HL, zero_extend64<uint8_t>)
+          SUB(255, 17, S_HL, zero_extend64<uint16_t>)
+          SUB(255, 18, S_HL, zero_extend64<uint32_t>)
+          SUB(255, 19, S_HL, load64<false>)
+          SUB(255, 20, S_PAD2, no_operation)
+          SUB(255, 21, S_PAD2, no_operation)
+          SUB(255, 22, S_HL, load64<true>)
+          SUB(255, 23, S_HL, store64<false>)
+          SUB(255, 24, S_PAD2, no_operation)
+          SUB(255, 25, S_PAD2, no_operation)
+          SUB(255, 26, S_HL, store64<true>)
+          SUB(255, 27, S_HL, store64_advance)
+          SUB(255, 28, S_HL, retreat_load64)
+          SUB(255, 29, S_HL_I32, load64<false>)
+          SUB(255, 30, S_PAD6, no_operation)
+          SUB(255, 31, S_PAD6, no_operation)
+          SUB(255, 32, S_HL_I32, load64<true>)
+          SUB(255, 33, S_HL_I32, store64<false>)
+          SUB(255, 34, S_PAD6, no_operation)
+          SUB(255, 35, S_PAD6, no_operation)
+          SUB(255, 36, S_HL_I32, store64<true>)
+          SUB(255, 37, S_HL_I32, store64_advance)
+          SUB(255, 38, S_HL_I32, retreat_load64)
+          JSUB(255, 39, S_X, return_with64<0>)
+          JSUB(255, 40, S_X, return_with64<1>)
+          SUB(255, 41, S_X, unary64<Unary::INC>)
+          SUB(255, 42, S_X, unary64<Unary::DEC>)
+          SUB(255, 43, S_X, unary64<Unary::NOT>)
+          SUB(255, 44, S_X, unary64<Unary::NEG>)
+          SUB(255, 45, S_X, push64)
+          SUB(255, 46, S_X, pop64)
+          SUB(255, 47, S_X_A32, load64_x<false>)
+          SUB(255, 48, S_PAD6, no_operation)
+          SUB(255, 49, S_PAD6, no_operation)
+          SUB(255, 50, S_X_I32, load64_x<true>)
+          SUB(255, 51, S_X_A32, store64_x<false>)
+          SUB(255, 52, S_PAD6, no_operation)
+          SUB(255, 53, S_PAD6, no_operation)
+          SUB(255, 54, S_X_I32, store64_x<true>)
+          JSUB(255, 55, S_X_A32, jump_indexed64)
+          JSUB(255, 56, S_X_A32, jump_keyed64)
+          SUB(255, 57, S_X, extend64<int8_t>)
+          SUB(255, 58, S_X, extend64<int16_t>)
+          SUB(255, 59, S_X, extend64<uint32_t>)
+          SUB(255, 60, S_X_I64, load_immediate64)
+          SUB(255, 61, S_X_C8, int64_reg_count<Op64::SHL>)
+          SUB(255, 62, S_X_C8, int64_reg_count<Op64::SHR>)
+          SUB(255, 63, S_X_C8, int64_reg_count<Op64::ROL>)
+          SUB(255, 64, S_X_C8, int64_reg_count<Op64::ROR>)
+          SUB(255, 65, S_X_I64, int64_reg_imm<Op64::ADD>)
+          SUB(255, 66, S_X_I64, int64_reg_imm<Op64::SUB>)
+          SUB(255, 67, S_X_I64, int64_reg_imm<Op64::MUL>)
+          SUB(255, 68, S_X_I64, int64_reg_imm<Op64::DIV>)
+          SUB(255, 69, S_X_I64, int64_reg_imm<Op64::REM>)
+          SUB(255, 70, S_X_I64, int64_reg_imm<Op64::OR>)
+          SUB(255, 71, S_X_I64, int64_reg_imm<Op64::AND>)
+          SUB(255, 72, S_X_I64, int64_reg_imm<Op64::XOR>)
+          SUB(255, 73, S_X_I64, int64_reg_imm<Op64::CMP>)
+          SUB(255, 74, S_X_I64, int64_reg_imm<Op64::TEST>)
+          SUB(255, 81, S_I64, data_push_imm<uint64_t>)
+          GROUP5(255, 82, data_push_at, uint64_t)
+          GROUP5(255, 87, data_pop_at, uint64_t)
+          GROUP5(255, 92, memory_unary, uint64_t, Unary::INC)
+          GROUP5(255, 97, memory_unary, uint64_t, Unary::DEC)
+          GROUP5(255, 102, memory_unary, uint64_t, Unary::NEG)
+          GROUP5(255, 107, memory_unary, uint64_t, Unary::NOT)
+          GROUP5(255, 112, memory_test, uint64_t)
+          default:  // reserved: a 2-byte no-operation
+            pc += 2;
+            NEXT;
+        }
+        NEXT;
+  }
+
+out_of_budget:
+  status = ExecStatus::BudgetExhausted;
+  set_D(c, reg::PC, pc);
+stop:
+  c.m.cw = c.cw;
+  c.m.signed_mode = c.sm;
+  return {status, rget<uint16_t>(c, reg::RUN_RESULT), executed};
+}
+
+}  // namespace
+
+uint16_t vm_execute(Machine& m) { return execute<false>(m, 0).result; }
+
+ExecResult vm_execute_bounded(Machine& m, uint64_t max_instructions) { return execute<true>(m, max_instructions); }
+
+}  // namespace orva

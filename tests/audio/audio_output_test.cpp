@@ -1,0 +1,117 @@
+// The outputs that run by themselves: the clock keeps music time without a
+// device, a device that cannot be opened falls back to it, and a recording
+// works over it. No test opens a real audio device.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "audio/music_player.h"
+#include "audio/audio_system.h"
+#include "audio_test_files.h"
+#include "shell/runtime.h"
+#include "vm/event_codes.h"
+
+namespace orva::test {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A piece with no tracks at 0.1 s a beat: it ends at beat 1, after 0.1 s.
+Bytes short_piece() {
+  MidiTrack t;
+  t.tempo(0, 100000);
+  t.end();
+  return make_midi(0, 480, {t});
+}
+
+// Calls check_music_end every 5 ms, as the tick does, until the end event
+// arrives or `limit` passes; returns the time it took (or limit).
+Clock::duration wait_for_end(Runtime& rt, Clock::duration limit) {
+  const auto t0 = Clock::now();
+  while (Clock::now() - t0 < limit) {
+    check_music_end(rt);
+    if (rt.vm.queue.count() > 0 && rt.vm.queue.at(0).code == EV_MUSIC_END) return Clock::now() - t0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return limit;
+}
+
+struct Headless {
+  explicit Headless(AudioDriver driver, std::string record = {}) {
+    AudioOptions o;
+    o.driver = driver;
+    o.soundfont = "";
+    o.record_path = std::move(record);
+    start_audio(rt, o);
+    rt.files.folders.resource_folder = res.path();
+    res.write("Music/short.mid", short_piece());
+  }
+  ~Headless() { end_audio(rt); }
+  TempFolder res;
+  Runtime rt;
+};
+
+TEST(ClockOutput, MusicTimePassesInRealTimeWithoutADevice) {
+  Headless h(AudioDriver::Clock);
+  EXPECT_EQ(h.rt.audio.system->output_name(), "clock");
+  const auto t0 = Clock::now();
+  play_music(h.rt, "short");
+  ASSERT_EQ(is_music_playing(h.rt), 1);
+  const auto took = wait_for_end(h.rt, std::chrono::seconds(10));
+  EXPECT_LT(took, std::chrono::seconds(10)) << "the piece never ended";
+  // Paced by the clock: never before the piece's own length.
+  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(100));
+  EXPECT_EQ(is_music_playing(h.rt), 0);
+}
+
+TEST(ClockOutput, DeviceThatCannotBeOpenedFallsBackToTheClockWithOneLine) {
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = old ? old : "";
+  ::setenv("SDL_AUDIODRIVER", "orva-no-such-driver", 1);
+  {
+    AudioOptions o;
+    o.driver = AudioDriver::Device;
+    o.soundfont = "";
+    Runtime rt;
+    LogCapture log;
+    start_audio(rt, o);
+    EXPECT_EQ(rt.audio.system->output_name(), "clock");
+    ASSERT_EQ(log.lines().size(), 2u);  // no SoundFont, no device
+    EXPECT_NE(log.lines()[1].find("no audio device"), std::string::npos);
+    end_audio(rt);
+  }
+  if (old) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else ::unsetenv("SDL_AUDIODRIVER");
+}
+
+TEST(ClockOutput, RecordingOverTheClockIsACompleteWavFile) {
+  TempFolder out;
+  const std::string path = out.path() + "headless.wav";
+  {
+    Headless h(AudioDriver::Clock, path);
+    EXPECT_EQ(h.rt.audio.system->output_name(), "clock + recording");
+    play_music(h.rt, "short");
+    wait_for_end(h.rt, std::chrono::seconds(10));
+  }
+  const Bytes file = read_bytes(path);
+  ASSERT_GT(file.size(), 44u);
+  auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24; };
+  EXPECT_EQ(u32(4), file.size() - 8);
+  EXPECT_EQ(u32(40), file.size() - 44);
+  EXPECT_EQ(u32(24), 44100u);
+  // At least the piece's 0.1 s went through.
+  EXPECT_GE(u32(40), 4410u * 4);
+}
+
+TEST(ClockOutput, UnwritableRecordingIsSkippedWithOneLine) {
+  LogCapture log;
+  Headless h(AudioDriver::Manual, "/nonexistent-folder/x.wav");
+  EXPECT_EQ(h.rt.audio.system->output_name(), "manual");
+  ASSERT_EQ(log.lines().size(), 2u);  // no SoundFont, no recording
+  EXPECT_NE(log.lines()[1].find("not recorded"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orva::test

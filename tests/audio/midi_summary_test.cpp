@@ -1,0 +1,128 @@
+// Reading a Standard MIDI File for its per-channel lengths and its tempo,
+// and refusing malformed or absurd files.
+#include <gtest/gtest.h>
+
+#include "audio/midi_file.h"
+#include "audio/tempo_map.h"
+#include "audio_test_files.h"
+
+namespace orva::test {
+namespace {
+
+std::optional<MidiSummary> summary(const Bytes& b, std::string* error = nullptr) {
+  return read_midi_summary(b.data(), b.size(), error);
+}
+
+TEST(MidiSummary, EachChannelIsItsOwnTrackEndingAtItsLastEvent) {
+  // One file track holds channels 0 and 3; a second holds channel 9.
+  MidiTrack t1, t2;
+  t1.note(0, 0, 60, 100);
+  t1.note(0, 3, 64, 100);
+  t1.off(960, 0, 60);   // channel 0 ends at beat 2
+  t1.off(960, 3, 64);   // channel 3 at beat 4
+  t1.end(4800);         // the end of the file track does not lengthen them
+  t2.note(240, 9, 36, 100);
+  t2.note(240, 9, 36, 0);  // a note-on of velocity 0 releases: beat 1
+  t2.end();
+  const auto s = summary(make_midi(1, 480, {t1, t2}));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->division, 480);
+  EXPECT_EQ(s->track_beats, (std::vector<double>{2.0, 4.0, 1.0}));
+  EXPECT_DOUBLE_EQ(longest_track_beats(*s), 4.0);
+}
+
+TEST(MidiSummary, RunningStatusAndAnUnreleasedNote) {
+  MidiTrack t;
+  t.note(0, 2, 60, 100);
+  // Running status: two more note-ons on channel 2, without status bytes.
+  t.bytes.insert(t.bytes.end(), {0x60, 62, 100, 0x60, 62, 0});
+  t.end(960);  // note 60 is never released: it lasts to the track's end
+  const auto s = summary(make_midi(0, 96, {t}));
+  ASSERT_TRUE(s);
+  EXPECT_EQ(s->track_beats, (std::vector<double>{12.0}));
+}
+
+TEST(MidiSummary, FileWithoutChannelEventsHasNoTracks) {
+  MidiTrack t;
+  t.tempo(0, 400000);
+  t.end(10000);
+  const auto s = summary(make_midi(1, 480, {t}));
+  ASSERT_TRUE(s);
+  EXPECT_TRUE(s->track_beats.empty());
+  EXPECT_DOUBLE_EQ(longest_track_beats(*s), 0.0);
+}
+
+TEST(TempoMapTest, TempoChangesTurnTimeIntoBeats) {
+  // 1 s a beat for 2 beats, then 0.25 s a beat.
+  const TempoMap map(480, {{0, 1000000}, {960, 250000}});
+  EXPECT_DOUBLE_EQ(map.beats_at_seconds(1.0), 1.0);
+  EXPECT_DOUBLE_EQ(map.beats_at_seconds(2.0), 2.0);
+  EXPECT_DOUBLE_EQ(map.beats_at_seconds(2.5), 4.0);
+  EXPECT_DOUBLE_EQ(map.seconds_at_tick(480 * 6), 3.0);
+}
+
+struct RefusedCase {
+  const char* what;
+  Bytes bytes;
+};
+
+Bytes one_note() {
+  MidiTrack t;
+  t.note(0, 0, 60, 100);
+  t.off(480, 0, 60);
+  t.end();
+  return make_midi(0, 480, {t});
+}
+Bytes track_of(std::initializer_list<uint8_t> events, uint16_t division = 480) {
+  MidiTrack t;
+  t.bytes = events;
+  return make_midi(0, division, {t});
+}
+Bytes with(Bytes b, size_t at, std::initializer_list<uint8_t> v) {
+  for (uint8_t x : v) b[at++] = x;
+  return b;
+}
+Bytes cut(Bytes b, size_t n) {
+  b.resize(n);
+  return b;
+}
+
+class RefusedMidi : public ::testing::TestWithParam<RefusedCase> {};
+
+TEST_P(RefusedMidi, IsRefusedWithAReason) {
+  std::string error;
+  EXPECT_FALSE(summary(GetParam().bytes, &error)) << GetParam().what;
+  EXPECT_FALSE(error.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RefusedMidi,
+    ::testing::Values(
+        RefusedCase{"empty", {}}, RefusedCase{"MThd alone", {'M', 'T', 'h', 'd'}},
+        RefusedCase{"not MThd", with(one_note(), 0, {'R', 'I', 'F', 'F'})},
+        RefusedCase{"header length below 6", with(one_note(), 4, {0, 0, 0, 5})},
+        RefusedCase{"header length beyond the file", with(one_note(), 4, {0x7F, 0xFF, 0xFF, 0xFF})},
+        RefusedCase{"format 3", with(one_note(), 8, {0, 3})},
+        RefusedCase{"more tracks announced than present", with(one_note(), 10, {0, 2})},
+        RefusedCase{"division 0", with(one_note(), 12, {0, 0})},
+        RefusedCase{"time-code division", with(one_note(), 12, {0xE7, 0x28})},
+        RefusedCase{"track length beyond the file", with(one_note(), 18, {0xFF, 0xFF, 0xFF, 0xF0})},
+        RefusedCase{"track cut inside an event", cut(with(one_note(), 18, {0, 0, 0, 5}), 27)},
+        RefusedCase{"data byte without a status", track_of({0x00, 0x40, 0x40})},
+        RefusedCase{"delta of five bytes", track_of({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100})},
+        RefusedCase{"system message", track_of({0x00, 0xF2, 0x00, 0x00})},
+        RefusedCase{"data byte above 127", track_of({0x00, 0x90, 0xC0, 100})},
+        RefusedCase{"sysex longer than the track", track_of({0x00, 0xF0, 0x7F, 0x01})},
+        RefusedCase{"meta longer than the track", track_of({0x00, 0xFF, 0x01, 0x40, 'a'})},
+        RefusedCase{"tempo of 0", track_of({0x00, 0xFF, 0x51, 0x03, 0, 0, 0})},
+        RefusedCase{"tempo of 2 bytes", track_of({0x00, 0xFF, 0x51, 0x02, 1, 0})},
+        // 2^28 - 1 ticks at 480 a beat and 120 a minute: about 78 hours.
+        RefusedCase{"absurdly long", track_of({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100})}),
+    [](const auto& info) {
+      std::string n;
+      for (const char* p = info.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+      return n;
+    });
+
+}  // namespace
+}  // namespace orva::test

@@ -1,0 +1,218 @@
+// Music: the end after the longest track plus one beat, replacement,
+// stopping, and refused files. The pieces are rendered offline through the
+// mixer, far faster than they would play.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "audio/music_player.h"
+#include "audio_runtime.h"
+#include "vm/event_codes.h"
+
+namespace orva::test {
+namespace {
+
+constexpr uint32_t STEP = RATE / 200;  // one 5 ms tick
+
+// Two channels at 480 ticks a beat: channel 0 plays 4 beats, channel 1
+// plays 6, so the piece ends at beat 7. `tempo` microseconds a beat.
+Bytes two_channel_piece(uint32_t tempo = 500000) {
+  MidiTrack conductor, a, b;
+  conductor.tempo(0, tempo);
+  conductor.end();
+  for (int i = 0; i < 4; ++i) {
+    a.note(0, 0, 60, 100);
+    a.off(480, 0, 60);
+  }
+  a.end();
+  b.note(0, 1, 48, 100);
+  b.off(2880, 1, 48);
+  b.end();
+  return make_midi(1, 480, {conductor, a, b});
+}
+
+uint32_t music_end_events(Runtime& rt) {
+  uint32_t n = 0;
+  for (uint32_t i = 0; i < rt.vm.queue.count(); ++i) n += rt.vm.queue.at(i).code == EV_MUSIC_END;
+  return n;
+}
+
+// Pumps one tick at a time, checking as the 5 ms tick does, until the end
+// event is posted; returns the frames rendered (0 if it never came).
+uint64_t frames_until_end(AudioRuntime& a, uint64_t limit) {
+  for (uint64_t frames = 0; frames < limit; frames += STEP) {
+    a.audio().pump(STEP);
+    check_music_end(a.rt);
+    if (music_end_events(a.rt) > 0) return frames + STEP;
+  }
+  return 0;
+}
+
+class Music : public ::testing::Test {
+ protected:
+  AudioRuntime a;
+  LogCapture log;  // after the start-up's own lines
+};
+
+struct EndCase {
+  const char* what;
+  uint32_t tempo;
+  double end_seconds;  // when beat 7 is reached
+};
+
+class MusicEnd : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(MusicEnd, EndsOnTheFirstTickPastTheLongestTrackPlusOneBeat) {
+  AudioRuntime a;
+  LogCapture log;  // after the start-up's own lines
+  a.resources.write("Music/Theme.mid", two_channel_piece(GetParam().tempo));
+  play_music(a.rt, "theme");
+  ASSERT_EQ(is_music_playing(a.rt), 1);
+  const uint64_t end_frame = static_cast<uint64_t>(std::ceil(GetParam().end_seconds * RATE));
+  const uint64_t got = frames_until_end(a, end_frame * 2);
+  EXPECT_GE(got, end_frame);
+  EXPECT_LT(got, end_frame + STEP);
+  EXPECT_EQ(is_music_playing(a.rt), 0);
+  // Posted once: later ticks post nothing more.
+  a.audio().pump(RATE);
+  check_music_end(a.rt);
+  EXPECT_EQ(music_end_events(a.rt), 1u);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MusicEnd,
+                         ::testing::Values(EndCase{"120 a minute", 500000, 3.5},
+                                           EndCase{"60 a minute", 1000000, 7.0},
+                                           EndCase{"200 a minute", 300000, 2.1}));
+
+TEST_F(Music, TempoChangeInsideThePieceIsFollowed) {
+  // 1 s a beat for 2 beats, then 0.25 s a beat: beat 7 at 2 + 5 x 0.25 s.
+  MidiTrack conductor, notes;
+  conductor.tempo(0, 1000000);
+  conductor.tempo(960, 250000);
+  conductor.end();
+  notes.note(0, 5, 60, 100);
+  notes.off(2880, 5, 60);
+  notes.end();
+  a.resources.write("MUSIC/change.MID", make_midi(1, 480, {conductor, notes}));
+  play_music(a.rt, "change");
+  const uint64_t got = frames_until_end(a, 10 * RATE);
+  EXPECT_GE(got, static_cast<uint64_t>(3.25 * RATE));
+  EXPECT_LT(got, static_cast<uint64_t>(3.25 * RATE) + STEP);
+}
+
+TEST_F(Music, PlayWhilePlayingRestartsWithoutAnEndEvent) {
+  a.resources.write("music/one.mid", two_channel_piece());
+  a.resources.write("music/two.mid", two_channel_piece());
+  play_music(a.rt, "one");
+  a.audio().pump(3 * RATE);  // beat 6 of 7
+  check_music_end(a.rt);
+  play_music(a.rt, "two");
+  EXPECT_EQ(music_end_events(a.rt), 0u);
+  EXPECT_NEAR(music_position_beats(a.rt), 0.0, 1e-9);
+  // The new piece runs its whole length from position 0.
+  const uint64_t got = frames_until_end(a, 10 * RATE);
+  EXPECT_GE(got, static_cast<uint64_t>(3.5 * RATE));
+  EXPECT_EQ(music_end_events(a.rt), 1u);
+}
+
+TEST_F(Music, StopEndsThePieceWithoutAnEvent) {
+  a.resources.write("Music/theme.mid", two_channel_piece());
+  stop_music(a.rt);  // nothing plays: only clears the flag
+  EXPECT_EQ(is_music_playing(a.rt), 0);
+  play_music(a.rt, "theme");
+  a.audio().pump(RATE);
+  stop_music(a.rt);
+  EXPECT_EQ(is_music_playing(a.rt), 0);
+  a.audio().pump(5 * RATE);
+  check_music_end(a.rt);
+  EXPECT_EQ(music_end_events(a.rt), 0u);
+}
+
+TEST_F(Music, MissingFileLeavesTheMusicStopped) {
+  play_music(a.rt, "nowhere");
+  EXPECT_EQ(is_music_playing(a.rt), 0);
+  EXPECT_EQ(log.lines().size(), 1u);
+  a.audio().pump(RATE);
+  check_music_end(a.rt);
+  EXPECT_EQ(music_end_events(a.rt), 0u);
+}
+
+TEST_F(Music, FileWithoutTracksEndsAfterOneBeat) {
+  MidiTrack t;
+  t.end();
+  a.resources.write("Music/empty.mid", make_midi(0, 480, {t}));
+  play_music(a.rt, "empty");
+  ASSERT_EQ(is_music_playing(a.rt), 1);
+  const uint64_t got = frames_until_end(a, 2 * RATE);
+  EXPECT_GE(got, RATE / 2u);
+  EXPECT_LT(got, RATE / 2u + STEP);
+}
+
+TEST_F(Music, RefusedFileStopsThePreviousPieceAndLogsOneLine) {
+  a.resources.write("Music/good.mid", two_channel_piece());
+  Bytes bad = two_channel_piece();
+  bad[12] = 0, bad[13] = 0;  // division 0
+  a.resources.write("Music/bad.mid", bad);
+  play_music(a.rt, "good");
+  play_music(a.rt, "bad");
+  EXPECT_EQ(is_music_playing(a.rt), 0);
+  EXPECT_EQ(log.lines().size(), 1u);
+  a.audio().pump(5 * RATE);
+  check_music_end(a.rt);
+  EXPECT_EQ(music_end_events(a.rt), 0u);
+}
+
+// With a General MIDI SoundFont the piece is heard while it plays, and the
+// stop silences it.
+TEST(MusicSound, PieceIsHeardAndStopSilencesIt) {
+  const std::string sf2 = choose_soundfont(AudioOptions{}, nullptr);
+  if (sf2.empty()) GTEST_SKIP() << "no SoundFont installed";
+  TempFolder out;
+  const std::string path = out.path() + "music.wav";
+  {
+    AudioRuntime a(path, sf2);
+    ASSERT_TRUE(a.audio().has_soundfont());
+    a.resources.write("Music/theme.mid", two_channel_piece());
+    play_music(a.rt, "theme");
+    a.audio().pump(RATE);
+    stop_music(a.rt);
+    a.audio().pump(RATE);
+    a.audio().drain();
+  }
+  const Bytes file = read_bytes(path);
+  ASSERT_EQ(file.size(), 44u + 2 * RATE * 4);
+  auto peak = [&](size_t from, size_t to) {
+    int p = 0;
+    for (size_t f = from; f < to; ++f) {
+      const int16_t s = static_cast<int16_t>(file[44 + f * 4] | file[45 + f * 4] << 8);
+      p = std::max(p, std::abs(static_cast<int>(s)));
+    }
+    return p;
+  };
+  const int playing = peak(0, RATE);
+  EXPECT_GT(playing, 1000);
+  // What remains after the stop is at most the fading reverberation.
+  EXPECT_LT(peak(RATE + RATE / 2, 2 * RATE), playing / 20);
+}
+
+TEST(SoundFontChoice, OptionThenEnvironmentThenTheSearchFolder) {
+  TempFolder dir;
+  dir.write("b-other.sf2", {1});
+  dir.write("a-plain.sf2", {1});
+  dir.write("z-GM.SF2", {1});
+  dir.write("readme.txt", {1});
+  AudioOptions o;
+  EXPECT_EQ(choose_soundfont(o, nullptr, dir.path()), dir.path() + "/z-GM.SF2");
+  EXPECT_EQ(choose_soundfont(o, "/x/env.sf2", dir.path()), "/x/env.sf2");
+  o.soundfont = "/x/option.sf2";
+  EXPECT_EQ(choose_soundfont(o, "/x/env.sf2", dir.path()), "/x/option.sf2");
+  o.soundfont = "";
+  EXPECT_EQ(choose_soundfont(o, "/x/env.sf2", dir.path()), "");
+  TempFolder empty;
+  EXPECT_EQ(choose_soundfont(AudioOptions{}, nullptr, empty.path()), "");
+}
+
+}  // namespace
+}  // namespace orva::test

@@ -1,0 +1,186 @@
+// The file services through the registers, as the image calls them.
+#include "files/file_services.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "game_folders.h"
+#include "services/service_numbers.h"
+#include "shell/runtime.h"
+
+namespace orva {
+namespace {
+
+using test::GameFolders;
+
+constexpr uint32_t NAME = 0x1000, OTHER = 0x2000, BUFFER = 0x3000;
+
+class FileServicesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(rt.machine.memory.allocate(0x10000));
+    rt.machine.blocks.attach_vm_memory(&rt.machine.memory);
+    rt.files.folders = g.fs.folders;
+    register_file_services(rt.services);
+  }
+  void put_text(uint32_t address, const std::string& text) {
+    std::memcpy(rt.machine.memory.at(address), text.c_str(), text.size() + 1);
+  }
+  std::string text_at(uint32_t address) {
+    return reinterpret_cast<const char*>(rt.machine.memory.at(address));
+  }
+  void call(uint8_t n) {
+    ASSERT_NE(rt.services.services[n], nullptr);
+    rt.services.services[n](rt);
+  }
+  RegisterFile& r() { return rt.machine.regs; }
+
+  GameFolders g;
+  Runtime rt;
+};
+
+TEST_F(FileServicesTest, OpenWriteSeekReadCloseThroughRegisters) {
+  put_text(NAME, "Saves\\game.dat");
+  r().set_b(0xEF, 0);
+  r().set_d(0x3C, NAME);
+  r().set_w(0x8E, OPEN_CREATE);
+  r().set_b(0xEE, 0);
+  call(SVC_FILE_OPEN);
+  const uint32_t h = r().d(0x3C);
+  ASSERT_EQ(h, 0u);
+
+  put_text(BUFFER, "hello");
+  r().set_d(0x3C, h);
+  r().set_d(0x38, BUFFER);
+  r().set_d(0x34, 5);
+  call(SVC_FILE_WRITE);
+  EXPECT_EQ(r().d(0x30), 5u);
+
+  r().set_d(0x38, 1);
+  r().set_b(0xEF, 0);
+  call(SVC_FILE_SEEK);
+  EXPECT_EQ(r().d(0x30), 1u);
+
+  r().set_d(0x38, OTHER);
+  r().set_d(0x34, 100);
+  call(SVC_FILE_READ);
+  EXPECT_EQ(r().d(0x30), 4u);
+  EXPECT_EQ(std::memcmp(rt.machine.memory.at(OTHER), "ello", 4), 0);
+  call(SVC_FILE_EOF);
+  EXPECT_EQ(r().d(0x30), 1u);
+  call(SVC_FILE_CLOSE);
+  EXPECT_EQ(rt.files.files.file_count, 0u);
+  call(SVC_FILE_EOF);
+  EXPECT_EQ(r().d(0x30), 0xFFFFFFFFu);
+
+  put_text(NAME, "SAVES/GAME.DAT");
+  r().set_d(0x3C, NAME);
+  r().set_b(0xEF, 0);
+  r().set_b(0xEE, 0);
+  call(SVC_FILE_INFO);
+  EXPECT_EQ(r().d(0x34), 5u);
+  EXPECT_NE(r().d(0x38), 0u);
+  EXPECT_EQ(r().b(0xED), 1);
+
+  put_text(NAME, "nothing");
+  call(SVC_FILE_INFO);
+  EXPECT_EQ(r().d(0x34), 0xFFFFFFFFu);
+  EXPECT_EQ(r().d(0x38), 0u);
+  EXPECT_EQ(r().b(0xED), 0);
+}
+
+TEST_F(FileServicesTest, ReadIntoAHostBlockStopsAtTheBlockEnd) {
+  GameFolders::write(g.res("big"), std::string(64, 'z'));
+  MemoryBlock& block = rt.machine.blocks.entry(1);
+  block.data.reset(new uint8_t[16]());
+  block.size = 16;
+  rt.machine.blocks.set_count(2);
+  put_text(NAME, "big");
+  r().set_b(0xEF, 0);
+  r().set_d(0x3C, NAME);
+  r().set_w(0x8E, OPEN_READ);
+  call(SVC_FILE_OPEN);
+  r().set_d(0x04, 1);  // SEG1 names block 1
+  r().set_b(0xEF, 1);
+  r().set_d(0x38, 10);
+  r().set_d(0x34, 64);
+  call(SVC_FILE_READ);
+  EXPECT_EQ(r().d(0x30), 6u);
+  r().set_d(0x38, 16);  // at the block's end: no destination
+  call(SVC_FILE_READ);
+  EXPECT_EQ(r().d(0x30), 0u);
+}
+
+TEST_F(FileServicesTest, ListingReportsNamesAttributesAndSource) {
+  GameFolders::write(g.data("IMAGES/mine.bmp"), "");
+  GameFolders::write(g.res("IMAGES/shipped.bmp"), "");
+  put_text(NAME, "*");
+  r().set_b(0xEF, 0);
+  r().set_d(0x3C, NAME);
+  r().set_b(0xEE, 0);
+  r().set_d(0x38, BUFFER);
+  r().set_b(0xED, 2);
+  call(SVC_DIR_FIND_FIRST);
+  EXPECT_EQ(r().d(0x3C), 0u);
+  EXPECT_EQ(text_at(BUFFER), "mine");
+  EXPECT_EQ(r().b(0xF0), 1);
+  EXPECT_EQ(r().b(0xEF), 0);
+  call(SVC_DIR_FIND_NEXT);
+  EXPECT_EQ(r().d(0x3C), 0u);
+  EXPECT_EQ(text_at(BUFFER), "shipped");
+  EXPECT_EQ(r().b(0xF0), 0);
+  call(SVC_DIR_FIND_NEXT);
+  EXPECT_EQ(r().d(0x3C), 0xFFFFFFFFu);
+  call(SVC_DIR_FIND_CLOSE);
+  call(SVC_DIR_FIND_NEXT);
+  EXPECT_EQ(r().d(0x3C), 0xFFFFFFFFu);
+}
+
+TEST_F(FileServicesTest, DeleteSelectorChoosesTheNameFormAndFlags) {
+  GameFolders::write(g.data("IMAGES/old.bmp"), "");
+  GameFolders::write(g.data("plain"), "");
+  put_text(NAME, "old");
+  r().set_d(0x3C, NAME);
+  r().set_b(0xEF, 5);  // SEG0:D[3C] with flags 2
+  call(SVC_FILE_DELETE);
+  EXPECT_FALSE(GameFolders::exists(g.data("IMAGES/old.bmp")));
+  put_text(NAME, "plain");
+  r().set_b(0xEF, 0);  // far name, flags 0
+  call(SVC_FILE_DELETE);
+  EXPECT_FALSE(GameFolders::exists(g.data("plain")));
+}
+
+TEST_F(FileServicesTest, FolderCreateAndRemove) {
+  put_text(NAME, "../CommonUI");
+  r().set_b(0xEF, 0);
+  r().set_d(0x3C, NAME);
+  call(SVC_FOLDER_CREATE);
+  EXPECT_EQ(r().d(0x3C), 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(g.data("CommonUI")));
+  r().set_d(0x3C, NAME);
+  call(SVC_FOLDER_REMOVE);
+  EXPECT_FALSE(GameFolders::exists(g.data("CommonUI")));
+  put_text(NAME, "no/parent");
+  r().set_d(0x3C, NAME);
+  call(SVC_FOLDER_CREATE);
+  EXPECT_EQ(r().d(0x3C), 0xFFFFFFFFu);
+}
+
+TEST_F(FileServicesTest, UnterminatedOverlongNamesAreRefused) {
+  std::memset(rt.machine.memory.at(NAME), 'a', 1500);
+  rt.machine.memory.at(NAME)[1500] = 0;
+  r().set_b(0xEF, 0);
+  r().set_d(0x3C, NAME);
+  r().set_w(0x8E, OPEN_CREATE);
+  call(SVC_FILE_OPEN);
+  EXPECT_EQ(r().d(0x3C), 0xFFFFFFFFu);
+  r().set_b(0xEF, 7);  // a selector naming no segment register: no name at all
+  r().set_d(0x3C, NAME);
+  call(SVC_FILE_OPEN);
+  EXPECT_EQ(r().d(0x3C), 0xFFFFFFFFu);
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,0 +1,94 @@
+// A runtime with a bitmap table and helpers to paint and read pixels of
+// small bitmaps, for tests that compare against pixels written out by hand.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "graphics/bitmap.h"
+#include "graphics/pixel_write.h"
+#include "shell/runtime.h"
+
+namespace orva::test {
+
+class GraphicsTest : public ::testing::Test {
+ protected:
+  std::unique_ptr<Runtime> rt_holder = std::make_unique<Runtime>();
+  Runtime& rt = *rt_holder;
+
+  uint32_t make_bitmap(int32_t width, int32_t height, uint32_t colour = 0) {
+    const uint32_t h = bitmap_create(rt.graphics.bitmaps, width, height);
+    EXPECT_NE(h, BITMAP_TABLE_FULL);
+    if (colour != 0) paint_all(h, colour);
+    return h;
+  }
+  Bitmap& bitmap(uint32_t h) { return *bitmap_at(rt.graphics.bitmaps, h); }
+
+  // Physical pixel access, bypassing the orientation.
+  uint8_t* physical(uint32_t h, int32_t column, int32_t row) {
+    Bitmap& b = bitmap(h);
+    return b.pixels.get() + ptrdiff_t(row) * b.line_length + ptrdiff_t(column) * BYTES_PER_PIXEL;
+  }
+  uint32_t at(uint32_t h, int32_t column, int32_t row) { return pixel_colour(physical(h, column, row)); }
+  void put(uint32_t h, int32_t column, int32_t row, uint32_t colour) {
+    put_rgb(physical(h, column, row), colour_red(colour), colour_green(colour), colour_blue(colour));
+  }
+  void paint_all(uint32_t h, uint32_t colour) {
+    Bitmap& b = bitmap(h);
+    for (int y = 0; y < b.physical_height; ++y)
+      for (int x = 0; x < b.physical_width; ++x) put(h, x, y, colour);
+  }
+  // The bitmap as rows of characters: '.' for `background`, otherwise the
+  // character `legend` gives for the colour ('?' when none matches).
+  std::vector<std::string> picture(uint32_t h, uint32_t background,
+                                   const std::vector<std::pair<uint32_t, char>>& legend) {
+    Bitmap& b = bitmap(h);
+    std::vector<std::string> rows;
+    for (int y = 0; y < b.physical_height; ++y) {
+      std::string row;
+      for (int x = 0; x < b.physical_width; ++x) {
+        const uint32_t c = at(h, x, y);
+        char ch = c == background ? '.' : '?';
+        for (const auto& [colour, letter] : legend)
+          if (c == colour) ch = letter;
+        row += ch;
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  // Spare bytes of every pixel, to check that drawing never writes them.
+  void set_spare_bytes(uint32_t h, uint8_t value) {
+    Bitmap& b = bitmap(h);
+    for (int y = 0; y < b.physical_height; ++y)
+      for (int x = 0; x < b.physical_width; ++x) physical(h, x, y)[PIXEL_SPARE] = value;
+  }
+  bool spare_bytes_are(uint32_t h, uint8_t value) {
+    Bitmap& b = bitmap(h);
+    for (int y = 0; y < b.physical_height; ++y)
+      for (int x = 0; x < b.physical_width; ++x)
+        if (physical(h, x, y)[PIXEL_SPARE] != value) return false;
+    return true;
+  }
+  // A screen of the given size with the shell launched, so that drawing
+  // into it is reported.
+  void make_screen(int32_t width, int32_t height) {
+    screen_bitmap_create(rt.graphics.bitmaps, width, height);
+    paint_all(SCREEN_BITMAP, 0);
+    set_spare_bytes(SCREEN_BITMAP, 0);
+    rt.shell.launched = true;
+    rt.graphics.dirty.take();
+  }
+};
+
+inline constexpr uint32_t WHITE = 0x00FFFFFF;
+inline constexpr uint32_t RED = 0x000000FF;
+inline constexpr uint32_t GREEN = 0x0000FF00;
+inline constexpr uint32_t BLUE = 0x00FF0000;
+inline constexpr uint32_t MAGENTA = 0x00FF00FF;
+
+}  // namespace orva::test

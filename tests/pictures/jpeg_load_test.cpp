@@ -1,0 +1,107 @@
+// Loading JPEG pictures through libjpeg: a file made here loads with its
+// colours; damaged files fail without leaving a slot in use and without
+// ending the process.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "graphics/jpeg_decode.h"
+#include "graphics/picture_load.h"
+#include "pictures/jpeg_encoder.h"
+#include "pictures/picture_fixture.h"
+
+namespace orva {
+namespace {
+
+using test::Picture;
+
+// 32 x 24 in four flat quadrants, each a whole number of 8 x 8 blocks.
+Picture quadrants() {
+  Picture p{32, 24, {}};
+  for (uint32_t y = 0; y < 24; ++y)
+    for (uint32_t x = 0; x < 32; ++x)
+      p.colours.push_back(y < 16 ? (x < 16 ? 0x0000F0u : 0x00F000u) : (x < 16 ? 0xF00000u : 0x808080u));
+  return p;
+}
+
+bool near(uint32_t a, uint32_t b, int tolerance) {
+  for (int shift : {0, 8, 16}) {
+    const int d = static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF);
+    if (std::abs(d) > tolerance) return false;
+  }
+  return true;
+}
+
+class JpegLoadTest : public test::PictureTest {};
+
+TEST_F(JpegLoadTest, LoadsAFileMadeByTheEncoder) {
+  test::write_bytes(resources.path() / "IMAGES" / "scene.jpg", test::encode_jpeg(quadrants()));
+  const uint32_t h = bitmap_load_jpeg(runtime(), "scene", 2);
+  ASSERT_NE(h, 0u);
+  const Picture got = read_back(h);  // also checks the spare bytes are 0
+  ASSERT_EQ(got.width, 32u);
+  ASSERT_EQ(got.height, 24u);
+  const Picture want = quadrants();
+  for (uint32_t y = 0; y < 24; ++y)
+    for (uint32_t x = 0; x < 32; ++x)
+      ASSERT_TRUE(near(got.at(x, y), want.at(x, y), 3)) << x << "," << y << ": " << std::hex << got.at(x, y);
+}
+
+TEST_F(JpegLoadTest, PictureLoadFallsBackToJpeg) {
+  test::write_bytes(resources.path() / "UI" / "button.jpg", test::encode_jpeg(quadrants()));
+  const uint32_t h = picture_load(runtime(), "button", 1);
+  ASSERT_NE(h, 0u);
+  EXPECT_EQ(read_back(h).width, 32u);
+
+  // A BMP of the same name is preferred.
+  test::write_bytes(resources.path() / "UI" / "button.bmp", test::bmp24({1, 1, {0x123456}}));
+  const uint32_t b = picture_load(runtime(), "button", 1);
+  ASSERT_NE(b, 0u);
+  EXPECT_EQ(read_back(b).width, 1u);
+}
+
+// Damaged JPEG data: each must fail and leave the table as it was.
+TEST_F(JpegLoadTest, DamagedFilesFailAndLeaveNoSlotInUse) {
+  const std::vector<uint8_t> good = test::encode_jpeg(quadrants(), 90);
+  // Where the entropy-coded data starts: after the start-of-scan marker.
+  size_t scan = 0;
+  for (size_t i = 0; i + 1 < good.size(); ++i)
+    if (good[i] == 0xFF && good[i + 1] == 0xDA) scan = i;
+  ASSERT_GT(scan, 0u);
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  std::vector<uint8_t> bad_marker = good;
+  bad_marker[scan + 20] = 0xFF;  // a marker inside the data
+  bad_marker[scan + 21] = 0xD3;
+  const Case cases[] = {
+      {"cut inside the image data", std::vector<uint8_t>(good.begin(), good.begin() + (scan + good.size()) / 2)},
+      {"cut inside the headers", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
+      {"not a JPEG", std::vector<uint8_t>(200, 0x55)},
+      {"one byte", std::vector<uint8_t>{0xFF}},
+      {"stray marker in the data", bad_marker},
+  };
+  const int in_use = slots_in_use();
+  for (const Case& c : cases) {
+    test::write_bytes(resources.path() / "bad.jpg", c.file);
+    EXPECT_EQ(bitmap_load_jpeg(runtime(), "bad", 6), 0u) << c.what;
+    EXPECT_EQ(jpeg_decode_to_bitmap(bitmaps(), c.file), 0u) << c.what;
+    EXPECT_EQ(slots_in_use(), in_use) << c.what;
+  }
+  test::write_bytes(resources.path() / "good.jpg", good);
+  EXPECT_NE(bitmap_load_jpeg(runtime(), "good", 6), 0u);
+}
+
+TEST_F(JpegLoadTest, FullTableFailsTheLoad) {
+  const std::vector<uint8_t> good = test::encode_jpeg(quadrants());
+  while (bitmap_create(bitmaps(), 1, 1) != BITMAP_TABLE_FULL) {
+  }
+  const int in_use = slots_in_use();
+  EXPECT_EQ(jpeg_decode_to_bitmap(bitmaps(), good), 0u);
+  EXPECT_EQ(slots_in_use(), in_use);
+}
+
+}  // namespace
+}  // namespace orva

@@ -1,0 +1,80 @@
+#include "support/runtime_fixture.h"
+
+#include <cstring>
+
+#include "services/dispatcher.h"
+#include "services/memory_blocks.h"
+#include "services/service_numbers.h"
+#include "services/service_registry.h"
+#include "vm/image_loader.h"
+
+namespace orva::test {
+
+namespace {
+
+void put_u32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// A header-only image of version 5.0 with the given zero and stack areas.
+std::vector<uint8_t> minimal_image(uint32_t zero_area, uint32_t stack_area) {
+  std::vector<uint8_t> bytes(IMAGE_HEADER_SIZE, 0);
+  std::memcpy(bytes.data(), "ZUBO", 4);
+  bytes[4] = 0x42;
+  bytes[6] = 5;
+  put_u32(bytes, 8, IMAGE_HEADER_SIZE);
+  put_u32(bytes, 12, zero_area);
+  put_u32(bytes, 16, stack_area);
+  return bytes;
+}
+
+}  // namespace
+
+void ServiceTestHost::service_call(Machine&, uint8_t number) { dispatch_service(rt_, number); }
+
+RuntimeFixture::RuntimeFixture() : rt_(std::make_unique<Runtime>()), host_(*rt_) {
+  const LoadStatus status = load_image_bytes(rt_->machine, minimal_image(ZERO_AREA, STACK_AREA));
+  EXPECT_EQ(status, LoadStatus::Ok);
+  rt_->machine.host = &host_;
+  build_service_table(rt_->services);
+}
+
+RuntimeFixture::~RuntimeFixture() = default;
+
+const AssembledProgram& RuntimeFixture::load(std::string_view source) {
+  program_ = load_program(rt_->machine, source);
+  rt_->machine.host = &host_;
+  return program_;
+}
+
+ExecResult RuntimeFixture::run(const std::string& label, uint64_t budget) {
+  return run_at(rt_->machine, program_.at(label), budget);
+}
+
+void RuntimeFixture::set_image_version(uint8_t major, uint8_t minor) {
+  *vm(VERSION_MAJOR_ADDRESS) = major;
+  *vm(VERSION_MINOR_ADDRESS) = minor;
+}
+
+void RuntimeFixture::call(uint8_t n) { rt_->machine.host->service_call(rt_->machine, n); }
+
+void RuntimeFixture::call_extended(uint8_t sub) {
+  regs().set_b(0xEF, sub);
+  call(SVC_HOST_EXTENDED);
+}
+
+void RuntimeFixture::put_vm_text(uint32_t address, std::string_view text) {
+  std::memcpy(vm(address), text.data(), text.size());
+  *vm(address + static_cast<uint32_t>(text.size())) = 0;
+}
+
+std::string RuntimeFixture::vm_text(uint32_t address) { return reinterpret_cast<const char*>(vm(address)); }
+
+uint32_t RuntimeFixture::new_block(uint32_t size, uint8_t fill) {
+  const BlockAllocResult r = block_alloc(rt_->machine.blocks, size);
+  EXPECT_EQ(r.status, BlockAllocStatus::Ok);
+  if (r.index && size) std::memset(block(r.index), fill, size);
+  return r.index;
+}
+
+}  // namespace orva::test

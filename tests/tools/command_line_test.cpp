@@ -1,0 +1,86 @@
+// zbasm and zbdis as programs: exit status, output files, messages.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+namespace orva::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CommandLine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir_ = fs::temp_directory_path() / ("orva_tools_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  fs::path write(const std::string& name, const std::string& text) {
+    const fs::path p = dir_ / name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+  }
+  static std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  }
+  // Runs a tool with its standard error captured into `errors`; returns the exit status.
+  int run(const std::string& tool, const std::string& args, std::string* errors = nullptr) {
+    const fs::path err = dir_ / "stderr.txt";
+    const std::string cmd = std::string(ORVA_BINARY_DIR) + "/" + tool + " " + args + " 2> " + err.string();
+    const int status = std::system(cmd.c_str());
+    if (errors) *errors = read(err);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  }
+
+  fs::path dir_;
+};
+
+TEST_F(CommandLine, AssemblesAndDisassemblesBackToTheSameFile) {
+  const fs::path src = write("game.zbs", ".entry EV_INIT, start\nstart: li.d r3c, text\ndlog\nhalt\ntext: .asciz \"hi\"\n");
+  const fs::path image = dir_ / "main.zb";
+  ASSERT_EQ(run("zbasm", src.string() + " -o " + image.string()), 0);
+  ASSERT_TRUE(fs::exists(image));
+  const fs::path listing = dir_ / "main.zbs";
+  ASSERT_EQ(run("zbdis", image.string() + " -o " + listing.string()), 0);
+  const fs::path again = dir_ / "again.zb";
+  ASSERT_EQ(run("zbasm", listing.string() + " -o " + again.string()), 0);
+  EXPECT_EQ(read(again), read(image));
+}
+
+TEST_F(CommandLine, ErrorsWriteNoFileAndExitNonZero) {
+  const fs::path src = write("bad.zbs", "nop\nfrob\n");
+  const fs::path image = dir_ / "main.zb";
+  std::string errors;
+  EXPECT_NE(run("zbasm", src.string() + " -o " + image.string(), &errors), 0);
+  EXPECT_FALSE(fs::exists(image));
+  EXPECT_NE(errors.find("bad.zbs:2: error: unknown mnemonic 'frob'"), std::string::npos) << errors;
+}
+
+TEST_F(CommandLine, ErrorsLeaveAnEarlierImageAlone) {
+  const fs::path image = write("main.zb", "old");
+  const fs::path src = write("bad.zbs", "jmp nowhere\n");
+  EXPECT_NE(run("zbasm", src.string() + " -o " + image.string()), 0);
+  EXPECT_EQ(read(image), "old");
+}
+
+TEST_F(CommandLine, UnreadableInputsAreReported) {
+  std::string errors;
+  EXPECT_NE(run("zbasm", (dir_ / "missing.zbs").string() + " -o " + (dir_ / "x.zb").string(), &errors), 0);
+  EXPECT_NE(errors.find("cannot read"), std::string::npos) << errors;
+  const fs::path junk = write("junk.zb", "not an image at all");
+  EXPECT_NE(run("zbdis", junk.string(), &errors), 0);
+  EXPECT_NE(errors.find("not a program image"), std::string::npos) << errors;
+  EXPECT_NE(run("zbasm", "", &errors), 0);
+  EXPECT_NE(errors.find("usage"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace orva::test

@@ -1,0 +1,78 @@
+#include "asm/assembler.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "asm/assembly_pass.h"
+#include "asm/directives.h"
+#include "asm/instruction_assembly.h"
+#include "asm/source_statement.h"
+
+namespace orva::asm_tool {
+namespace {
+
+// Passes until no symbol changes its value; layouts that keep changing (a
+// label whose address depends on its own value) are reported.
+constexpr int MAX_PASSES = 16;
+
+std::string lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+void run_pass(AssemblyPass& pass, const std::vector<Statement>& statements) {
+  for (const Statement& s : statements) {
+    pass.begin_statement(s.line);
+    for (const std::string& label : s.labels) pass.define(label, pass.image.location());
+    switch (s.kind) {
+      case Statement::Kind::EMPTY: break;
+      case Statement::Kind::CONSTANT: {
+        int64_t v = 0;
+        if (pass.evaluate(s.operands.data(), s.operands.data() + s.operands.size(), v)) pass.define(s.name, v);
+        break;
+      }
+      case Statement::Kind::DIRECTIVE: {
+        Statement d = s;
+        d.name = lower(d.name);
+        run_directive(pass, d);
+        break;
+      }
+      case Statement::Kind::INSTRUCTION: assemble_instruction(pass, s); break;
+    }
+  }
+}
+
+}  // namespace
+
+std::string AssemblyResult::diagnostics_text() const {
+  std::string text;
+  for (const Diagnostic& d : diagnostics) text += d.text() + "\n";
+  return text;
+}
+
+AssemblyResult assemble(std::string_view source, const std::string& file_name) {
+  AssemblyResult result;
+  Diagnostics syntax_errors;
+  const std::vector<Statement> statements = parse_statements(source, file_name, syntax_errors);
+
+  std::map<std::string, int64_t> previous;
+  for (int n = 1;; ++n) {
+    AssemblyPass pass(file_name, previous);
+    run_pass(pass, statements);
+    const bool settled = n > 1 && pass.symbols == previous;
+    if (settled || n == MAX_PASSES) {
+      result.diagnostics = syntax_errors;
+      result.diagnostics.insert(result.diagnostics.end(), pass.diagnostics.begin(), pass.diagnostics.end());
+      if (!settled) result.diagnostics.push_back({file_name, 0, "label addresses do not settle"});
+      std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
+                       [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+      for (const auto& [name, value] : pass.symbols) result.symbols[name] = static_cast<uint32_t>(value);
+      result.ok = result.diagnostics.empty();
+      if (result.ok) result.image = pass.image.finish();
+      return result;
+    }
+    previous = std::move(pass.symbols);
+  }
+}
+
+}  // namespace orva::asm_tool

@@ -1,0 +1,296 @@
+#include "asm/disassembler.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <optional>
+
+#include "asm/control_flow.h"
+#include "asm/image_builder.h"
+#include "asm/instruction_printer.h"
+#include "asm/operand_codec.h"
+#include "asm/pattern_set.h"
+#include "asm/predefined_symbols.h"
+#include "vm/instruction_table.h"
+
+namespace orva::asm_tool {
+namespace {
+
+constexpr size_t DATA_BYTES_PER_LINE = 16;
+constexpr size_t MIN_TEXT_RUN = 4;
+constexpr int COMMENT_COLUMN = 40;
+
+uint64_t read_le(std::span<const uint8_t> b, size_t at, int bytes) {
+  uint64_t v = 0;
+  for (int i = 0; i < bytes; ++i) v |= static_cast<uint64_t>(b[at + i]) << (8 * i);
+  return v;
+}
+
+std::string hex_address(uint64_t a) {
+  char buf[24];
+  std::snprintf(buf, sizeof buf, "0x%04llX", static_cast<unsigned long long>(a));
+  return buf;
+}
+
+std::string with_comment(std::string line, const std::string& comment) {
+  if (line.size() < COMMENT_COLUMN) line.resize(COMMENT_COLUMN, ' ');
+  else line += ' ';
+  return line + "; " + comment;
+}
+
+// Bytes that text runs may hold (written with escapes where needed).
+bool printable(uint8_t c) { return (c >= 0x20 && c < 0x7F) || c == '\n' || c == '\t' || c == '\r'; }
+
+std::string quoted(std::span<const uint8_t> text) {
+  std::string out = "\"";
+  for (uint8_t c : text) {
+    switch (c) {
+      case '\n': out += "\\n"; break;
+      case '\t': out += "\\t"; break;
+      case '\r': out += "\\r"; break;
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      default: out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+class Disassembler {
+ public:
+  Disassembler(std::span<const uint8_t> image, uint8_t version) : image_(image), version_(version), state_(image.size()) {}
+
+  std::string run() {
+    discover();
+    name_labels();
+    std::string out;
+    write_header(out);
+    write_body(out);
+    return out;
+  }
+
+ private:
+  enum : uint8_t { FREE, START, INSIDE };
+  struct Instruction {
+    const Pattern* pattern = nullptr;  // nullptr: no written form, emitted as words
+    uint8_t length = 0;
+  };
+
+  uint32_t entry(size_t slot) const {
+    return static_cast<uint32_t>(read_le(image_, ENTRY_VECTOR_ADDRESS + 4 * slot, 4));
+  }
+  bool in_body(int64_t a) const { return a >= CODE_START && a < static_cast<int64_t>(image_.size()); }
+
+  const Pattern* pattern_for(uint16_t word) const {
+    const PatternSet& set = PatternSet::instance();
+    if ((word >> 8) == 251 && !version_has_call_modes(version_)) {
+      // Older images: opcode 251 always calls; only the low byte 0 is written as a call.
+      return (word & 0xFF) == 0 ? set.for_opcode_word(word) : nullptr;
+    }
+    return set.for_opcode_word(word);
+  }
+
+  // Follows control flow from the entry points, marking instruction bytes.
+  void discover() {
+    std::vector<int64_t> work;
+    for (size_t i = 0; i < 19; ++i) work.push_back(entry(i));
+    while (!work.empty()) {
+      int64_t a = work.back();
+      work.pop_back();
+      while (in_body(a) && state_[a] == FREE && a + 2 <= static_cast<int64_t>(image_.size())) {
+        const uint16_t word = static_cast<uint16_t>(read_le(image_, a, 2));
+        const uint32_t length = instruction_length(word, version_);
+        if (a + length > static_cast<int64_t>(image_.size())) break;
+        bool free = true;
+        for (uint32_t k = 0; k < length; ++k) free &= state_[a + k] == FREE;
+        if (!free) break;
+        Instruction ins;
+        ins.length = static_cast<uint8_t>(length);
+        const Pattern* p = pattern_for(word);
+        if (p && p->length == length && is_canonical(*p, &image_[a], static_cast<uint32_t>(a))) {
+          ins.pattern = p;
+          const std::vector<int64_t> values = decode_operands(*p, &image_[a], static_cast<uint32_t>(a));
+          for (size_t s = 0; s < p->slots.size(); ++s) {
+            if (p->slots[s].syntax == SlotSyntax::TARGET) work.push_back(values[s]);
+            if (p->slots[s].syntax == SlotSyntax::ADDRESS) referenced_.push_back(values[s]);
+          }
+        }
+        instructions_[static_cast<uint32_t>(a)] = ins;
+        state_[a] = START;
+        for (uint32_t k = 1; k < length; ++k) state_[a + k] = INSIDE;
+        if (!falls_through(word, version_)) break;
+        a += length;
+      }
+    }
+  }
+
+  bool can_label(int64_t a) const { return in_body(a) && state_[a] != INSIDE; }
+
+  void name_labels() {
+    for (size_t i = 0; i < 19; ++i) {
+      const uint32_t a = entry(i);
+      if (!can_label(a) || labels_.count(a)) continue;
+      const std::string event = event_code_name(static_cast<int64_t>(ENTRY_VECTOR_ADDRESS + 4 * i));
+      std::string name = "on_";
+      if (event.empty()) {
+        name += "entry_" + std::to_string(ENTRY_VECTOR_ADDRESS + 4 * i);
+      } else {
+        for (char c : event.substr(3)) name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      labels_[a] = name;
+    }
+    char buf[32];
+    for (const auto& [address, ins] : instructions_) {
+      if (!ins.pattern) continue;
+      const std::vector<int64_t> values = decode_operands(*ins.pattern, &image_[address], address);
+      for (size_t s = 0; s < ins.pattern->slots.size(); ++s) {
+        const int64_t t = values[s];
+        if (ins.pattern->slots[s].syntax != SlotSyntax::TARGET || !can_label(t) || labels_.count(t)) continue;
+        std::snprintf(buf, sizeof buf, "loc_%04llx", static_cast<unsigned long long>(t));
+        labels_[t] = buf;
+      }
+    }
+    for (int64_t a : referenced_) {
+      if (!can_label(a) || labels_.count(a)) continue;
+      std::snprintf(buf, sizeof buf, "%s_%04llx", state_[a] == START ? "loc" : "data", static_cast<unsigned long long>(a));
+      labels_[a] = buf;
+    }
+  }
+
+  std::string label_for(int64_t a) const {
+    auto it = labels_.find(a);
+    return it == labels_.end() ? std::string() : it->second;
+  }
+
+  void write_header(std::string& out) const {
+    out += "; Program image: " + std::to_string(image_.size()) + " bytes.\n";
+    out += ".version " + std::to_string(version_) + ", " + std::to_string(image_[7]) + "\n";
+    out += ".zero_area " + format_number(read_le(image_, 12, 4)) + "\n";
+    out += ".stack_area " + format_number(read_le(image_, 16, 4)) + "\n";
+    bool any = false;
+    std::string list;
+    for (size_t i = 0; i < 8; ++i) {
+      const uint64_t v = read_le(image_, FLOAT_STACK_ADDRESS + 4 * i, 4);
+      any |= v != 0;
+      list += (i ? ", " : "") + format_number(v);
+    }
+    if (any) out += ".float_stack " + list + "\n";
+    any = false;
+    list.clear();
+    for (size_t i = 0; i < 8; ++i) {
+      const uint64_t v = read_le(image_, DOUBLE_STACK_ADDRESS + 8 * i, 8);
+      any |= v != 0;
+      list += (i ? ", " : "") + format_number(v);
+    }
+    if (any) out += ".double_stack " + list + "\n";
+    for (size_t i = 0; i < 19; ++i) {
+      const uint32_t a = entry(i);
+      if (a == 0) continue;
+      const int64_t code = ENTRY_VECTOR_ADDRESS + 4 * i;
+      std::string name = event_code_name(code);
+      if (name.empty()) name = format_number(static_cast<uint64_t>(code));
+      std::string target = label_for(a);
+      if (target.empty()) target = format_number(a);
+      out += ".entry " + name + ", " + target + "\n";
+    }
+    out += "\n";
+  }
+
+  void write_words(std::string& out, uint32_t a, uint32_t length, const char* why) const {
+    std::string line = "    .word ";
+    for (uint32_t k = 0; k < length; k += 2) {
+      line += (k ? ", " : "") + format_number(read_le(image_, a + k, 2));
+    }
+    out += with_comment(line, hex_address(a) + " " + why) + "\n";
+  }
+
+  // Data bytes [a, end): text runs as .ascii / .asciz, the rest as .byte.
+  void write_data(std::string& out, uint32_t a, uint32_t end) const {
+    while (a < end) {
+      uint32_t run = a;
+      while (run < end && printable(image_[run])) ++run;
+      if (run - a >= MIN_TEXT_RUN) {
+        const bool terminated = run < end && image_[run] == 0;
+        const std::string line =
+            std::string("    ") + (terminated ? ".asciz " : ".ascii ") + quoted(image_.subspan(a, run - a));
+        out += with_comment(line, hex_address(a)) + "\n";
+        a = run + (terminated ? 1 : 0);
+        continue;
+      }
+      // Bytes up to the next text run (or the line's end).
+      uint32_t stop = a;
+      while (stop < end && stop - a < DATA_BYTES_PER_LINE) {
+        uint32_t t = stop;
+        while (t < end && printable(image_[t])) ++t;
+        if (t - stop >= MIN_TEXT_RUN) break;
+        ++stop;
+      }
+      std::string line = "    .byte ";
+      for (uint32_t k = a; k < stop; ++k) line += (k > a ? ", " : "") + format_number(image_[k]);
+      out += with_comment(line, hex_address(a)) + "\n";
+      a = stop;
+    }
+  }
+
+  void write_body(std::string& out) const {
+    const LabelLookup lookup = [this](int64_t a) { return label_for(a); };
+    uint32_t a = CODE_START;
+    const uint32_t size = static_cast<uint32_t>(image_.size());
+    while (a < size) {
+      if (auto it = labels_.find(a); it != labels_.end()) out += it->second + ":\n";
+      if (state_[a] == START) {
+        const Instruction& ins = instructions_.at(a);
+        if (ins.pattern) {
+          const std::vector<int64_t> values = decode_operands(*ins.pattern, &image_[a], a);
+          out += with_comment("    " + format_instruction(*ins.pattern, values, lookup), hex_address(a)) + "\n";
+        } else {
+          write_words(out, a, ins.length, "(no written form)");
+        }
+        a += ins.length;
+        continue;
+      }
+      uint32_t end = a + 1;
+      while (end < size && state_[end] == FREE && !labels_.count(end)) ++end;
+      write_data(out, a, end);
+      a = end;
+    }
+  }
+
+  std::span<const uint8_t> image_;
+  uint8_t version_;
+  std::vector<uint8_t> state_;
+  std::map<uint32_t, Instruction> instructions_;
+  std::vector<int64_t> referenced_;
+  std::map<int64_t, std::string> labels_;
+};
+
+}  // namespace
+
+DisassemblyResult disassemble(std::span<const uint8_t> file) {
+  DisassemblyResult result;
+  if (file.size() < 20 || std::memcmp(file.data(), "ZUBO", 4) != 0 || read_le(file, 4, 2) != IMAGE_FORMAT) {
+    result.error = "not a program image (no \"ZUBO\" header with format 0x0042)";
+    return result;
+  }
+  const uint64_t image_size = read_le(file, 8, 4);
+  if (image_size > file.size()) {
+    result.error = "the header's image size (" + std::to_string(image_size) + " bytes) exceeds the file (" +
+                   std::to_string(file.size()) + " bytes)";
+    return result;
+  }
+  if (image_size < CODE_START) {
+    result.error = "the image (" + std::to_string(image_size) +
+                   " bytes) ends before 0xC0, where code and data start; it cannot be written as source";
+    return result;
+  }
+  if (file.size() > image_size) {
+    result.warnings.push_back(std::to_string(file.size() - image_size) +
+                              " bytes after the image are not part of it and are left out");
+  }
+  result.source = Disassembler(file.first(image_size), file[6]).run();
+  result.ok = true;
+  return result;
+}
+
+}  // namespace orva::asm_tool
