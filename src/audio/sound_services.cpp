@@ -13,7 +13,7 @@ namespace orva {
 
 namespace {
 
-constexpr uint64_t MAX_NAME_BYTES = MAX_PATH_BYTES - 1;
+constexpr uint64_t MAX_NAME_BYTES = MAX_NAME_LENGTH;
 
 // Service 64, by B[EF]: 0..2 play a sound file named far (B[EF], D[3C]);
 // 6 gives the length of the sound named SEG0:D[3C] in D[40]; any other

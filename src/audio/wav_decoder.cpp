@@ -33,20 +33,20 @@ std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32
 
   SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
   if (!rw) return fail(error, SDL_GetError());
-  SDL_AudioSpec spec{};
+  SDL_AudioSpec wav_format{};
   WavBytes pcm;
-  if (!SDL_LoadWAV_RW(rw, 1, &spec, &pcm.data, &pcm.size))
+  if (!SDL_LoadWAV_RW(rw, 1, &wav_format, &pcm.data, &pcm.size))
     return fail(error, std::string("not a playable WAV sound: ") + SDL_GetError());
-  const uint32_t in_frame = SDL_AUDIO_BITSIZE(spec.format) / 8u * spec.channels;
-  if (in_frame == 0 || spec.freq <= 0 || pcm.size < in_frame) return fail(error, "WAV sound holds no samples");
+  const uint32_t in_frame = SDL_AUDIO_BITSIZE(wav_format.format) / 8u * wav_format.channels;
+  if (in_frame == 0 || wav_format.freq <= 0 || pcm.size < in_frame) return fail(error, "WAV sound holds no samples");
   const uint64_t in_frames = pcm.size / in_frame;
-  if (in_frames > uint64_t{MAX_SOUND_SECONDS} * static_cast<uint64_t>(spec.freq))
+  if (in_frames > uint64_t{MAX_SOUND_SECONDS} * static_cast<uint64_t>(wav_format.freq))
     return fail(error, "WAV sound too long");
 
   // SDL's one-shot converter: it keeps the exact length for every rate,
   // where an audio stream fed in large pieces loses frames.
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, 2, static_cast<int>(rate)) < 0)
+  if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_F32SYS, 2, static_cast<int>(rate)) < 0)
     return fail(error, std::string("cannot convert WAV sound: ") + SDL_GetError());
   const uint64_t in_bytes = in_frames * in_frame;
   const uint64_t work_bytes = in_bytes * static_cast<uint64_t>(cvt.len_mult);

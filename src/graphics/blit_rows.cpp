@@ -6,11 +6,9 @@ namespace orva {
 
 namespace {
 
-// Exact x / 255 for 0 <= x <= 65152 (the largest blend sum), in 16-bit
-// arithmetic that vectorises.
-inline uint16_t divide_by_255(uint16_t x) {
-  return static_cast<uint16_t>((x + 1 + (x >> 8)) >> 8);
-}
+// x / 255 for a 16-bit x: the vectoriser turns the division by a constant
+// into a high multiply on 16-bit lanes.
+inline uint16_t divide_by_255(uint16_t x) { return static_cast<uint16_t>(x / 255); }
 
 inline uint8_t blend_lane(uint8_t d, uint8_t s, uint16_t u, uint16_t v) {
   return static_cast<uint8_t>(divide_by_255(static_cast<uint16_t>(d * u + s * v + 127)));
@@ -28,31 +26,51 @@ void contiguous_direct(uint8_t* dst, const uint8_t* src, const uint8_t* mask, in
   }
 }
 
-// Blends all four bytes of each pixel into a scratch row (one simple byte
-// loop the vectoriser turns into 16-bit lanes), then merges the colour bytes
-// back, keeping the spare byte and skipping masked pixels.
+// Blending a byte with itself leaves it as it is: (d * u + d * v + 127) / 255
+// = d. A blended row therefore first fills a scratch row with the source's
+// colour bytes and the destination's own spare byte (and the whole
+// destination pixel where the mask is set), then blends all four bytes of
+// every pixel in one plain byte loop that the vectoriser packs into 16-bit
+// lanes.
+constexpr int32_t BLEND_CHUNK = 256;  // pixels
+
+inline void blend_bytes_into(uint8_t* d, const uint8_t* s, int32_t count, uint16_t u, uint16_t v) {
+  for (int32_t i = 0; i < count; ++i) d[i] = blend_lane(d[i], s[i], u, v);
+}
+
 template <bool Keyed, bool Invert>
-void contiguous_blended(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel level) {
-  constexpr int32_t CHUNK = 64;
-  alignas(16) uint8_t mixed[CHUNK * BYTES_PER_PIXEL];
-  const uint16_t u = level.u, v = level.v;
-  for (int32_t k0 = 0; k0 < n; k0 += CHUNK) {
-    const int32_t m = n - k0 < CHUNK ? n - k0 : CHUNK;
+__attribute__((always_inline)) inline void blended_row_body(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
+                                                           int32_t n, uint16_t u, uint16_t v) {
+  alignas(32) uint8_t sources[BLEND_CHUNK * BYTES_PER_PIXEL];
+  for (int32_t k0 = 0; k0 < n; k0 += BLEND_CHUNK) {
+    const int32_t m = n - k0 < BLEND_CHUNK ? n - k0 : BLEND_CHUNK;
     uint8_t* d = dst + ptrdiff_t(k0) * BYTES_PER_PIXEL;
     const uint8_t* s = src + ptrdiff_t(k0) * BYTES_PER_PIXEL;
-    for (int32_t i = 0; i < m * int32_t(BYTES_PER_PIXEL); ++i) {
-      uint8_t sv = s[i];
-      if constexpr (Invert) sv = static_cast<uint8_t>(~sv);
-      mixed[i] = blend_lane(d[i], sv, u, v);
-    }
     for (int32_t k = 0; k < m; ++k) {
       const uint32_t dw = load_pixel_word(d + 4 * k);
-      uint32_t out = (dw & PIXEL_SPARE_MASK) | (load_pixel_word(mixed + 4 * k) & PIXEL_COLOUR_MASK);
-      if constexpr (Keyed) out = mask[k0 + k] ? dw : out;
-      store_pixel_word(d + 4 * k, out);
+      uint32_t sw = load_pixel_word(s + 4 * k);
+      if constexpr (Invert) sw = ~sw;
+      uint32_t w = (dw & PIXEL_SPARE_MASK) | (sw & PIXEL_COLOUR_MASK);
+      if constexpr (Keyed) w = mask[k0 + k] ? dw : w;
+      store_pixel_word(sources + 4 * k, w);
     }
+    blend_bytes_into(d, sources, m * int32_t(BYTES_PER_PIXEL), u, v);
   }
 }
+
+// One clone per combination, the loops inlined into each: the AVX2 clone
+// doubles the lanes of the blend, which is bound by arithmetic.
+#define ORVA_BLENDED_ROW(name, keyed, invert)                                                     \
+  __attribute__((target_clones("avx2", "default"))) void name(uint8_t* dst, const uint8_t* src, \
+                                                              const uint8_t* mask, int32_t n,    \
+                                                              BlendLevel level) {                \
+    blended_row_body<keyed, invert>(dst, src, mask, n, level.u, level.v);                        \
+  }
+ORVA_BLENDED_ROW(blended_row, false, false)
+ORVA_BLENDED_ROW(blended_row_keyed, true, false)
+ORVA_BLENDED_ROW(blended_row_inverted, false, true)
+ORVA_BLENDED_ROW(blended_row_keyed_inverted, true, true)
+#undef ORVA_BLENDED_ROW
 
 template <bool Keyed, bool Invert, bool Blended>
 void stepped(uint8_t* dst, ptrdiff_t dst_step, const uint8_t* src, ptrdiff_t src_step, const uint8_t* mask,
@@ -80,10 +98,10 @@ void stepped(uint8_t* dst, ptrdiff_t dst_step, const uint8_t* src, ptrdiff_t src
 
 ContiguousRow contiguous_row_for(bool keyed, bool invert, bool blended) {
   static constexpr ContiguousRow table[2][2][2] = {
-      {{contiguous_direct<false, false>, contiguous_blended<false, false>},
-       {contiguous_direct<false, true>, contiguous_blended<false, true>}},
-      {{contiguous_direct<true, false>, contiguous_blended<true, false>},
-       {contiguous_direct<true, true>, contiguous_blended<true, true>}}};
+      {{contiguous_direct<false, false>, blended_row},
+       {contiguous_direct<false, true>, blended_row_inverted}},
+      {{contiguous_direct<true, false>, blended_row_keyed},
+       {contiguous_direct<true, true>, blended_row_keyed_inverted}}};
   return table[keyed][invert][blended];
 }
 

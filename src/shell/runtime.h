@@ -12,6 +12,7 @@
 #include "shell/game_timers.h"
 #include "shell/presentation.h"
 #include "shell/shell_state.h"
+#include "shell/window_state.h"
 #include "vm/machine.h"
 #include "vm/vm_thread.h"
 
@@ -31,6 +32,7 @@ struct Runtime {
   ServiceTable services;
   Presentation presentation;
   TimerState timers;
+  WindowState window;  // frame requests, title, screen changes from the window
   // Set up by the sound system: checks on every tick whether the music ended.
   void (*music_end_check)(Runtime&) = nullptr;
   // Set up by the sound system: stops the music at termination.

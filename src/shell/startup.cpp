@@ -10,11 +10,15 @@
 #include "files/folders.h"
 #include "files/host_paths.h"
 #include "graphics/bitmap.h"
+#include "graphics/font_file_load.h"
 #include "services/dispatcher.h"
-#include "services/service_registry.h"
+#include "shell/service_registry.h"
 #include "shell/message_box.h"
 #include "shell/presentation.h"
 #include "shell/runtime.h"
+#include "shell/screen_change_host.h"
+#include "shell/screen_paint.h"
+#include "shell/shell_events.h"
 #include "vm/event_codes.h"
 #include "vm/image_loader.h"
 
@@ -100,6 +104,7 @@ void shutdown_sweep(Runtime& rt) {
   BitmapTable& table = rt.graphics.bitmaps;
   for (uint32_t handle = table.count; handle-- > 1;) bitmap_free(table, handle);
   bitmap_free(table, SCREEN_BITMAP);
+  rt.text.fonts = FontFile{};
 }
 
 void Shell::tick() {
@@ -119,12 +124,7 @@ void Shell::tick() {
 }
 
 void Shell::paint(const PixelRect&) {
-  paint_pass(rt_, [this](const ScreenRect& r) {
-    const Bitmap& screen = rt_.graphics.bitmaps.slots[SCREEN_BITMAP];
-    rt_.platform->present_pixels({screen.pixels.get(), screen.line_length, screen.physical_width,
-                                  screen.physical_height},
-                                 {r.min_x, r.min_y, r.max_x, r.max_y});
-  });
+  paint_pass(rt_, [this](const ScreenRect& r) { paint_screen_rect(rt_, r); });
 }
 
 void Shell::quit_request() {
@@ -160,19 +160,27 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.files.folders = std::move(location.folders);
 
   build_service_table(rt.services);
+  rt.host_services.flush_before_sleep = flush_screen;
   RuntimeHost host(rt);
   host.set_debug_log(options.debug_log);
   host.set_trace(options.trace);
   rt.machine.host = &host;
 
   if (!load_program_image(rt)) return 1;
+  ShellEvents events(rt);
+  rt.platform->set_event_sink(&events);
   rt.platform->create_window(rt.files.folders.display_name);
-  VmThread vm_thread(rt.vm, host);
+  ScreenChangeHost screen_host(rt, host);
+  VmThread vm_thread(rt.vm, screen_host);
   std::thread([&vm_thread] { vm_thread.run(); }).detach();
   rt.shell.startup_stage.store(1);
   rt.vm.queue.wake();
 
   rt.timers.tick_running.store(true);
+  if (font_file_load(rt) == FontFileStatus::Missing) {
+    show_message(rt, FONT_FILE_MISSING_MESSAGE);
+    return 0;
+  }
   reset_screen(rt, 0, 0);
   rt.shell.startup_stage.store(2);
   rt.vm.queue.wake();
@@ -183,6 +191,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
 
   Shell shell(rt);
   const int status = rt.platform->run_main_loop(shell);
+  rt.platform->set_event_sink(nullptr);
   shutdown_sweep(rt);
   std::fflush(nullptr);
   return status;

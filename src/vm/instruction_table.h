@@ -182,8 +182,8 @@ constexpr int sub_table_index(uint8_t opcode) {
 }
 
 struct RowIndex {
-  int16_t by_opcode[256];       // rows with sub -1 (BRANCH rows also cover opcode + 1)
-  int16_t by_sub[5][256];       // rows with a selecting low byte
+  int16_t by_opcode[256];  // rows with sub -1 (BRANCH rows also cover opcode + 1)
+  int16_t by_sub[5][256];  // rows with a selecting low byte
   uint8_t address_form[5][256];
 };
 

@@ -16,7 +16,9 @@ void put_le(Bytes& b, uint32_t v, int n) {
 void put_be(Bytes& b, uint32_t v, int n) {
   for (int i = n - 1; i >= 0; --i) b.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
-void put_id(Bytes& b, const char* id) { b.insert(b.end(), id, id + 4); }
+void put_id(Bytes& b, const char* id) {
+  for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(id[i]));
+}
 
 Bytes make_wav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data, const Bytes& between,
                uint16_t format_tag) {

@@ -126,3 +126,32 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 }  // namespace orva::test
+
+namespace orva::test {
+namespace {
+
+// Every prefix of a valid file, and the file with each byte inverted in
+// turn, is read without reaching outside the bytes given (the sanitizers
+// watch); a cut file is refused.
+TEST(MidiSummary, EveryCutAndEveryFlippedByteIsSafe) {
+  MidiTrack t;
+  t.tempo(0, 500000);
+  t.note(0, 0, 60, 100);
+  t.bytes.insert(t.bytes.end(), {0x10, 0xF0, 0x03, 0x7E, 0x7F, 0xF7});  // sysex
+  t.off(480, 0, 60);
+  t.end();
+  const Bytes whole = make_midi(0, 480, {t});
+  for (size_t n = 0; n < whole.size(); ++n) {
+    const Bytes cut(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(n));
+    // The track's announced length always reaches past a cut.
+    EXPECT_FALSE(read_midi_summary(cut.data(), cut.size(), nullptr)) << "cut at " << n;
+  }
+  for (size_t i = 0; i < whole.size(); ++i) {
+    Bytes b = whole;
+    b[i] ^= 0xFF;
+    (void)read_midi_summary(b.data(), b.size(), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace orva::test

@@ -232,3 +232,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, WavFormats,
 
 }  // namespace
 }  // namespace orva::test
+
+namespace orva::test {
+namespace {
+
+// Every prefix of a small WAV file, and the file with each header byte
+// inverted, decodes or fails without reading past the bytes (the
+// sanitizers watch) and never yields more frames than the data holds.
+TEST(WavDecoding, EveryCutAndEveryFlippedHeaderByteIsSafe) {
+  std::vector<int16_t> s(64, 1234);
+  Bytes between;
+  put_id(between, "fact");
+  put_le(between, 4, 4);
+  put_le(between, 64, 4);
+  const Bytes whole = make_wav(1, RATE, 16, pcm16(s), between);
+  std::string error;
+  for (size_t n = 0; n <= whole.size(); ++n) {
+    const auto sound = decode_wav(whole.data(), n, RATE, &error);
+    if (sound) {
+      EXPECT_LE(sound->frames(), 64u) << "cut at " << n;
+    }
+  }
+  for (size_t i = 0; i < 56; ++i) {
+    Bytes b = whole;
+    b[i] ^= 0xFF;
+    const auto sound = decode_wav(b.data(), b.size(), RATE, &error);
+    // A changed rate or width may stretch the samples, within bounds.
+    if (sound) {
+      EXPECT_LE(sound->frames(), uint64_t{MAX_SOUND_SECONDS} * RATE) << "byte " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orva::test

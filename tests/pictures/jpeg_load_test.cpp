@@ -94,6 +94,14 @@ TEST_F(JpegLoadTest, DamagedFilesFailAndLeaveNoSlotInUse) {
   EXPECT_NE(bitmap_load_jpeg(runtime(), "good", 6), 0u);
 }
 
+TEST_F(JpegLoadTest, PictureWiderThanABitmapFails) {
+  const Picture wide{static_cast<uint32_t>(MAX_BITMAP_WIDTH) + 1, 8,
+                     std::vector<uint32_t>((MAX_BITMAP_WIDTH + 1) * 8, 0x204060)};
+  const int in_use = slots_in_use();
+  EXPECT_EQ(jpeg_decode_to_bitmap(bitmaps(), test::encode_jpeg(wide, 50)), 0u);
+  EXPECT_EQ(slots_in_use(), in_use);
+}
+
 TEST_F(JpegLoadTest, FullTableFailsTheLoad) {
   const std::vector<uint8_t> good = test::encode_jpeg(quadrants());
   while (bitmap_create(bitmaps(), 1, 1) != BITMAP_TABLE_FULL) {

@@ -5,7 +5,7 @@
 #include "services/dispatcher.h"
 #include "services/memory_blocks.h"
 #include "services/service_numbers.h"
-#include "services/service_registry.h"
+#include "shell/service_registry.h"
 #include "vm/image_loader.h"
 
 namespace orva::test {

@@ -2,6 +2,8 @@
 // no image is produced.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "asm/assembler.h"
 
 namespace orva::test {
@@ -52,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"OrgIntoFixedPlaces", ".org 0x80\n", 1, "below 0xC0"},
         ErrorCase{"OrgBackwards", ".space 8\n.org 0xC4\n", 2, "backwards"},
         ErrorCase{"EntryNotAnEvent", ".entry 57, start\nstart: halt\n", 1, "event code"},
-        ErrorCase{"DuplicateEntry", "s: halt\n.entry EV_INIT, s\n.entry EV_INIT, s\n", 3, "duplicate '.entry' for EV_INIT"},
+        ErrorCase{"DuplicateEntry", "s: halt\n.entry EV_INIT, s\n.entry EV_INIT, s\n", 3,
+                  "duplicate '.entry' for EV_INIT"},
         ErrorCase{"DuplicateVersion", ".version 5, 0\n.version 4, 0\n", 2, "duplicate '.version'"},
         ErrorCase{"VersionOutOfRange", ".version 256, 0\n", 1, "operand out of range"},
         ErrorCase{"ByteOutOfRange", ".byte 1, 300\n", 1, "operand out of range for '.byte'"},
@@ -61,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"StrayCharacter", "nop @\n", 1, "unexpected character '@'"},
         ErrorCase{"DivisionByZero", "x = 1 / (2 - 2)\n", 1, "division by zero"},
         ErrorCase{"FloatInIntegerExpression", "li.d r10, 1.5\n", 1, "bad operands"},
+        ErrorCase{"CallModeInOldImage", ".version 2, 0\ns: call s\njnz s\n", 3, "needs .version 3 or later"},
         ErrorCase{"ImageTooLarge", ".space 0x7FFFFFFF\n", 1, "larger than 64 MiB"}),
     [](const ::testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
 
@@ -79,11 +83,6 @@ TEST(AssemblerErrors, ForwardReferencesThatResolveAreNoErrors) {
   EXPECT_TRUE(r.ok) << r.diagnostics_text();
 }
 
-}  // namespace
-}  // namespace orva::test
-
-namespace orva::test {
-namespace {
 
 // Hostile source: nesting that would exhaust the stack, and long operand
 // lists that would make matching explode, end in a clear answer.
@@ -108,6 +107,28 @@ TEST(AssemblerLimits, LongOperandListsAreMatchedOnce) {
       asm_tool::assemble("jmp [" + sum + " + r10 + " + sum + "]\nld.d r10, [r20 + " + sum + "]\n");
   EXPECT_TRUE(r.ok) << r.diagnostics_text();
 }
+
+
+// Random text (and random lines of plausible tokens) must give diagnostics
+// or an image, never a crash.
+class GarbageSource : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(GarbageSource, IsHandled) {
+  std::mt19937 rng(GetParam());
+  std::string bytes(4000, '\0');
+  for (char& c : bytes) c = static_cast<char>(rng());
+  const asm_tool::AssemblyResult raw = asm_tool::assemble(bytes);
+  EXPECT_EQ(raw.ok, raw.diagnostics.empty());
+
+  const char* pieces[] = {"ld.d", "add.q", "jmp", "bz", "r10", "fp", "seg1", ":", "[", "]", "+", "-", ",",
+                          "(", ")", "$", "0x10", "label", ".byte", ".org", "=", "'a'", "\"s\"", "\n", "*", "~"};
+  std::string tokens;
+  for (int i = 0; i < 3000; ++i) tokens += std::string(pieces[rng() % std::size(pieces)]) + " ";
+  const asm_tool::AssemblyResult mixed = asm_tool::assemble(tokens);
+  EXPECT_EQ(mixed.ok, mixed.diagnostics.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, GarbageSource, ::testing::Values(1u, 7u, 2024u, 31337u));
 
 }  // namespace
 }  // namespace orva::test

@@ -44,7 +44,8 @@ class CommandLine : public ::testing::Test {
 };
 
 TEST_F(CommandLine, AssemblesAndDisassemblesBackToTheSameFile) {
-  const fs::path src = write("game.zbs", ".entry EV_INIT, start\nstart: li.d r3c, text\ndlog\nhalt\ntext: .asciz \"hi\"\n");
+  const fs::path src =
+      write("game.zbs", ".entry EV_INIT, start\nstart: li.d r3c, text\ndlog\nhalt\ntext: .asciz \"hi\"\n");
   const fs::path image = dir_ / "main.zb";
   ASSERT_EQ(run("zbasm", src.string() + " -o " + image.string()), 0);
   ASSERT_TRUE(fs::exists(image));

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <map>
 #include <random>
 
 #include "asm/assembler.h"
@@ -103,7 +102,7 @@ TEST(RoundTrip, ProgramWithEveryFormIsByteExact) {
 TEST(RoundTrip, OldImageWritesCallModesAsWords) {
   // Version 2: opcode 251 always calls, so its other low bytes have no form.
   const AssemblyResult first = assemble(
-      ".version 2, 0\n.entry EV_INIT, s\ns: call s\n.word 0xFB05, 0x10, 0\njmp [4 + r10 + 8]\nhalt\n");
+      ".version 2, 0\n.entry EV_INIT, s\ns: call s\n.word 0xFB05, 0x10, 0, 0xFB03, 0, 0\nhalt\n");
   ASSERT_TRUE(first.ok) << first.diagnostics_text();
   const DisassemblyResult dis = disassemble(first.image);
   ASSERT_TRUE(dis.ok) << dis.error;
@@ -166,6 +165,30 @@ TEST(Disassembler, WarnsAboutBytesAfterTheImage) {
   ASSERT_TRUE(dis.ok);
   ASSERT_EQ(dis.warnings.size(), 1u);
   EXPECT_EQ(assemble(dis.source).image, original);
+}
+
+
+TEST(Disassembler, WritesReadableSource) {
+  const asm_tool::AssemblyResult first = asm_tool::assemble(
+      ".entry EV_INIT, start\n"
+      "start: ld.d r10, [counter]\n"
+      "       jtab.d r10, table\n"
+      "case0: li.d r3c, text\n"
+      "       dlog\n"
+      "case1: halt\n"
+      "counter: .dword 0\n"
+      "table: .dword 1, case0, case1\n"
+      "text: .asciz \"line\\n\"\n");
+  ASSERT_TRUE(first.ok) << first.diagnostics_text();
+  const asm_tool::DisassemblyResult dis = asm_tool::disassemble(first.image);
+  ASSERT_TRUE(dis.ok) << dis.error;
+  for (const char* expected : {".version 5, 0", ".entry EV_INIT, on_init", "on_init:", "ld.d r10, [data_",
+                               "jtab.d r10, data_", ".dword loc_", "    dlog", "    halt", ".asciz \"line\\n\"", "; 0x00C0"}) {
+    EXPECT_NE(dis.source.find(expected), std::string::npos) << expected << " in\n" << dis.source;
+  }
+  // Both cases of the jump table were found as code.
+  EXPECT_EQ(dis.source.find(".byte 0x3C"), std::string::npos) << dis.source;
+  EXPECT_EQ(asm_tool::assemble(dis.source).image, first.image);
 }
 
 }  // namespace

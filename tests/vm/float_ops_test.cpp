@@ -144,6 +144,20 @@ TEST_F(FloatOpsTest, PushFromMemoryMovesTheStackFirst) {
   EXPECT_EQ(slot(0), 1.0f);
 }
 
+TEST_F(FloatOpsTest, PopsIntoMemoryThroughAddressForms) {
+  m.regs.set_d(0x40, 0x6000);
+  op(254, 126).d32(bits(1.5f));
+  op(254, 128).w(0x40);  // A0: pop into M32[D[40]]
+  op(254, 222).q64(bits(-0.75));
+  op(254, 225).w(0x40).d32(8);  // A1: pop into M64[D[40] + 8]
+  op(254, 216 + 2).d32(0x6008);  // A2: push it back
+  op(254, 229).w(0x50);
+  run_to_halt();
+  EXPECT_EQ(m32(0x6000), bits(1.5f));
+  EXPECT_EQ(m.memory.load<uint64_t>(0x6008), bits(-0.75));
+  EXPECT_EQ(m.regs.q(0x50), bits(-0.75));
+}
+
 TEST_F(FloatOpsTest, NegationFlipsOnlyTheSignBit) {
   m.regs.set_d(reg::P1, 0x7FC00001);
   op(254, 148);

@@ -203,6 +203,17 @@ TEST_F(MemoryOpsTest, DataStackImmediatesAndRegisters) {
   EXPECT_EQ(m.memory.load<uint16_t>(DATA_STACK - 10), 0x0099);
 }
 
+TEST_F(MemoryOpsTest, DataStackSixtyFourBitMemoryPushAndPop) {
+  m.memory.store<uint64_t>(0x6010, 0x8877665544332211);
+  m.regs.set_d(0x40, 0x6000);
+  m.regs.set_d(0x44, 0x10);
+  op(255, 86).lohi(0x40, 0x44);         // A4: push M64[D[40] + D[44]]
+  op(255, 88).w(0x40).d32(0x100);       // A1: pop into M64[D[40] + 0x100]
+  run_to_halt();
+  EXPECT_EQ(m.memory.load<uint64_t>(0x6100), 0x8877665544332211u);
+  EXPECT_EQ(m.regs.d(reg::DSP), DATA_STACK);
+}
+
 TEST_F(MemoryOpsTest, SixtyFourBitLoadsAndStores) {
   m.regs.set_d(0x40, 0x6000);
   m.regs.set_q(0x50, 0x0102030405060708);

@@ -7,6 +7,7 @@
 #include "asm/directives.h"
 #include "asm/instruction_assembly.h"
 #include "asm/source_statement.h"
+#include "vm/instruction_table.h"
 
 namespace orva::asm_tool {
 namespace {
@@ -38,6 +39,12 @@ void run_pass(AssemblyPass& pass, const std::vector<Statement>& statements) {
         break;
       }
       case Statement::Kind::INSTRUCTION: assemble_instruction(pass, s); break;
+    }
+  }
+  if (!version_has_call_modes(pass.image.version_major)) {
+    for (const auto& [line, mnemonic] : pass.call_mode_uses) {
+      pass.begin_statement(line);
+      pass.error("'" + mnemonic + "' needs .version 3 or later (older images execute it as a call)");
     }
   }
 }

@@ -13,9 +13,9 @@
 namespace orva::asm_tool {
 
 struct AssemblyResult {
-  bool ok = false;                           // no diagnostics
-  std::vector<uint8_t> image;                // empty unless ok
-  std::map<std::string, uint32_t> symbols;   // labels and constants (low 32 bits)
+  bool ok = false;                          // no diagnostics
+  std::vector<uint8_t> image;               // empty unless ok
+  std::map<std::string, uint32_t> symbols;  // labels and constants (low 32 bits)
   Diagnostics diagnostics;
 
   // All diagnostics, one per line.

@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "asm/diagnostic.h"
 #include "asm/expression.h"
@@ -42,6 +44,11 @@ class AssemblyPass {
 
   // Defines a label or constant; reports duplicates and reserved names.
   void define(const std::string& name, int64_t value);
+
+  // Lines with opcode 251 in a mode other than call: images below version 3
+  // execute those as calls, so the pass reports them once the version is known.
+  std::vector<std::pair<int, std::string>> call_mode_uses;
+  int line() const { return line_; }
 
   // Header directives that may appear only once.
   bool first_use(const std::string& directive) { return once_.insert(directive).second; }

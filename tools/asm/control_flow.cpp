@@ -16,8 +16,8 @@ bool falls_through(uint16_t opcode_word, uint8_t version_major) {
     case 253:  // return
       return false;
     case 251: return !version_has_call_modes(version_major) || low < 2 || low > 6;  // modes 2..6 jump
-    case 254: return low != 2 && low != 3 && low != 107;                          // QUIT, HALT, data-stack return
-    case 255: return low != 39 && low != 40 && low != 55 && low != 56;            // 64-bit returns, table jumps
+    case 254: return low != 2 && low != 3 && low != 107;                            // QUIT, HALT, data-stack return
+    case 255: return low != 39 && low != 40 && low != 55 && low != 56;              // 64-bit returns, table jumps
     default: return true;
   }
 }

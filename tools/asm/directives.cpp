@@ -104,7 +104,8 @@ void text(AssemblyPass& pass, const Statement& s, const std::vector<Span>& parts
       continue;
     }
     int64_t v = 0;
-    if (pass.evaluate(part.first, part.second, v) && !fits(v, 1)) pass.error("operand out of range for '" + s.name + "'");
+    if (pass.evaluate(part.first, part.second, v) && !fits(v, 1))
+      pass.error("operand out of range for '" + s.name + "'");
     emit_le(pass, static_cast<uint64_t>(v), 1);
   }
   if (terminate) emit_le(pass, 0, 1);

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <optional>
+#include <set>
 
 #include "asm/control_flow.h"
 #include "asm/image_builder.h"
@@ -34,8 +34,10 @@ std::string hex_address(uint64_t a) {
 }
 
 std::string with_comment(std::string line, const std::string& comment) {
-  if (line.size() < COMMENT_COLUMN) line.resize(COMMENT_COLUMN, ' ');
-  else line += ' ';
+  if (line.size() < COMMENT_COLUMN)
+    line.resize(COMMENT_COLUMN, ' ');
+  else
+    line += ' ';
   return line + "; " + comment;
 }
 
@@ -59,7 +61,8 @@ std::string quoted(std::span<const uint8_t> text) {
 
 class Disassembler {
  public:
-  Disassembler(std::span<const uint8_t> image, uint8_t version) : image_(image), version_(version), state_(image.size()) {}
+  Disassembler(std::span<const uint8_t> image, uint8_t version)
+      : image_(image), version_(version), state_(image.size()) {}
 
   std::string run() {
     discover();
@@ -115,6 +118,7 @@ class Disassembler {
             if (p->slots[s].syntax == SlotSyntax::TARGET) work.push_back(values[s]);
             if (p->slots[s].syntax == SlotSyntax::ADDRESS) referenced_.push_back(values[s]);
           }
+          follow_jump_table(word, values, work);
         }
         instructions_[static_cast<uint32_t>(a)] = ins;
         state_[a] = START;
@@ -123,6 +127,33 @@ class Disassembler {
         a += length;
       }
     }
+  }
+
+  // Table jumps (176..181, 255/55, 255/56) go through a table in memory: its
+  // targets are code too. A table that does not fit in the image is ignored.
+  void follow_jump_table(uint16_t word, const std::vector<int64_t>& values, std::vector<int64_t>& work) {
+    const uint8_t opcode = static_cast<uint8_t>(word >> 8), low = static_cast<uint8_t>(word);
+    const bool indexed = (opcode >= 176 && opcode <= 178) || (opcode == 255 && low == 55);
+    const bool keyed = (opcode >= 179 && opcode <= 181) || (opcode == 255 && low == 56);
+    if (!indexed && !keyed) return;
+    const int64_t table = values.back();
+    if (!in_body(table) || table + 4 > static_cast<int64_t>(image_.size())) return;
+    const uint64_t n = read_le(image_, static_cast<size_t>(table), 4);
+    const uint64_t entries = indexed ? n + 1 : n;  // keyed: n (key, target) pairs, then the default
+    const uint64_t stride = indexed ? 4 : 8;
+    const uint64_t end = static_cast<uint64_t>(table) + 4 + entries * stride + (keyed ? 4 : 0);
+    // Each table is read once, and all tables together at most as many
+    // entries as the image has bytes, however the tables overlap.
+    if (end > image_.size() || !followed_tables_.insert(table).second) return;
+    if (entries > table_entry_budget_) return;
+    table_entry_budget_ -= entries;
+    tables_[static_cast<uint32_t>(table)] = {keyed, static_cast<uint32_t>(end - static_cast<uint64_t>(table))};
+    for (uint64_t i = 0; i < entries; ++i) {
+      table_targets_.push_back(static_cast<int64_t>(read_le(image_, table + 4 + i * stride + (keyed ? 4 : 0), 4)));
+    }
+    if (keyed) table_targets_.push_back(static_cast<int64_t>(read_le(image_, end - 4, 4)));
+    work.insert(work.end(), table_targets_.end() - static_cast<std::ptrdiff_t>(entries + (keyed ? 1 : 0)),
+                table_targets_.end());
   }
 
   bool can_label(int64_t a) const { return in_body(a) && state_[a] != INSIDE; }
@@ -151,9 +182,15 @@ class Disassembler {
         labels_[t] = buf;
       }
     }
+    for (int64_t t : table_targets_) {
+      if (!can_label(t) || labels_.count(t)) continue;
+      std::snprintf(buf, sizeof buf, "loc_%04llx", static_cast<unsigned long long>(t));
+      labels_[t] = buf;
+    }
     for (int64_t a : referenced_) {
       if (!can_label(a) || labels_.count(a)) continue;
-      std::snprintf(buf, sizeof buf, "%s_%04llx", state_[a] == START ? "loc" : "data", static_cast<unsigned long long>(a));
+      std::snprintf(buf, sizeof buf, "%s_%04llx", state_[a] == START ? "loc" : "data",
+                    static_cast<unsigned long long>(a));
       labels_[a] = buf;
     }
   }
@@ -233,6 +270,35 @@ class Disassembler {
     }
   }
 
+  // A jump table at `a` as .dword lines naming its targets, when all its
+  // bytes are data and no other label falls inside it. Advances `a`.
+  bool write_table(std::string& out, uint32_t& a) const {
+    auto it = tables_.find(a);
+    if (it == tables_.end()) return false;
+    const auto [keyed, length] = it->second;
+    for (uint32_t k = 0; k < length; ++k) {
+      if (state_[a + k] != FREE || (k > 0 && labels_.count(a + k))) return false;
+    }
+    auto word = [&](uint32_t at) { return static_cast<int64_t>(read_le(image_, at, 4)); };
+    auto target = [&](uint32_t at) {
+      const std::string label = label_for(word(at));
+      return label.empty() ? format_number(static_cast<uint64_t>(word(at))) : label;
+    };
+    out += with_comment("    .dword " + format_number(static_cast<uint64_t>(word(a))),
+                        hex_address(a) + (keyed ? " key table: count, (key, target) pairs, default"
+                                                : " jump table: count, targets, default")) +
+           "\n";
+    const uint32_t end = a + length;
+    for (uint32_t at = a + 4; at < end; at += keyed ? 8 : 4) {
+      const bool pair = keyed && at + 4 < end;
+      const std::string line =
+          pair ? format_number(static_cast<uint64_t>(word(at))) + ", " + target(at + 4) : target(at);
+      out += "    .dword " + line + "\n";
+    }
+    a = end;
+    return true;
+  }
+
   void write_body(std::string& out) const {
     const LabelLookup lookup = [this](int64_t a) { return label_for(a); };
     uint32_t a = CODE_START;
@@ -250,8 +316,9 @@ class Disassembler {
         a += ins.length;
         continue;
       }
+      if (write_table(out, a)) continue;
       uint32_t end = a + 1;
-      while (end < size && state_[end] == FREE && !labels_.count(end)) ++end;
+      while (end < size && state_[end] == FREE && !labels_.count(end) && !tables_.count(end)) ++end;
       write_data(out, a, end);
       a = end;
     }
@@ -262,6 +329,14 @@ class Disassembler {
   std::vector<uint8_t> state_;
   std::map<uint32_t, Instruction> instructions_;
   std::vector<int64_t> referenced_;
+  std::vector<int64_t> table_targets_;
+  std::set<int64_t> followed_tables_;
+  struct TableShape {
+    bool keyed;
+    uint32_t length;  // bytes, count word included
+  };
+  std::map<uint32_t, TableShape> tables_;
+  uint64_t table_entry_budget_ = image_.size();
   std::map<int64_t, std::string> labels_;
 };
 

@@ -36,7 +36,7 @@ class ExpressionParser {
     int depth = 1;
     if (n.left >= 0) depth = std::max(depth, depths_[static_cast<size_t>(n.left)] + 1);
     if (n.right >= 0) depth = std::max(depth, depths_[static_cast<size_t>(n.right)] + 1);
-    if (depth > MAX_DEPTH) return fail(error, "expression too deeply nested"), -1;
+    if (depth > MAX_DEPTH) return fail(error, "expression too long or too deeply nested"), -1;
     out_.nodes_.push_back(std::move(n));
     depths_.push_back(depth);
     return static_cast<int>(out_.nodes_.size() - 1);
@@ -79,7 +79,7 @@ class ExpressionParser {
   int unary(std::string& error) {
     if (p_ == end_) return fail(error, "missing operand in expression"), -1;
     // Prefix operators and parentheses recurse; their nesting is bounded too.
-    if (++nesting_ > MAX_DEPTH) return fail(error, "expression too deeply nested"), -1;
+    if (++nesting_ > MAX_DEPTH) return fail(error, "expression too long or too deeply nested"), -1;
     const int result = unary_inner(error);
     --nesting_;
     return result;

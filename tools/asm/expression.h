@@ -18,8 +18,8 @@ class Expression {
   enum class Op : uint8_t { NUMBER, SYMBOL, HERE, NEGATE, INVERT, MUL, DIV, MOD, ADD, SUB, SHL, SHR, AND, XOR, OR };
   struct Node {
     Op op;
-    int64_t value = 0;   // NUMBER
-    std::string name;    // SYMBOL
+    int64_t value = 0;  // NUMBER
+    std::string name;   // SYMBOL
     int left = -1, right = -1;
   };
 

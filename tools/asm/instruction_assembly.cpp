@@ -14,10 +14,29 @@ std::string lower(std::string s) {
   return s;
 }
 
+// "%r, [%r + %i]" as "r, [r + n]" (r register, n number, a address, t target).
+std::string readable_syntax(const std::string& syntax) {
+  std::string out;
+  for (size_t i = 0; i < syntax.size(); ++i) {
+    if (syntax[i] != '%' || i + 1 == syntax.size()) {
+      out += syntax[i];
+      continue;
+    }
+    switch (syntax[++i]) {
+      case 'r': out += 'r'; break;
+      case 'i': out += 'n'; break;
+      case 'a': out += 'a'; break;
+      default: out += 't'; break;
+    }
+  }
+  return out;
+}
+
 std::string expected_forms(const std::string& mnemonic, const std::vector<const Pattern*>& patterns) {
   std::string text;
   for (const Pattern* p : patterns) {
-    const std::string form = p->syntax.empty() ? mnemonic : mnemonic + " " + p->syntax;
+    std::string form = mnemonic;
+    if (!p->syntax.empty()) form += " " + readable_syntax(p->syntax);
     if (text.find("'" + form + "'") != std::string::npos) continue;
     if (!text.empty()) text += ", ";
     text += "'" + form + "'";
@@ -59,8 +78,8 @@ void assemble_instruction(AssemblyPass& pass, const Statement& s) {
       return;
     }
     const EncodeError e = encode_instruction(*p, values, address, bytes);
-    if (e == EncodeError::OUT_OF_RANGE || (e == EncodeError::NONE && set.for_opcode_word(static_cast<uint16_t>(
-                                                                          bytes[0] | bytes[1] << 8)) != p)) {
+    if (e == EncodeError::OUT_OF_RANGE ||
+        (e == EncodeError::NONE && set.for_opcode_word(static_cast<uint16_t>(bytes[0] | bytes[1] << 8)) != p)) {
       // The value does not fit this pattern's field (or would select another
       // instruction): a later pattern may take it.
       if (!out_of_range) out_of_range = p;
@@ -68,6 +87,8 @@ void assemble_instruction(AssemblyPass& pass, const Statement& s) {
     }
     if (e == EncodeError::BRANCH_OUT_OF_RANGE) pass.error("branch out of range");
     if (e == EncodeError::BRANCH_ODD) pass.error("branch target is an odd number of bytes away");
+    if ((p->opcode_word >> 8) == 251 && (p->opcode_word & 0xFF) != 0)
+      pass.call_mode_uses.emplace_back(pass.line(), mnemonic);
     if (std::string err = pass.image.emit(bytes, p->length); !err.empty()) pass.error(err);
     return;
   }

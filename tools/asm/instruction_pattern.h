@@ -28,7 +28,7 @@ enum class Placement : uint8_t {
   SIMM16,        // 16-bit value, shown signed
   IMM32,
   IMM64,
-  BRANCH,        // word displacement in bit 8 and the low byte of the opcode word
+  BRANCH,  // word displacement in bit 8 and the low byte of the opcode word
 };
 
 struct Slot {
@@ -47,7 +47,7 @@ struct Pattern {
   std::string mnemonic;  // lower case
   std::string syntax;    // operand template with %r %i %a %t markers
   std::vector<TemplateItem> items;
-  std::vector<Slot> slots;  // in the order they are written
+  std::vector<Slot> slots;   // in the order they are written
   uint16_t opcode_word = 0;  // the fixed bits; BRANCH patterns give the forward opcode
   uint8_t length = 0;
   int literal_names = 0;  // identifier literals in the template ("fp", "seg1")

@@ -52,7 +52,8 @@ std::string format_slot(const Pattern& pattern, const Slot& slot, int64_t value,
 
 }  // namespace
 
-std::string format_instruction(const Pattern& pattern, const std::vector<int64_t>& values, const LabelLookup& label_for) {
+std::string format_instruction(const Pattern& pattern, const std::vector<int64_t>& values,
+                               const LabelLookup& label_for) {
   std::string out = pattern.mnemonic;
   if (pattern.syntax.empty()) return out;
   out += ' ';

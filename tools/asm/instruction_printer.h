@@ -18,6 +18,7 @@ using LabelLookup = std::function<std::string(int64_t address)>;
 std::string format_number(uint64_t value);
 
 // "mnemonic operands" for the decoded slot values.
-std::string format_instruction(const Pattern& pattern, const std::vector<int64_t>& values, const LabelLookup& label_for);
+std::string format_instruction(const Pattern& pattern, const std::vector<int64_t>& values,
+                               const LabelLookup& label_for);
 
 }  // namespace orva::asm_tool

@@ -34,7 +34,8 @@ bool is_register_placement(Placement p) {
 }
 
 std::string replace_all(std::string s, const std::string& from, const std::string& to) {
-  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size())) s.replace(at, from.size(), to);
+  for (size_t at = s.find(from); at != std::string::npos; at = s.find(from, at + to.size()))
+    s.replace(at, from.size(), to);
   return s;
 }
 
@@ -130,25 +131,24 @@ PatternSet::PatternSet() {
   }
 
   // Opcode words: rows with a selecting low byte (and the general family)
-  // claim their word; rows whose low byte is an operand take the rest of
-  // their opcode.
-  for (const Pattern& p : patterns_) {
-    const bool low_is_operand = !p.slots.empty() && (p.slots[0].placement == Placement::LOW_BYTE_REG ||
-                                                     p.slots[0].placement == Placement::LOW_BYTE_IMM ||
-                                                     p.slots[0].placement == Placement::BRANCH);
+  // claim their own word; rows whose low byte is an operand or ignored take
+  // every word of their opcode (both opcodes of a branch) that is left.
+  auto whole_opcode_row = [](const Pattern& p) -> const InstructionRow* {
     const uint8_t opcode = static_cast<uint8_t>(p.opcode_word >> 8);
+    if (opcode == 86 || opcode == 87) return nullptr;
     const RowMatch m = find_row(p.opcode_word);
-    const bool whole_opcode = low_is_operand || (m.row && m.row->sub < 0 && opcode != 86 && opcode != 87);
-    if (!whole_opcode) by_word_[p.opcode_word] = &p;
+    return m.row && m.row->sub < 0 ? m.row : nullptr;
+  };
+  for (const Pattern& p : patterns_) {
+    if (!whole_opcode_row(p)) by_word_[p.opcode_word] = &p;
   }
   for (const Pattern& p : patterns_) {
-    const uint8_t opcode = static_cast<uint8_t>(p.opcode_word >> 8);
-    const RowMatch m = find_row(p.opcode_word);
-    if (!m.row || m.row->sub >= 0 || opcode == 86 || opcode == 87) continue;
-    const int opcodes = m.row->form == Form::BRANCH ? 2 : 1;
+    const InstructionRow* row = whole_opcode_row(p);
+    if (!row) continue;
+    const int opcodes = row->form == Form::BRANCH ? 2 : 1;
     for (int k = 0; k < opcodes; ++k) {
       for (int low = 0; low < 256; ++low) {
-        const uint16_t word = static_cast<uint16_t>((opcode + k) << 8 | low);
+        const uint16_t word = static_cast<uint16_t>((row->opcode + k) << 8 | low);
         if (!by_word_[word]) by_word_[word] = &p;
       }
     }

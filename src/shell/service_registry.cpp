@@ -1,12 +1,15 @@
-#include "services/service_registry.h"
+#include "shell/service_registry.h"
 
 #include "files/file_services.h"
+#include "graphics/picture_services.h"
+#include "graphics/text_services.h"
 #include "services/clock_services.h"
 #include "services/dispatcher.h"
 #include "services/host_info_services.h"
 #include "services/memory_blocks.h"
 #include "services/settings_services.h"
 #include "services/string_services.h"
+#include "shell/game_timers.h"
 
 namespace orva {
 
@@ -19,6 +22,9 @@ void build_service_table(ServiceTable& table) {
   register_host_info_services(table);
   register_settings_services(table);
   register_file_services(table);
+  register_text_services(table);
+  register_picture_services(table);
+  register_timer_services(table);
 }
 
 }  // namespace orva

@@ -1,0 +1,574 @@
+#include "platform/sdl_platform.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/screenshot_file.h"
+#include "platform/sdl_platform_geometry.h"
+#include "platform/sdl_platform_keys.h"
+
+namespace orva {
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+constexpr auto TICK = std::chrono::milliseconds(5);
+constexpr auto LIVE_RESIZE_GAP = std::chrono::milliseconds(250);
+constexpr auto FULL_SCREEN_WAIT = std::chrono::milliseconds(500);
+constexpr int WINDOW_WIDTH = 1000, WINDOW_HEIGHT = 600;
+
+// Bitmap pixels are (spare, red, green, blue) in memory; as a little-endian
+// word that is BGRX8888, and its byte swap is ARGB8888 / XRGB8888.
+bool swap_converts_to(uint32_t format) {
+  return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+}
+
+void swap_row(uint8_t* dst, const uint8_t* src, int count) {
+  for (int i = 0; i < count; ++i) {
+    uint32_t v;
+    std::memcpy(&v, src + 4 * i, 4);
+    v = __builtin_bswap32(v);
+    std::memcpy(dst + 4 * i, &v, 4);
+  }
+}
+
+int view_button(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return BUTTON_LEFT;
+    case SDL_BUTTON_RIGHT: return BUTTON_RIGHT;
+    case SDL_BUTTON_MIDDLE: return BUTTON_MIDDLE;
+    default: return sdl_button - 1;  // X1 -> 3, X2 -> 4, ...
+  }
+}
+
+const char* env_lookup(const char* name) { return std::getenv(name); }
+
+}  // namespace
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std::string& error) {
+  // The close button only asks the image; quitting is the quit request's.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  std::unique_ptr<SdlPlatform> p(new SdlPlatform(options));
+  p->wake_event_ = SDL_RegisterEvents(1);
+  p->refresh_displays();
+  return p;
+}
+
+SdlPlatform::SdlPlatform(const SdlOptions& options)
+    : options_(options), main_thread_(std::this_thread::get_id()) {
+  options_.scale = std::clamp(options_.scale, 1, 8);
+}
+
+SdlPlatform::~SdlPlatform() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (arrow_) SDL_FreeCursor(arrow_);
+  if (hand_) SDL_FreeCursor(hand_);
+  SDL_Quit();
+}
+
+void SdlPlatform::wake() {
+  if (wake_posted_.exchange(true)) return;
+  SDL_Event e{};
+  e.type = wake_event_;
+  SDL_PushEvent(&e);
+}
+
+void SdlPlatform::post_to_main(std::function<void()> step) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    steps_.push_back(std::move(step));
+  }
+  wake();
+}
+
+void SdlPlatform::invalidate(const PixelRect& rect) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    paint_requests_.push_back(rect);
+  }
+  wake();
+}
+
+void SdlPlatform::show_message_box(const std::string& utf8_text) {
+  SDL_MessageBoxButtonData button{};
+  button.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  button.buttonid = 0;
+  button.text = "Sigh";
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_WARNING;
+  box.window = window_;
+  box.title = title_.c_str();
+  box.message = utf8_text.c_str();
+  box.numbuttons = 1;
+  box.buttons = &button;
+  int pressed = 0;
+  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
+    std::fprintf(stderr, "orva: message: %s\n", utf8_text.c_str());
+  }
+}
+
+void SdlPlatform::refresh_displays() {
+  const int scale = options_.scale;
+  std::vector<DisplayBounds> list;
+  const int n = SDL_GetNumVideoDisplays();
+  int main_height = 0;
+  for (int i = 0; i < n && i < 8; ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+    if (list.empty()) main_height = r.h;
+    list.push_back({r.x / scale, r.y / scale, r.w / scale, r.h / scale});
+  }
+  std::lock_guard<std::mutex> guard(displays_lock_);
+  displays_ = std::move(list);
+  main_height_points_ = main_height;
+}
+
+std::vector<DisplayBounds> SdlPlatform::displays() const {
+  std::lock_guard<std::mutex> guard(displays_lock_);
+  return displays_;
+}
+
+ViewSize SdlPlatform::main_screen_size() const {
+  std::lock_guard<std::mutex> guard(displays_lock_);
+  if (displays_.empty()) return {};
+  return {displays_[0].width, displays_[0].height};
+}
+
+void SdlPlatform::create_window(const std::string& title) {
+  title_ = title;
+  const int s = options_.scale;
+  int main_height;
+  {
+    std::lock_guard<std::mutex> guard(displays_lock_);
+    main_height = main_height_points_;
+  }
+  // Content rectangle (50, 0) in bottom-up screen coordinates.
+  const int y = std::max(0, main_height - WINDOW_HEIGHT * s);
+  window_ = SDL_CreateWindow(title.c_str(), 50 * s, y, WINDOW_WIDTH * s, WINDOW_HEIGHT * s,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    std::fprintf(stderr, "orva: cannot create the window: %s\n", SDL_GetError());
+    return;
+  }
+  renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  if (!renderer_) {
+    std::fprintf(stderr, "orva: cannot create a renderer: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.num_texture_formats > 0) {
+    texture_format_ = info.texture_formats[0];
+    // A format with a different size per pixel, or a planar one, cannot
+    // take the bitmap's rows.
+    if (SDL_ISPIXELFORMAT_FOURCC(texture_format_) || SDL_BYTESPERPIXEL(texture_format_) != 4) {
+      texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+    }
+  }
+  arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  SDL_StartTextInput();
+}
+
+void SdlPlatform::show_window() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  render();
+  if (options_.full_screen) toggle_full_screen();
+}
+
+int SdlPlatform::density() const {
+  if (!window_ || !renderer_) return 1;
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) return 1;
+  return pixel_density(ow, ww);
+}
+
+ViewSize SdlPlatform::view_size() const {
+  if (!window_) return {};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w / options_.scale, h / options_.scale};
+}
+
+bool SdlPlatform::window_full_screen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+namespace {
+
+SdlWindowPlacement placement_of(SDL_Window* w) {
+  SdlWindowPlacement p;
+  SDL_GetWindowPosition(w, &p.x, &p.y);
+  SDL_GetWindowSize(w, &p.width, &p.height);
+  if (SDL_GetWindowBordersSize(w, &p.top, &p.left, &p.bottom, &p.right) != 0) {
+    p.top = p.left = p.bottom = p.right = 0;
+  }
+  return p;
+}
+
+}  // namespace
+
+WindowFrame SdlPlatform::window_frame() const {
+  if (!window_) return {};
+  std::lock_guard<std::mutex> guard(displays_lock_);
+  return frame_from_sdl(placement_of(window_), main_height_points_, options_.scale);
+}
+
+ViewSize SdlPlatform::decorations() const {
+  if (!window_) return {};
+  const SdlWindowPlacement p = placement_of(window_);
+  return {(p.left + p.right) / options_.scale, (p.top + p.bottom) / options_.scale};
+}
+
+void SdlPlatform::set_window_frame(const WindowFrame& frame) {
+  if (!window_) return;
+  int main_height;
+  {
+    std::lock_guard<std::mutex> guard(displays_lock_);
+    main_height = main_height_points_;
+  }
+  const SdlWindowPlacement p = sdl_from_frame(frame, placement_of(window_), main_height, options_.scale);
+  SDL_SetWindowSize(window_, p.width, p.height);
+  SDL_SetWindowPosition(window_, p.x, p.y);
+}
+
+void SdlPlatform::toggle_full_screen() {
+  if (!window_) return;
+  const bool entering = !window_full_screen();
+  if (SDL_SetWindowFullscreen(window_, entering ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    std::fprintf(stderr, "orva: full screen: %s\n", SDL_GetError());
+    return;
+  }
+  full_screen_notice_ = entering ? WindowNotice::EnteredFullScreen : WindowNotice::ExitedFullScreen;
+  full_screen_deadline_ = clock::now() + FULL_SCREEN_WAIT;
+}
+
+void SdlPlatform::set_title(const std::string& utf8_title) {
+  if (window_) SDL_SetWindowTitle(window_, utf8_title.c_str());
+}
+
+void SdlPlatform::set_cursor(CursorShape shape) {
+  SDL_Cursor* c = shape == CursorShape::PointingHand ? hand_ : arrow_;
+  if (c) SDL_SetCursor(c);
+}
+
+bool SdlPlatform::ensure_texture(int width, int height) {
+  if (!renderer_ || width <= 0 || height <= 0) return false;
+  if (texture_ && width == texture_width_ && height == texture_height_) return true;
+  if (texture_) SDL_DestroyTexture(texture_);
+  texture_ = SDL_CreateTexture(renderer_, texture_format_, SDL_TEXTUREACCESS_STREAMING, width, height);
+  if (!texture_) {
+    std::fprintf(stderr, "orva: cannot create a %dx%d texture: %s\n", width, height, SDL_GetError());
+    texture_width_ = texture_height_ = 0;
+    return false;
+  }
+  SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+  texture_width_ = width;
+  texture_height_ = height;
+  // A new screen starts black, as the bitmap does.
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
+    for (int y = 0; y < height; ++y) std::memset(static_cast<uint8_t*>(pixels) + size_t(y) * pitch, 0, size_t(width) * 4);
+    SDL_UnlockTexture(texture_);
+  }
+  return true;
+}
+
+void SdlPlatform::present_pixels(const ScreenPixels& screen, const PixelRect& rect) {
+  if (!screen.pixels || !ensure_texture(screen.width, screen.height)) return;
+  const int left = std::max(0, rect.left), top = std::max(0, rect.top);
+  const int right = std::min(screen.width, rect.right), bottom = std::min(screen.height, rect.bottom);
+  if (left >= right || top >= bottom) return;
+  const SDL_Rect r{left, top, right - left, bottom - top};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture_, &r, &pixels, &pitch) != 0) return;
+  const uint8_t* src = screen.pixels + size_t(top) * screen.line_length + size_t(left) * 4;
+  auto* dst = static_cast<uint8_t*>(pixels);
+  if (swap_converts_to(texture_format_)) {
+    for (int y = 0; y < r.h; ++y) swap_row(dst + size_t(y) * pitch, src + size_t(y) * screen.line_length, r.w);
+  } else {
+    SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_BGRX8888, src, screen.line_length, texture_format_, dst, pitch);
+  }
+  SDL_UnlockTexture(texture_);
+}
+
+void SdlPlatform::render() {
+  if (!renderer_) return;
+  SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+  SDL_RenderClear(renderer_);
+  const int factor = options_.scale * density();
+  const ViewSize view = view_size();
+  const int w = std::min(view.width, texture_width_), h = std::min(view.height, texture_height_);
+  if (texture_ && w > 0 && h > 0) {
+    const SDL_Rect src{0, 0, w, h};
+    const SDL_Rect dst{0, 0, w * factor, h * factor};
+    SDL_RenderCopy(renderer_, texture_, &src, &dst);
+  }
+  if (screenshot_pending_) {
+    screenshot_pending_ = false;
+    take_screenshot();
+  }
+  SDL_RenderPresent(renderer_);
+}
+
+void SdlPlatform::take_screenshot() {
+  // The window shows the screen at `factor` device pixels per screen pixel,
+  // nearest-neighbour: every factor-th pixel gives the bitmap back exactly.
+  const int factor = options_.scale * density();
+  const ViewSize view = view_size();
+  const int w = std::min(view.width, texture_width_), h = std::min(view.height, texture_height_);
+  if (w <= 0 || h <= 0) {
+    std::fprintf(stderr, "orva: nothing to take a screenshot of\n");
+    return;
+  }
+  const int dw = w * factor, dh = h * factor;
+  std::vector<uint8_t> device(size_t(dw) * size_t(dh) * 3);
+  const SDL_Rect r{0, 0, dw, dh};
+  if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGB24, device.data(), dw * 3) != 0) {
+    std::fprintf(stderr, "orva: cannot read the window's pixels: %s\n", SDL_GetError());
+    return;
+  }
+  std::vector<uint8_t> rgb(size_t(w) * size_t(h) * 3);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      std::memcpy(&rgb[(size_t(y) * w + x) * 3], &device[(size_t(y) * factor * dw + size_t(x) * factor) * 3], 3);
+    }
+  }
+  const std::string folder = options_.screenshot_dir.empty() ? pictures_folder(env_lookup) : options_.screenshot_dir;
+  const std::string path = screenshot_path(folder, title_);
+  if (!write_png_rgb(path, w, h, rgb)) {
+    std::fprintf(stderr, "orva: cannot write the screenshot %s\n", path.c_str());
+    return;
+  }
+  last_screenshot_ = path;
+  if (options_.log_screenshots) std::fprintf(stderr, "orva: screenshot saved to %s\n", path.c_str());
+}
+
+void SdlPlatform::notify(WindowNotice notice) {
+  if (sink_) sink_->window(notice);
+}
+
+void SdlPlatform::handle_window_event(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      const auto now = clock::now();
+      if (!live_resize_ && now - last_resize_ < LIVE_RESIZE_GAP) {
+        live_resize_ = true;
+        notify(WindowNotice::LiveResizeStarted);
+      }
+      last_resize_ = now;
+      notify(WindowNotice::FrameChanged);
+      notify(WindowNotice::Resized);
+      const bool fs = window_full_screen();
+      if (full_screen_notice_) {
+        const WindowNotice n = *full_screen_notice_;
+        full_screen_notice_.reset();
+        notify(n);
+      } else if (fs != last_full_screen_) {
+        // The desktop's own full-screen control.
+        notify(fs ? WindowNotice::EnteredFullScreen : WindowNotice::ExitedFullScreen);
+      }
+      last_full_screen_ = fs;
+      render();
+      break;
+    }
+    case SDL_WINDOWEVENT_MOVED: notify(WindowNotice::Moved); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (!minimized_) {
+        minimized_ = true;
+        notify(WindowNotice::Minimized);
+      }
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      if (minimized_) {
+        minimized_ = false;
+        notify(WindowNotice::Restored);
+      }
+      render();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED: render(); break;
+    case SDL_WINDOWEVENT_CLOSE: notify(WindowNotice::CloseButton); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: notify(WindowNotice::Activated); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: notify(WindowNotice::Deactivated); break;
+    default: break;
+  }
+}
+
+void SdlPlatform::handle_key(const SDL_KeyboardEvent& k, MainLoopClient& client) {
+  InputEvent e;
+  e.kind = k.type == SDL_KEYDOWN ? InputKind::KeyDown : InputKind::KeyUp;
+  e.key_code = key_code_for_scancode(k.keysym.scancode);
+  e.repeat = k.repeat != 0;
+  e.has_characters = k.keysym.sym != SDLK_UNKNOWN;
+  e.modifiers = modifiers_from_sdl(k.keysym.mod);
+  if (sink_) run_command(sink_->input(e), client);
+}
+
+void SdlPlatform::run_command(RuntimeCommand command, MainLoopClient& client) {
+  switch (command) {
+    case RuntimeCommand::None: break;
+    case RuntimeCommand::Quit: client.quit_request(); break;
+    case RuntimeCommand::ToggleFullScreen: toggle_full_screen(); break;
+    case RuntimeCommand::Screenshot:
+      screenshot_pending_ = true;
+      render();
+      break;
+  }
+}
+
+void SdlPlatform::handle(const SDL_Event& ev, MainLoopClient& client) {
+  const int s = options_.scale;
+  InputEvent e;
+  switch (ev.type) {
+    case SDL_QUIT: client.quit_request(); return;
+    case SDL_WINDOWEVENT: handle_window_event(ev.window); return;
+    case SDL_DISPLAYEVENT: refresh_displays(); return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: handle_key(ev.key, client); return;
+    case SDL_TEXTINPUT:
+      e.kind = InputKind::Text;
+      e.text = ev.text.text;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputKind::ButtonDown : InputKind::ButtonUp;
+      e.button = view_button(ev.button.button);
+      e.clicks = ev.button.clicks;
+      e.x = ev.button.x / s;
+      e.y = ev.button.y / s;
+      break;
+    case SDL_MOUSEMOTION:
+      e.kind = InputKind::PointerMove;
+      e.x = ev.motion.x / s;
+      e.y = ev.motion.y / s;
+      break;
+    case SDL_MOUSEWHEEL: {
+      e.kind = InputKind::Wheel;
+      e.x = ev.wheel.mouseX / s;
+      e.y = ev.wheel.mouseY / s;
+      e.wheel_dy = ev.wheel.preciseY;
+      e.wheel_dx = -ev.wheel.preciseX;  // the runtime counts leftward as positive
+      break;
+    }
+    default: return;
+  }
+  if (sink_) run_command(sink_->input(e), client);
+}
+
+void SdlPlatform::run_pending_steps() {
+  for (;;) {
+    std::function<void()> step;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (steps_.empty()) return;
+      step = std::move(steps_.front());
+      steps_.pop_front();
+    }
+    step();
+  }
+}
+
+void SdlPlatform::serve_paint_requests(MainLoopClient& client) {
+  bool painted = false;
+  for (;;) {
+    PixelRect rect;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (paint_requests_.empty()) break;
+      rect = paint_requests_.front();
+      paint_requests_.pop_front();
+    }
+    // Every request gets its paint pass, which releases the VM thread even
+    // when the window shows nothing (minimized, or the area outside it).
+    client.paint(rect);
+    painted = true;
+  }
+  if (painted) render();
+}
+
+void SdlPlatform::after_tick() {
+  const auto now = clock::now();
+  if (live_resize_ && now - last_resize_ >= LIVE_RESIZE_GAP) {
+    live_resize_ = false;
+    notify(WindowNotice::LiveResizeEnded);
+  }
+  if (full_screen_notice_ && now >= full_screen_deadline_) {
+    // The desktop changed no size (the window already covered the screen).
+    const WindowNotice n = *full_screen_notice_;
+    full_screen_notice_.reset();
+    last_full_screen_ = window_full_screen();
+    notify(WindowNotice::FrameChanged);
+    notify(n);
+  }
+}
+
+void SdlPlatform::pump(MainLoopClient& client) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == wake_event_) {
+      wake_posted_.store(false);
+      continue;
+    }
+    handle(e, client);
+  }
+  run_pending_steps();
+  serve_paint_requests(client);
+}
+
+int SdlPlatform::run_main_loop(MainLoopClient& client) {
+  auto next_tick = clock::now() + TICK;
+  last_full_screen_ = window_full_screen();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (stopping_) break;
+    }
+    const auto now = clock::now();
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now).count();
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(wait, 0, 5)) + (wait > 0 ? 0 : 0))) {
+      if (e.type == wake_event_) {
+        wake_posted_.store(false);
+      } else {
+        handle(e, client);
+      }
+    }
+    pump(client);
+    if (clock::now() >= next_tick) {
+      next_tick += TICK;
+      // After a long stall (a message box), tick once and carry on.
+      if (clock::now() > next_tick + 20 * TICK) next_tick = clock::now() + TICK;
+      client.tick();
+      after_tick();
+    }
+  }
+  std::lock_guard<std::mutex> guard(lock_);
+  return status_;
+}
+
+void SdlPlatform::stop(int status) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!stopping_) status_ = status;
+    stopping_ = true;
+  }
+  wake();
+}
+
+}  // namespace orva

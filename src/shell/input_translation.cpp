@@ -1,0 +1,212 @@
+#include "shell/input_translation.h"
+
+#include "shell/key_codes.h"
+#include "shell/runtime.h"
+#include "vm/event_codes.h"
+
+namespace orva {
+
+namespace {
+
+RuntimeCommand runtime_command_for(const InputEvent& e) {
+  const KeyModifiers& m = e.modifiers;
+  if (e.key_code == KEY_Q && m.command && !m.option) return RuntimeCommand::Quit;
+  if (e.key_code == KEY_F12 && m.command && !m.option) return RuntimeCommand::Screenshot;
+  if ((e.key_code == KEY_RETURN || e.key_code == KEY_KEYPAD_ENTER) && m.option && !m.command) {
+    return RuntimeCommand::ToggleFullScreen;
+  }
+  return RuntimeCommand::None;
+}
+
+// The UTF-16 code units of a UTF-8 text; malformed bytes give U+FFFD.
+template <typename F>
+void for_each_utf16_unit(const std::string& s, F f) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto b0 = static_cast<uint8_t>(s[i]);
+    uint32_t cp = 0xFFFD;
+    size_t len = 1;
+    auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<uint8_t>(s[i + k]) & 0xC0) == 0x80; };
+    auto c = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i + k]) & 0x3F); };
+    if (b0 < 0x80) {
+      cp = b0;
+    } else if (b0 >= 0xC2 && b0 < 0xE0 && cont(1)) {
+      cp = (b0 & 0x1Fu) << 6 | c(1);
+      len = 2;
+    } else if (b0 >= 0xE0 && b0 < 0xF0 && cont(1) && cont(2)) {
+      cp = (b0 & 0x0Fu) << 12 | c(1) << 6 | c(2);
+      len = 3;
+      if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
+    } else if (b0 >= 0xF0 && b0 < 0xF5 && cont(1) && cont(2) && cont(3)) {
+      cp = (b0 & 0x07u) << 18 | c(1) << 12 | c(2) << 6 | c(3);
+      len = 4;
+      if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
+    }
+    i += len;
+    if (cp >= 0x10000) {
+      f(static_cast<int32_t>(0xD800 + ((cp - 0x10000) >> 10)));
+      f(static_cast<int32_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
+    } else {
+      f(static_cast<int32_t>(cp));
+    }
+  }
+}
+
+}  // namespace
+
+void InputTranslator::post(uint16_t code, int32_t p1, int32_t p2, int32_t p3) {
+  rt_.vm.queue.post(code, p1, p2, p3);
+}
+
+RuntimeCommand InputTranslator::handle(const InputEvent& e) {
+  switch (e.kind) {
+    case InputKind::KeyDown: {
+      if (e.key_code != NO_KEY) modifiers_changed(e.modifiers);
+      if (e.key_code == NO_KEY || is_modifier_key(e.key_code)) {
+        text_expected_ = false;
+        return RuntimeCommand::None;
+      }
+      const size_t k = static_cast<size_t>(e.key_code & 0x7F);
+      if (runtime_keys_down_[k]) return RuntimeCommand::None;  // its repeats
+      const RuntimeCommand command = runtime_command_for(e);
+      if (command != RuntimeCommand::None) {
+        runtime_keys_down_[k] = true;
+        text_expected_ = false;
+        return e.repeat ? RuntimeCommand::None : command;
+      }
+      key_down(e);
+      return RuntimeCommand::None;
+    }
+    case InputKind::KeyUp: {
+      if (e.key_code != NO_KEY) modifiers_changed(e.modifiers);
+      text_expected_ = false;
+      if (e.key_code == NO_KEY || is_modifier_key(e.key_code)) return RuntimeCommand::None;
+      const size_t k = static_cast<size_t>(e.key_code & 0x7F);
+      if (runtime_keys_down_[k]) {
+        runtime_keys_down_[k] = false;
+        return RuntimeCommand::None;
+      }
+      key_up(e);
+      return RuntimeCommand::None;
+    }
+    case InputKind::Text: text(e); break;
+    case InputKind::ButtonDown: text_expected_ = false; button_down(e); break;
+    case InputKind::ButtonUp: text_expected_ = false; button_up(e); break;
+    case InputKind::PointerMove:
+      post(EV_MOUSE_MOVE, e.x, e.y, static_cast<int32_t>(rt_.shell.mods.load()));
+      break;
+    case InputKind::Wheel: wheel(e); break;
+  }
+  return RuntimeCommand::None;
+}
+
+void InputTranslator::modifiers_changed(const KeyModifiers& m) {
+  uint32_t mods = rt_.shell.mods.load();
+  auto one = [&](bool now, uint32_t bit, int32_t vk) {
+    if (now == ((mods & bit) != 0)) return;
+    post(now ? EV_KEY_DOWN : EV_KEY_UP, vk, 0, 0);
+  };
+  one(m.shift, MOD_SHIFT, VK_SHIFT);
+  one(m.command, MOD_COMMAND, VK_CONTROL);
+  one(m.option, MOD_OPTION, VK_ALT);
+  mods &= ~(MOD_SHIFT | MOD_COMMAND | MOD_OPTION);
+  if (m.shift) mods |= MOD_SHIFT;
+  if (m.command) mods |= MOD_COMMAND;
+  if (m.option) mods |= MOD_OPTION;
+  rt_.shell.mods.store(mods);
+}
+
+void InputTranslator::key_down(const InputEvent& e) {
+  text_expected_ = false;
+  if (!e.has_characters) return;  // a dead key: its character comes later
+  const int32_t vk = vk_for_key(e.key_code);
+  if (is_character_key(e.key_code)) {
+    post(EV_CHAR_KEY_DOWN, vk, 1, 0);
+    // The character itself arrives as text right after this key-down.
+    text_expected_ = (rt_.shell.mods.load() & MOD_COMMAND) == 0;
+  } else {
+    post(EV_KEY_DOWN, vk, 1, 0);
+  }
+}
+
+void InputTranslator::key_up(const InputEvent& e) {
+  if (!e.has_characters) return;
+  const int32_t vk = vk_for_key(e.key_code);
+  post(is_character_key(e.key_code) ? EV_CHAR_KEY_UP : EV_KEY_UP, vk, 1, 0);
+}
+
+void InputTranslator::text(const InputEvent& e) {
+  // After a character key only its first code unit counts; text that comes
+  // alone (an input method, a composed character) is delivered whole.
+  const bool after_key = text_expected_;
+  text_expected_ = false;
+  if (rt_.shell.mods.load() & MOD_COMMAND) return;
+  bool first = true;
+  for_each_utf16_unit(e.text, [&](int32_t unit) {
+    if (after_key && !first) return;
+    first = false;
+    post(EV_CHAR, unit, 1, 0);
+  });
+}
+
+void InputTranslator::button_down(const InputEvent& e) {
+  if (e.clicks <= 0) return;
+  uint32_t mods = rt_.shell.mods.load();
+  int32_t code;
+  switch (e.button) {
+    case BUTTON_LEFT: mods |= MOD_LEFT_BUTTON; code = BUTTON_CODE_LEFT; break;
+    case BUTTON_RIGHT: mods |= MOD_RIGHT_BUTTON; code = BUTTON_CODE_RIGHT; break;
+    case BUTTON_MIDDLE: mods |= MOD_MIDDLE_BUTTON; code = BUTTON_CODE_MIDDLE; break;
+    case 3: mods |= MOD_BUTTON_3; code = BUTTON_X1; break;
+    default: mods |= MOD_HIGHER_BUTTON; code = BUTTON_X2; break;
+  }
+  rt_.shell.mods.store(mods);
+  post(EV_KEY_DOWN, code, static_cast<int32_t>(mods), pack_position(e.x, e.y));
+}
+
+void InputTranslator::button_up(const InputEvent& e) {
+  uint32_t mods = rt_.shell.mods.load();
+  int32_t code;
+  switch (e.button) {
+    case BUTTON_LEFT: mods &= ~MOD_LEFT_BUTTON; code = BUTTON_CODE_LEFT; break;
+    case BUTTON_RIGHT: mods &= ~MOD_RIGHT_BUTTON; code = BUTTON_CODE_RIGHT; break;
+    case BUTTON_MIDDLE: mods &= ~MOD_MIDDLE_BUTTON; code = BUTTON_CODE_MIDDLE; break;
+    case 3: mods &= ~MOD_BUTTON_3; code = BUTTON_X1; break;
+    default: mods &= ~MOD_HIGHER_BUTTON; code = BUTTON_X2; break;
+  }
+  rt_.shell.mods.store(mods);
+  post(EV_KEY_UP, code, static_cast<int32_t>(mods), pack_position(e.x, e.y));
+  // Every release but the left one also reports where the pointer is.
+  if (e.button != BUTTON_LEFT) post(EV_MOUSE_MOVE, e.x, e.y, static_cast<int32_t>(mods));
+}
+
+void InputTranslator::wheel(const InputEvent& e) {
+  // While the image is still handling a wheel step, further steps are lost.
+  const VmThreadState& vm = rt_.vm;
+  if (vm.vm_busy.load() && vm.current_code.load() == EV_KEY_DOWN) {
+    const int32_t p1 = vm.current_p1.load();
+    if (p1 == WHEEL_VERTICAL || p1 == WHEEL_HORIZONTAL) return;
+  }
+  const int32_t xy = pack_position(e.x, e.y);
+  auto steps = [](double delta) {
+    const double d = delta * 10.0;
+    // Truncation toward zero; out-of-range deltas count as one step.
+    if (!(d > -1.0 && d < 1.0)) return d < 0 ? -1 : (d > 0 ? 1 : 0);
+    return 0;
+  };
+  if (const int dy = steps(e.wheel_dy)) post(EV_KEY_DOWN, WHEEL_VERTICAL, dy, xy);
+  if (const int dx = steps(e.wheel_dx)) post(EV_KEY_DOWN, WHEEL_HORIZONTAL, dx, xy);
+}
+
+void InputTranslator::activation(bool active) {
+  if (active) {
+    const uint32_t mods = rt_.shell.mods.load();
+    if (mods & MOD_COMMAND) {
+      rt_.shell.mods.store(mods & ~MOD_COMMAND);
+      post(EV_KEY_UP, VK_CONTROL, 0, 0);
+    }
+  }
+  post(EV_ACTIVATE, active ? 1 : 0, 0, 0);
+}
+
+}  // namespace orva

@@ -1,0 +1,171 @@
+#include "shell/window_notifications.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "graphics/bitmap.h"
+#include "platform/platform.h"
+#include "shell/runtime.h"
+#include "shell/startup.h"
+#include "vm/event_codes.h"
+
+namespace orva {
+
+namespace {
+
+uint16_t clamp_u16(int32_t v) { return static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 0xFFFF)); }
+
+void refresh_full_screen(Runtime& rt) {
+  rt.shell.full_screen.store(rt.platform->has_window() && rt.platform->window_full_screen());
+}
+
+void set_client_size_report(Runtime& rt, int32_t width, int32_t height) {
+  rt.shell.client_width.store(width);
+  rt.shell.client_height.store(height);
+}
+
+void frame_changed(Runtime& rt) {
+  WindowState& w = rt.window;
+  if (w.frame_change_guard || w.title_change_busy.load()) return;
+  w.frame_change_guard = true;
+  Platform& p = *rt.platform;
+  if (!p.has_window()) {
+    w.frame_change_guard = false;
+    return;
+  }
+  const ViewSize size = p.window_full_screen() ? p.main_screen_size() : p.view_size();
+  ScreenChange change{size.width, size.height, true, false, false};
+  if (!rt.shell.frame_change_busy.load() &&
+      (size.width != w.last_view_width || size.height != w.last_view_height)) {
+    w.last_view_width = size.width;
+    w.last_view_height = size.height;
+    change.grow = true;
+    change.report = rt.shell.started.load();
+  }
+  queue_screen_change(rt, change);
+  refresh_full_screen(rt);
+  w.frame_change_guard = false;
+}
+
+void resized(Runtime& rt) {
+  Platform& p = *rt.platform;
+  refresh_full_screen(rt);
+  const ViewSize size = p.view_size();
+  queue_screen_change(rt, ScreenChange{size.width, size.height, false, false, false});
+  set_client_size_report(rt, size.width, size.height);
+  const ShellState& s = rt.shell;
+  if (s.started.load() && !s.frame_change_busy.load() && !s.live_resize.load()) {
+    rt.vm.queue.post(EV_CLIENT_SIZE, size.width, size.height, 0);
+    const ViewSize deco = p.decorations();
+    if (s.full_screen.load()) {
+      set_client_size_report(rt, size.width - deco.width, size.height - deco.height);
+    } else {
+      set_client_size_report(rt, s.requested_width.load() - deco.width,
+                             s.requested_height.load() - deco.height);
+    }
+  }
+}
+
+void entered_full_screen(Runtime& rt) {
+  refresh_full_screen(rt);
+  const ViewSize size = rt.shell.full_screen.load() ? rt.platform->main_screen_size() : rt.platform->view_size();
+  set_client_size_report(rt, size.width, size.height);
+  rt.vm.queue.post(EV_CLIENT_SIZE, size.width, size.height, 2);
+}
+
+void exited_full_screen(Runtime& rt) {
+  Platform& p = *rt.platform;
+  refresh_full_screen(rt);
+  if (p.view_size().width < 20) {
+    // A window that came back collapsed is put at an inset of 15 % of the
+    // largest display's height.
+    const int32_t lw = rt.shell.largest_display_width.load();
+    const int32_t lh = rt.shell.largest_display_height.load();
+    const int32_t m = lh * 15 / 100;
+    p.set_window_frame({m, m, lw - 2 * m, lh - 2 * m});
+  }
+  const ViewSize size = p.view_size();
+  set_client_size_report(rt, size.width, size.height);
+  rt.vm.queue.post(EV_CLIENT_SIZE, size.width, size.height, 3);
+}
+
+}  // namespace
+
+void queue_screen_change(Runtime& rt, const ScreenChange& change) {
+  WindowState& w = rt.window;
+  std::lock_guard<std::mutex> guard(w.changes_lock);
+  // Only the newest plain size matters; keep the queue short when the image
+  // is busy and the window changes many times.
+  if (!w.changes.empty() && !change.grow && !change.report && !w.changes.back().grow &&
+      !w.changes.back().report) {
+    w.changes.back() = change;
+  } else if (w.changes.size() < 64) {
+    w.changes.push_back(change);
+  } else {
+    w.changes.back() = change;
+  }
+  w.changes_pending.store(true);
+}
+
+void apply_screen_changes(Runtime& rt) {
+  WindowState& w = rt.window;
+  if (!w.changes_pending.load()) return;
+  std::deque<ScreenChange> changes;
+  {
+    std::lock_guard<std::mutex> guard(w.changes_lock);
+    changes.swap(w.changes);
+    w.changes_pending.store(false);
+  }
+  for (const ScreenChange& c : changes) {
+    Bitmap& screen = rt.graphics.bitmaps.slots[SCREEN_BITMAP];
+    int32_t width = c.width, height = c.height;
+    if (c.exchange && (screen.orientation & 1)) std::swap(width, height);
+    screen.logical_width = clamp_u16(width);
+    screen.logical_height = clamp_u16(height);
+    if (c.grow && screen.physical_width != 0 &&
+        (screen.logical_width > screen.physical_width || screen.logical_height > screen.physical_height)) {
+      reset_screen(rt, screen.logical_width, screen.logical_height);
+    }
+    if (c.report) {
+      set_client_size_report(rt, screen.logical_width, screen.logical_height);
+      rt.vm.queue.post(EV_CLIENT_SIZE, screen.logical_width, screen.logical_height, 0);
+    }
+  }
+}
+
+void handle_window_notice(Runtime& rt, WindowNotice notice) {
+  if (!rt.platform) return;
+  ShellState& s = rt.shell;
+  switch (notice) {
+    case WindowNotice::FrameChanged: frame_changed(rt); break;
+    case WindowNotice::Resized: resized(rt); break;
+    case WindowNotice::LiveResizeStarted: s.live_resize.store(true); break;
+    case WindowNotice::LiveResizeEnded: s.live_resize.store(false); break;
+    case WindowNotice::Moved:
+      refresh_full_screen(rt);
+      // The view always fills the window's content area.
+      if (s.started.load()) rt.vm.queue.post(EV_WINDOW_MOVED, 0, 0, 0);
+      break;
+    case WindowNotice::Minimized:
+      refresh_full_screen(rt);
+      s.minimized.store(true);
+      rt.vm.queue.post(EV_MINIMIZE, 1, 0, 0);
+      break;
+    case WindowNotice::Restored:
+      refresh_full_screen(rt);
+      s.minimized.store(false);
+      rt.vm.queue.post(EV_MINIMIZE, 0, 0, 0);
+      break;
+    case WindowNotice::EnteredFullScreen: entered_full_screen(rt); break;
+    case WindowNotice::ExitedFullScreen: exited_full_screen(rt); break;
+    case WindowNotice::CloseButton:
+      // The window never closes by itself: the image decides.
+      s.close_requested.store(true);
+      rt.vm.queue.wake();
+      break;
+    case WindowNotice::Activated:
+    case WindowNotice::Deactivated: break;
+  }
+}
+
+}  // namespace orva
