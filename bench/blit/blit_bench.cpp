@@ -4,6 +4,7 @@
 // memcpy's rate for the same number of bytes.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <memory>
@@ -21,21 +22,21 @@ namespace {
 constexpr int32_t FRAME_W = 1920, FRAME_H = 1080;
 constexpr size_t FRAME_BYTES = size_t(FRAME_W) * FRAME_H * 4;
 
-// memcpy's pixel rate (pixels of 4 bytes per second) over a full frame,
-// measured once.
+// memcpy's pixel rate (pixels of 4 bytes per second) over a full frame: the
+// best of many single copies, measured once, so that the shares are not
+// flattered by a slow moment of the machine.
 double memcpy_pixel_rate() {
   static const double rate = [] {
     std::vector<uint8_t> a(FRAME_BYTES, 1), b(FRAME_BYTES, 2);
-    for (int i = 0; i < 3; ++i) std::memcpy(b.data(), a.data(), FRAME_BYTES);
-    const int rounds = 40;
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i) {
+    double best = 1e9;
+    for (int i = 0; i < 60; ++i) {
+      const auto t0 = std::chrono::steady_clock::now();
       std::memcpy(b.data(), a.data(), FRAME_BYTES);
       benchmark::DoNotOptimize(b.data());
       benchmark::ClobberMemory();
+      best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     }
-    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    return double(FRAME_W) * FRAME_H * rounds / s;
+    return double(FRAME_W) * FRAME_H / best;
   }();
   return rate;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "audio/audio_log.h"
+#include "audio/music_player.h"
 #include "shell/runtime.h"
 
 namespace orva {
@@ -78,8 +79,16 @@ AudioSystem::~AudioSystem() {
   synth_.reset();
 }
 
-void start_audio(Runtime& rt, const AudioOptions& options) { rt.audio.system = AudioSystem::create(options); }
+void start_audio(Runtime& rt, const AudioOptions& options) {
+  rt.audio.system = AudioSystem::create(options);
+  rt.music_end_check = check_music_end;
+  rt.stop_music = stop_music;
+}
 
-void end_audio(Runtime& rt) { rt.audio.system.reset(); }
+void end_audio(Runtime& rt) {
+  rt.music_end_check = nullptr;
+  rt.stop_music = nullptr;
+  rt.audio.system.reset();
+}
 
 }  // namespace orva

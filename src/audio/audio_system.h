@@ -2,9 +2,10 @@
 // manual pumping, optionally recorded to a WAV file), the mixer it pulls,
 // the music synthesiser, and the music state.
 //
-// The shell creates it at start-up with start_audio(rt, options) and ends it
-// with end_audio(rt) in the shutdown sweep (after stop_music), which also
-// completes a recording.
+// The shell creates it at start-up with start_audio(rt, options), which also
+// sets the runtime's tick and termination hooks (check_music_end,
+// stop_music), and ends it with end_audio(rt) in the shutdown sweep, which
+// also completes a recording.
 #pragma once
 
 #include <memory>

@@ -86,14 +86,15 @@ void gradient_rect(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t w
     if (n == 1) return 1.0;
     return reversed ? double(n - 1 - i) / double(n - 1) : double(i) / double(n - 1);
   };
-  for (int64_t i = 0; i < H; ++i) {
-    const int64_t ty = int64_t{y} + i;
-    if (ty < t->clip_top || ty >= t->clip_bottom) continue;
+  // Only the rows and columns inside the clip are visited.
+  const int64_t i_first = std::max<int64_t>(0, int64_t{t->clip_top} - y);
+  const int64_t i_end = std::min<int64_t>(H, int64_t{t->clip_bottom} - y);
+  const int64_t j_first = std::max<int64_t>(0, int64_t{t->clip_left} - x);
+  const int64_t j_end = std::min<int64_t>(W, int64_t{t->clip_right} - x);
+  for (int64_t i = i_first; i < i_end; ++i) {
     const double a = position(i, H, height < 0);
     const auto V = static_cast<uint8_t>(a * 255);
-    for (int64_t j = 0; j < W; ++j) {
-      const int64_t tx = int64_t{x} + j;
-      if (tx < t->clip_left || tx >= t->clip_right) continue;
+    for (int64_t j = j_first; j < j_end; ++j) {
       const double u = position(j, W, width < 0);
       uint8_t r = V, g = V, b = V;
       if (u != 0) {
@@ -109,7 +110,7 @@ void gradient_rect(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t w
           default: r = V, g = q, b = p; break;
         }
       }
-      blend_rgb(t->pixel(static_cast<int32_t>(tx), static_cast<int32_t>(ty)), r, g, b, level);
+      blend_rgb(t->pixel(static_cast<int32_t>(x + j), static_cast<int32_t>(y + i)), r, g, b, level);
     }
   }
   if (t->is_screen()) dirty_rect_add(rt, x, y, static_cast<int32_t>(x + W), static_cast<int32_t>(y + H));

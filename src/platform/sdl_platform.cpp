@@ -56,6 +56,16 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     error = SDL_GetError();
     return nullptr;
   }
+  // Without a display SDL falls back to drivers that show nothing; those
+  // serve only when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strcmp(asked, driver) == 0)) {
+    SDL_Quit();
+    error = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return nullptr;
+  }
   std::unique_ptr<SdlPlatform> p(new SdlPlatform(options));
   p->wake_event_ = SDL_RegisterEvents(1);
   p->refresh_displays();
@@ -542,7 +552,7 @@ int SdlPlatform::run_main_loop(MainLoopClient& client) {
     const auto now = clock::now();
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now).count();
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(wait, 0, 5)) + (wait > 0 ? 0 : 0))) {
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(wait, 0, 5)))) {
       if (e.type == wake_event_) {
         wake_posted_.store(false);
       } else {

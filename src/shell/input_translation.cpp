@@ -63,15 +63,15 @@ RuntimeCommand InputTranslator::handle(const InputEvent& e) {
     case InputKind::KeyDown: {
       if (e.key_code != NO_KEY) modifiers_changed(e.modifiers);
       if (e.key_code == NO_KEY || is_modifier_key(e.key_code)) {
-        text_expected_ = false;
+        text_source_ = TextSource::OtherKey;
         return RuntimeCommand::None;
       }
       const size_t k = static_cast<size_t>(e.key_code & 0x7F);
+      text_source_ = TextSource::OtherKey;
       if (runtime_keys_down_[k]) return RuntimeCommand::None;  // its repeats
       const RuntimeCommand command = runtime_command_for(e);
       if (command != RuntimeCommand::None) {
         runtime_keys_down_[k] = true;
-        text_expected_ = false;
         return e.repeat ? RuntimeCommand::None : command;
       }
       key_down(e);
@@ -79,7 +79,7 @@ RuntimeCommand InputTranslator::handle(const InputEvent& e) {
     }
     case InputKind::KeyUp: {
       if (e.key_code != NO_KEY) modifiers_changed(e.modifiers);
-      text_expected_ = false;
+      text_source_ = TextSource::None;
       if (e.key_code == NO_KEY || is_modifier_key(e.key_code)) return RuntimeCommand::None;
       const size_t k = static_cast<size_t>(e.key_code & 0x7F);
       if (runtime_keys_down_[k]) {
@@ -90,8 +90,8 @@ RuntimeCommand InputTranslator::handle(const InputEvent& e) {
       return RuntimeCommand::None;
     }
     case InputKind::Text: text(e); break;
-    case InputKind::ButtonDown: text_expected_ = false; button_down(e); break;
-    case InputKind::ButtonUp: text_expected_ = false; button_up(e); break;
+    case InputKind::ButtonDown: text_source_ = TextSource::None; button_down(e); break;
+    case InputKind::ButtonUp: text_source_ = TextSource::None; button_up(e); break;
     case InputKind::PointerMove:
       post(EV_MOUSE_MOVE, e.x, e.y, static_cast<int32_t>(rt_.shell.mods.load()));
       break;
@@ -117,20 +117,18 @@ void InputTranslator::modifiers_changed(const KeyModifiers& m) {
 }
 
 void InputTranslator::key_down(const InputEvent& e) {
-  text_expected_ = false;
   if (!e.has_characters) return;  // a dead key: its character comes later
   const int32_t vk = vk_for_key(e.key_code);
   if (is_character_key(e.key_code)) {
     post(EV_CHAR_KEY_DOWN, vk, 1, 0);
     // The character itself arrives as text right after this key-down.
-    text_expected_ = (rt_.shell.mods.load() & MOD_COMMAND) == 0;
+    text_source_ = TextSource::CharacterKey;
   } else {
     post(EV_KEY_DOWN, vk, 1, 0);
   }
 }
 
 void InputTranslator::key_up(const InputEvent& e) {
-  if (!e.has_characters) return;
   const int32_t vk = vk_for_key(e.key_code);
   post(is_character_key(e.key_code) ? EV_CHAR_KEY_UP : EV_KEY_UP, vk, 1, 0);
 }
@@ -138,9 +136,10 @@ void InputTranslator::key_up(const InputEvent& e) {
 void InputTranslator::text(const InputEvent& e) {
   // After a character key only its first code unit counts; text that comes
   // alone (an input method, a composed character) is delivered whole.
-  const bool after_key = text_expected_;
-  text_expected_ = false;
-  if (rt_.shell.mods.load() & MOD_COMMAND) return;
+  const TextSource source = text_source_;
+  text_source_ = TextSource::None;
+  if (source == TextSource::OtherKey || (rt_.shell.mods.load() & MOD_COMMAND)) return;
+  const bool after_key = source == TextSource::CharacterKey;
   bool first = true;
   for_each_utf16_unit(e.text, [&](int32_t unit) {
     if (after_key && !first) return;

@@ -65,8 +65,12 @@ class InputTranslator {
   // Keys whose down was taken by the runtime: their repeats and release are
   // dropped as well.
   std::array<bool, 128> runtime_keys_down_{};
-  // Whether the key-down that text may follow was translated.
-  bool text_expected_ = false;
+  // What the text that follows a key-down belongs to: a character key (its
+  // first code unit is the character), another key (the keypad: dropped,
+  // the key was reported already), or nothing (an input method: delivered
+  // whole).
+  enum class TextSource : uint8_t { None, CharacterKey, OtherKey };
+  TextSource text_source_ = TextSource::None;
 };
 
 }  // namespace orva

@@ -38,8 +38,18 @@ std::string usage_text() {
          "  --debug-log FILE     where the game's debug lines go (default standard error)\n"
          "  --trace FILE         log every event run with its result and instruction\n"
          "                       count (- for standard error)\n"
+         "  --fullscreen         start in full screen\n"
+         "  --scale N            show each screen pixel as N x N window points (1-8)\n"
+         "  --screenshot-dir DIR where Ctrl+F12 saves screenshots (default: the\n"
+         "                       pictures folder of the XDG user directories)\n"
          "  --help               show this text\n"
-         "  --version            show the version\n";
+         "  --version            show the version\n"
+         "\n"
+         "keys the runtime keeps for itself (the game never sees them):\n"
+         "  Ctrl+Q               quit (the game is asked first; a second Ctrl+Q\n"
+         "                       while it has not answered quits at once)\n"
+         "  Alt+Enter            enter or leave full screen\n"
+         "  Ctrl+F12             save a screenshot of the game's screen as PNG\n";
 }
 
 std::string version_text() { return "orva 0.1.0\n"; }
@@ -57,14 +67,26 @@ ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine
     if (a == "--version") return {ParseOutcome::Version, {}};
     if (a == "--headless") {
       out.headless = true;
+    } else if (a == "--fullscreen") {
+      out.full_screen = true;
     } else if (a == "--debug-log" || a == "--trace" || a == "--name" || a == "--data-dir" ||
-               a == "--screen") {
+               a == "--screen" || a == "--scale" || a == "--screenshot-dir") {
       std::string v;
       if (!value(v)) return error(a + " needs a value");
       if (a == "--debug-log") out.debug_log_path = v;
       if (a == "--trace") out.trace_path = v;
       if (a == "--name") out.name = v;
       if (a == "--data-dir") out.data_dir = v;
+      if (a == "--screenshot-dir") {
+        if (v.empty()) return error("--screenshot-dir needs a folder");
+        out.screenshot_dir = v;
+      }
+      if (a == "--scale") {
+        char* end = nullptr;
+        const long n = std::strtol(v.c_str(), &end, 10);
+        if (v.empty() || *end != '\0' || n < 1 || n > 8) return error("--scale takes a whole number from 1 to 8");
+        out.scale = static_cast<int>(n);
+      }
       if (a == "--screen" && !parse_size(v, out.screen_width, out.screen_height)) {
         return error("--screen takes WIDTHxHEIGHT, e.g. 1280x1024");
       }

@@ -15,6 +15,9 @@ struct CommandLine {
   std::string data_dir;
   int screen_width = 1280;
   int screen_height = 1024;
+  bool full_screen = false;       // start in full screen
+  int scale = 1;                  // window points per screen pixel
+  std::string screenshot_dir;     // empty: the user's pictures folder
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };

@@ -1,9 +1,11 @@
 // orva: runs a game.
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/headless_platform.h"
+#include "platform/sdl_platform.h"
 #include "shell/options.h"
 #include "shell/runtime.h"
 #include "shell/startup.h"
@@ -43,8 +45,25 @@ int main(int argc, char** argv) {
   // The runtime lives until the process ends: the VM thread may still hold
   // it when the main loop returns.
   auto* rt = new Runtime;
-  HeadlessPlatform headless(cl.screen_width, cl.screen_height);
-  rt->platform = &headless;
+  std::unique_ptr<Platform> platform;
+  if (cl.headless) {
+    platform = std::make_unique<HeadlessPlatform>(cl.screen_width, cl.screen_height);
+  } else {
+    SdlOptions sdl;
+    sdl.full_screen = cl.full_screen;
+    sdl.scale = cl.scale;
+    sdl.screenshot_dir = cl.screenshot_dir;
+    std::string error;
+    platform = SdlPlatform::create(sdl, error);
+    if (!platform) {
+      std::fprintf(stderr,
+                   "orva: cannot open a window: %s\n"
+                   "orva: without a display, run the game with --headless\n",
+                   error.c_str());
+      return 1;
+    }
+  }
+  rt->platform = platform.get();
   const int status = run_runtime(*rt, options);
   std::fflush(nullptr);
   std::_Exit(status);

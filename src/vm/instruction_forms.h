@@ -61,7 +61,7 @@ enum class Field : uint8_t {
   FORM(S_X_C8, 6, WORD_REG, IMM8)                                              \
   FORM(S_X_PAD, 6, WORD_REG, PAD16)                                            \
   FORM(S_LH_PAD, 6, REG_LO, REG_HI, PAD16)                                     \
-  FORM(S_X_I32_I32, 12, IMM32, WORD_REG, IMM32) /* written d1 + X + d2 */    \
+  FORM(S_X_I32_I32, 12, IMM32, WORD_REG, IMM32) /* written d1 + X + d2 */      \
   FORM(S_PAD4, 6, PAD16, PAD16)                                                \
   /* Five consecutive sub-operations in the address forms A0..A4: */           \
   /* A0 [D[X]] 4, A1 [D[X] + I32(4)] 8, A2 [I32(2)] 6,           */            \

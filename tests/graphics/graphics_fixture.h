@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bitmap_png.h"
 #include "graphics/bitmap.h"
 #include "graphics/pixel_write.h"
 #include "shell/runtime.h"
@@ -19,6 +22,24 @@ class GraphicsTest : public ::testing::Test {
  protected:
   std::unique_ptr<Runtime> rt_holder = std::make_unique<Runtime>();
   Runtime& rt = *rt_holder;
+
+  // A failed test leaves every bitmap it made as
+  // $TMPDIR/orva-<suite>-<test>-<handle>.png.
+  void TearDown() override {
+    if (!HasFailure()) return;
+    const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(info->test_suite_name()) + "-" + info->name();
+    for (char& c : name)
+      if (c == '/') c = '_';  // parameterised names
+    const char* tmp = std::getenv("TMPDIR");
+    const std::string base = std::string(tmp && *tmp ? tmp : "/tmp") + "/orva-" + name;
+    for (uint32_t h = 0; h < rt.graphics.bitmaps.count; ++h) {
+      const Bitmap* b = bitmap_at(rt.graphics.bitmaps, h);
+      if (b && write_bitmap_png(*b, base + "-" + std::to_string(h) + ".png")) {
+        std::printf("bitmap %u written to %s-%u.png\n", h, base.c_str(), h);
+      }
+    }
+  }
 
   uint32_t make_bitmap(int32_t width, int32_t height, uint32_t colour = 0) {
     const uint32_t h = bitmap_create(rt.graphics.bitmaps, width, height);

@@ -1,0 +1,85 @@
+// Shared pieces of the fuzz harnesses: a header-only program image, a
+// machine host that hands service calls to the dispatcher, and a scratch
+// folder below the system's temporary folder for harnesses that touch files.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <unistd.h>
+#include <vector>
+
+#include "services/dispatcher.h"
+#include "shell/runtime.h"
+#include "vm/image_loader.h"
+#include "vm/machine.h"
+
+namespace orva::fuzz {
+
+inline void put_u32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+
+// An image of version 5.0 holding only its header, with the given zero and
+// stack areas.
+inline std::vector<uint8_t> header_only_image(uint32_t zero_area, uint32_t stack_area) {
+  std::vector<uint8_t> bytes(IMAGE_HEADER_SIZE, 0);
+  std::memcpy(bytes.data(), "ZUBO", 4);
+  bytes[4] = 0x42;
+  bytes[6] = 5;
+  put_u32(bytes, 8, IMAGE_HEADER_SIZE);
+  put_u32(bytes, 12, zero_area);
+  put_u32(bytes, 16, stack_area);
+  return bytes;
+}
+
+// Service calls go to the runtime's table as opcode 250 sends them; what
+// would reach the user is dropped.
+class DispatchingHost : public MachineHost {
+ public:
+  explicit DispatchingHost(Runtime& rt) : rt_(rt) {}
+  void service_call(Machine&, uint8_t number) override { dispatch_service(rt_, number); }
+  void show_message(std::string_view) override { ++messages; }
+  void debug_log(std::string_view) override { ++log_lines; }
+  void set_presentation_hold(bool) override {}
+  void quit_requested() override { ++quits; }
+  int messages = 0, log_lines = 0, quits = 0;
+
+ private:
+  Runtime& rt_;
+};
+
+// A scratch folder for this process, removed at exit: resource/ and data/
+// below it (both ending in "/", as the file layer keeps its folders).
+class ScratchFolder {
+ public:
+  explicit ScratchFolder(std::string_view tag) {
+    const char* tmp = std::getenv("TMPDIR");
+    root_ = std::filesystem::path(tmp && *tmp ? tmp : "/tmp") /
+            ("orva-fuzz-" + std::string(tag) + "-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(root_ / "resource");
+    std::filesystem::create_directories(root_ / "data");
+  }
+  ~ScratchFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(root_, ec);
+  }
+  std::string resource() const { return (root_ / "resource").string() + "/"; }
+  std::string data() const { return (root_ / "data").string() + "/"; }
+  const std::filesystem::path& root() const { return root_; }
+  // Empties the data folder (what earlier inputs wrote there).
+  void reset_data() const {
+    std::error_code ec;
+    std::filesystem::remove_all(root_ / "data", ec);
+    std::filesystem::create_directories(root_ / "data", ec);
+  }
+
+ private:
+  std::filesystem::path root_;
+};
+
+}  // namespace orva::fuzz
