@@ -83,3 +83,40 @@ class ScratchFolder {
 };
 
 }  // namespace orva::fuzz
+
+namespace orva::fuzz {
+
+// A `fonts` file with `count` fonts of the given height: every glyph is
+// `width` pixels wide with a checkerboard of ink, so that drawing touches
+// every row and column of it.
+inline std::vector<uint8_t> small_font_file(uint16_t count, uint8_t width, uint8_t height) {
+  constexpr uint32_t GLYPHS = 192;
+  const uint32_t row_bytes = (uint32_t{width} + 7) / 8;
+  const uint32_t glyph_size = 4 + row_bytes * height;
+  const uint32_t record_size = 6 + 4 * GLYPHS;
+  const uint32_t table = 2 + 4 * uint32_t{count};
+  std::vector<uint8_t> out(table + count * (record_size + GLYPHS * glyph_size), 0);
+  out[0] = static_cast<uint8_t>(count);
+  out[1] = static_cast<uint8_t>(count >> 8);
+  uint32_t at = table;
+  for (uint32_t f = 0; f < count; ++f) {
+    put_u32(out, 2 + 4 * f, at);
+    out[at] = height;
+    out[at + 2] = static_cast<uint8_t>(height / 4);
+    out[at + 4] = static_cast<uint8_t>(f & 7);  // flags: style and variant bits
+    const uint32_t glyphs_at = at + record_size;
+    for (uint32_t g = 0; g < GLYPHS; ++g) {
+      const uint32_t p = glyphs_at + g * glyph_size;
+      put_u32(out, at + 6 + 4 * g, p);
+      out[p] = width;
+      out[p + 1] = 0;
+      out[p + 2] = height;
+      out[p + 3] = static_cast<uint8_t>(width + 1);
+      for (uint32_t b = 0; b < row_bytes * height; ++b) out[p + 4 + b] = (b & 1) ? 0xAA : 0x55;
+    }
+    at = glyphs_at + GLYPHS * glyph_size;
+  }
+  return out;
+}
+
+}  // namespace orva::fuzz

@@ -147,27 +147,28 @@ std::optional<DrawSource> bitmap_view(Bitmap& b, uint32_t handle) {
   v.clip_right = std::clamp(b.clip_right, 0, v.width);
   v.clip_top = std::clamp(b.clip_top, 0, v.height);
   v.clip_bottom = std::clamp(b.clip_bottom, 0, v.height);
-  if (v.width == 0 || v.height == 0) {
-    v.start = b.pixels.get();
-    return v;
-  }
 
+  // Steps and start for a pixel of `px` bytes in rows of `py` bytes. An empty
+  // view keeps the start at the buffer (nothing is ever addressed through it).
   const ptrdiff_t W = v.width, H = v.height;
+  const bool empty = W == 0 || H == 0;
   struct Mapping {
     ptrdiff_t xstep, ystep, start;
   };
-  // Steps and start for a pixel of `px` bytes in rows of `py` bytes.
   auto mapping = [&](ptrdiff_t px, ptrdiff_t py) -> Mapping {
+    Mapping m;
     switch (b.orientation) {
-      case 0: return {px, py, 0};
-      case 1: return {-py, px, (W - 1) * py};
-      case 2: return {-px, -py, W * px + (H - 1) * py - px};
-      case 3: return {py, -px, H * px - px};
-      case 4: return {-px, py, W * px - px};
-      case 5: return {-py, -px, (W - 1) * py + H * px - px};
-      case 6: return {px, -py, (H - 1) * py};
-      default: return {py, px, 0};
+      case 0: m = {px, py, 0}; break;
+      case 1: m = {-py, px, (W - 1) * py}; break;
+      case 2: m = {-px, -py, W * px + (H - 1) * py - px}; break;
+      case 3: m = {py, -px, H * px - px}; break;
+      case 4: m = {-px, py, W * px - px}; break;
+      case 5: m = {-py, -px, (W - 1) * py + H * px - px}; break;
+      case 6: m = {px, -py, (H - 1) * py}; break;
+      default: m = {py, px, 0}; break;
     }
+    if (empty) m.start = 0;
+    return m;
   };
   const Mapping pm = mapping(BYTES_PER_PIXEL, b.line_length);
   v.start = b.pixels.get() + pm.start;
@@ -176,7 +177,7 @@ std::optional<DrawSource> bitmap_view(Bitmap& b, uint32_t handle) {
   const Mapping mm = mapping(1, b.physical_width);
   v.mask_xstep = mm.xstep;
   v.mask_ystep = mm.ystep;
-  if (b.key_mask) v.mask_start = b.key_mask.get() + mm.start;
+  v.mask_start = b.key_mask ? b.key_mask.get() + mm.start : nullptr;
   return v;
 }
 

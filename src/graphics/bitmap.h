@@ -132,16 +132,18 @@ ClipBox bitmap_get_clip(const Bitmap& bitmap);
 
 // The view of a bitmap being written. `width` and `height` are the logical
 // size (never more than the pixels hold in the orientation's axes); the clip
-// lies inside them.
+// lies inside them. Views are made only by resolving a bitmap, which sets
+// every field (they carry no initialisers, so that resolving costs no
+// clearing on the hot path of small blits).
 struct DrawTarget {
-  uint32_t handle = 0;
-  Bitmap* bitmap = nullptr;
-  int32_t width = 0;
-  int32_t height = 0;
-  int32_t clip_left = 0, clip_top = 0, clip_right = 0, clip_bottom = 0;
-  uint8_t* start = nullptr;  // logical (0, 0)
-  ptrdiff_t xstep = 0;       // bytes from one logical column to the next
-  ptrdiff_t ystep = 0;       // bytes from one logical row to the next
+  uint32_t handle;
+  Bitmap* bitmap;
+  int32_t width;
+  int32_t height;
+  int32_t clip_left, clip_top, clip_right, clip_bottom;
+  uint8_t* start;   // logical (0, 0)
+  ptrdiff_t xstep;  // bytes from one logical column to the next
+  ptrdiff_t ystep;  // bytes from one logical row to the next
 
   bool is_screen() const { return handle == SCREEN_BITMAP; }
   bool in_clip(int32_t x, int32_t y) const {
@@ -156,9 +158,9 @@ struct DrawTarget {
 // follows the same mapping in single bytes. `mask_start` is null when the
 // bitmap has no key mask.
 struct DrawSource : DrawTarget {
-  const uint8_t* mask_start = nullptr;
-  ptrdiff_t mask_xstep = 0;
-  ptrdiff_t mask_ystep = 0;
+  const uint8_t* mask_start;
+  ptrdiff_t mask_xstep;
+  ptrdiff_t mask_ystep;
 
   bool has_mask() const { return mask_start != nullptr; }
   // Only when has_mask() and (x, y) inside the logical size.

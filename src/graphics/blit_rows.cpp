@@ -2,6 +2,21 @@
 
 #include "graphics/pixel_write.h"
 
+// The row loops have an AVX2 clone chosen at load time through an ifunc
+// resolver. Under ThreadSanitizer the resolver would run during relocation,
+// before the sanitizer's runtime is up, and crash: such builds get the plain
+// version only.
+#if defined(__SANITIZE_THREAD__)
+#define ORVA_ROW_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORVA_ROW_CLONES
+#endif
+#endif
+#ifndef ORVA_ROW_CLONES
+#define ORVA_ROW_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 namespace orva {
 
 namespace {
@@ -15,7 +30,8 @@ inline uint8_t blend_lane(uint8_t d, uint8_t s, uint16_t u, uint16_t v) {
 }
 
 template <bool Keyed, bool Invert>
-void contiguous_direct(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel) {
+__attribute__((always_inline)) inline void contiguous_direct(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
+                                                            int32_t n) {
   for (int32_t k = 0; k < n; ++k) {
     const uint32_t d = load_pixel_word(dst + 4 * k);
     uint32_t s = load_pixel_word(src + 4 * k);
@@ -25,6 +41,20 @@ void contiguous_direct(uint8_t* dst, const uint8_t* src, const uint8_t* mask, in
     store_pixel_word(dst + 4 * k, out);
   }
 }
+
+// One clone per combination, the loop inlined into each; the AVX2 clone
+// widens the key test and the merge of the spare byte.
+#define ORVA_DIRECT_ROW(name, keyed, invert)                                                       \
+  ORVA_ROW_CLONES void name(uint8_t* dst, const uint8_t* src,  \
+                                                              const uint8_t* mask, int32_t n,     \
+                                                              BlendLevel) {                       \
+    contiguous_direct<keyed, invert>(dst, src, mask, n);                                          \
+  }
+ORVA_DIRECT_ROW(direct_row, false, false)
+ORVA_DIRECT_ROW(direct_row_keyed, true, false)
+ORVA_DIRECT_ROW(direct_row_inverted, false, true)
+ORVA_DIRECT_ROW(direct_row_keyed_inverted, true, true)
+#undef ORVA_DIRECT_ROW
 
 // Blending a byte with itself leaves it as it is: (d * u + d * v + 127) / 255
 // = d. A blended row therefore first fills a scratch row with the source's
@@ -61,7 +91,7 @@ __attribute__((always_inline)) inline void blended_row_body(uint8_t* dst, const 
 // One clone per combination, the loops inlined into each: the AVX2 clone
 // doubles the lanes of the blend, which is bound by arithmetic.
 #define ORVA_BLENDED_ROW(name, keyed, invert)                                                     \
-  __attribute__((target_clones("avx2", "default"))) void name(uint8_t* dst, const uint8_t* src, \
+  ORVA_ROW_CLONES void name(uint8_t* dst, const uint8_t* src, \
                                                               const uint8_t* mask, int32_t n,    \
                                                               BlendLevel level) {                \
     blended_row_body<keyed, invert>(dst, src, mask, n, level.u, level.v);                        \
@@ -98,10 +128,10 @@ void stepped(uint8_t* dst, ptrdiff_t dst_step, const uint8_t* src, ptrdiff_t src
 
 ContiguousRow contiguous_row_for(bool keyed, bool invert, bool blended) {
   static constexpr ContiguousRow table[2][2][2] = {
-      {{contiguous_direct<false, false>, blended_row},
-       {contiguous_direct<false, true>, blended_row_inverted}},
-      {{contiguous_direct<true, false>, blended_row_keyed},
-       {contiguous_direct<true, true>, blended_row_keyed_inverted}}};
+      {{direct_row, blended_row},
+       {direct_row_inverted, blended_row_inverted}},
+      {{direct_row_keyed, blended_row_keyed},
+       {direct_row_keyed_inverted, blended_row_keyed_inverted}}};
   return table[keyed][invert][blended];
 }
 

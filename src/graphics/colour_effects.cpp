@@ -25,7 +25,8 @@ bool clip_extent(int32_t pos, int32_t len, int32_t lo, int32_t hi, int32_t& firs
 }
 
 // Calls recolour(pixel) for every pixel of the clipped rectangle that the
-// key mask does not mark.
+// key mask does not mark. A change to the screen is reported with the clipped
+// rectangle, so that the presentation shows it.
 template <typename Recolour>
 void for_each_unmasked(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t width, int32_t height,
                        Recolour recolour) {
@@ -41,6 +42,7 @@ void for_each_unmasked(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32
       if (k + 1 < w) p += s->xstep;
     }
   }
+  if (s->is_screen()) dirty_rect_add(rt, x0, y0, x0 + w, y0 + h);
 }
 
 }  // namespace

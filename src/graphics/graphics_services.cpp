@@ -18,16 +18,18 @@ namespace orva {
 namespace {
 
 RegisterFile& regs(Runtime& rt) { return rt.machine.regs; }
-int32_t sw(Runtime& rt, uint32_t off) { return rt.machine.regs.sw(off); }
-uint32_t d(Runtime& rt, uint32_t off) { return rt.machine.regs.d(off); }
+// A 16-bit argument, sign-extended.
+int32_t arg16(Runtime& rt, uint32_t off) { return rt.machine.regs.sw(off); }
+// A 32-bit argument (handles, colours).
+uint32_t arg32(Runtime& rt, uint32_t off) { return rt.machine.regs.d(off); }
 
 void svc_bitmap_create(Runtime& rt) {
-  regs(rt).set_d(0x3C, bitmap_create(rt.graphics.bitmaps, sw(rt, 0x8E), sw(rt, 0x8C)));
+  regs(rt).set_d(0x3C, bitmap_create(rt.graphics.bitmaps, arg16(rt, 0x8E), arg16(rt, 0x8C)));
 }
 
 // The screen stays: the presentation reads its pixels on the main thread.
 void svc_bitmap_free(Runtime& rt) {
-  const uint32_t handle = d(rt, 0x3C);
+  const uint32_t handle = arg32(rt, 0x3C);
   if (handle == SCREEN_BITMAP) return;
   bitmap_free(rt.graphics.bitmaps, handle);
 }
@@ -37,7 +39,7 @@ void svc_set_blend_level(Runtime& rt) {
 }
 
 void svc_bitmap_get_info(Runtime& rt) {
-  const Bitmap* b = bitmap_at(rt.graphics.bitmaps, d(rt, 0x3C));
+  const Bitmap* b = bitmap_at(rt.graphics.bitmaps, arg32(rt, 0x3C));
   if (!b) return;
   regs(rt).set_w(0x8E, b->logical_width);
   regs(rt).set_w(0x8C, b->logical_height);
@@ -45,8 +47,8 @@ void svc_bitmap_get_info(Runtime& rt) {
 }
 
 void blit_service(Runtime& rt, bool keyed, bool invert) {
-  blit(rt, d(rt, 0x3C), sw(rt, 0x8E), sw(rt, 0x8C), d(rt, 0x38), sw(rt, 0x8A), sw(rt, 0x88), sw(rt, 0x86),
-       sw(rt, 0x84), keyed, invert);
+  blit(rt, arg32(rt, 0x3C), arg16(rt, 0x8E), arg16(rt, 0x8C), arg32(rt, 0x38), arg16(rt, 0x8A), arg16(rt, 0x88), arg16(rt, 0x86),
+       arg16(rt, 0x84), keyed, invert);
 }
 void svc_blit(Runtime& rt) { blit_service(rt, false, false); }
 void svc_blit_keyed(Runtime& rt) { blit_service(rt, true, false); }
@@ -55,77 +57,77 @@ void svc_blit_keyed_inverted(Runtime& rt) { blit_service(rt, true, true); }
 
 // A negative source width selects the smooth copy, with its magnitude.
 void scaled_blit_service(Runtime& rt, bool keyed) {
-  const int32_t source_width = sw(rt, 0x86);
+  const int32_t source_width = arg16(rt, 0x86);
   if (source_width < 0) {
-    smooth_blit(rt, d(rt, 0x3C), sw(rt, 0x8E), sw(rt, 0x8C), sw(rt, 0x82), sw(rt, 0x80), d(rt, 0x38),
-                sw(rt, 0x8A), sw(rt, 0x88), -source_width, sw(rt, 0x84), keyed);
+    smooth_blit(rt, arg32(rt, 0x3C), arg16(rt, 0x8E), arg16(rt, 0x8C), arg16(rt, 0x82), arg16(rt, 0x80), arg32(rt, 0x38),
+                arg16(rt, 0x8A), arg16(rt, 0x88), -source_width, arg16(rt, 0x84), keyed);
   } else {
-    stretch_blit(rt, d(rt, 0x3C), sw(rt, 0x8E), sw(rt, 0x8C), sw(rt, 0x82), sw(rt, 0x80), d(rt, 0x38),
-                 sw(rt, 0x8A), sw(rt, 0x88), source_width, sw(rt, 0x84), keyed);
+    stretch_blit(rt, arg32(rt, 0x3C), arg16(rt, 0x8E), arg16(rt, 0x8C), arg16(rt, 0x82), arg16(rt, 0x80), arg32(rt, 0x38),
+                 arg16(rt, 0x8A), arg16(rt, 0x88), source_width, arg16(rt, 0x84), keyed);
   }
 }
 void svc_stretch_blit(Runtime& rt) { scaled_blit_service(rt, false); }
 void svc_stretch_blit_keyed(Runtime& rt) { scaled_blit_service(rt, true); }
 
 void svc_bitmap_set_orientation(Runtime& rt) {
-  Bitmap* b = bitmap_at(rt.graphics.bitmaps, d(rt, 0x3C));
+  Bitmap* b = bitmap_at(rt.graphics.bitmaps, arg32(rt, 0x3C));
   if (b) bitmap_set_orientation(*b, regs(rt).w(0x8E));
 }
 
 // Corners both inclusive: the far corner is made exclusive.
 void fill_rect_service(Runtime& rt, uint32_t fill, uint32_t frame) {
-  fill_rect(rt, d(rt, 0x3C), sw(rt, 0x8E), sw(rt, 0x8C), sw(rt, 0x8A) + 1, sw(rt, 0x88) + 1, fill, frame);
+  fill_rect(rt, arg32(rt, 0x3C), arg16(rt, 0x8E), arg16(rt, 0x8C), arg16(rt, 0x8A) + 1, arg16(rt, 0x88) + 1, fill, frame);
 }
-void svc_fill_rect(Runtime& rt) { fill_rect_service(rt, d(rt, 0x38), d(rt, 0x34)); }
-void svc_fill_rect_fill(Runtime& rt) { fill_rect_service(rt, d(rt, 0x38), COLOUR_NONE); }
-void svc_fill_rect_frame(Runtime& rt) { fill_rect_service(rt, COLOUR_NONE, d(rt, 0x34)); }
+void svc_fill_rect(Runtime& rt) { fill_rect_service(rt, arg32(rt, 0x38), arg32(rt, 0x34)); }
+void svc_fill_rect_fill(Runtime& rt) { fill_rect_service(rt, arg32(rt, 0x38), COLOUR_NONE); }
+void svc_fill_rect_frame(Runtime& rt) { fill_rect_service(rt, COLOUR_NONE, arg32(rt, 0x34)); }
 
 void svc_draw_polyline(Runtime& rt) {
   const HostBytes points = far_bytes(rt.machine, 0xEF, 0x38);
-  draw_polyline(rt, d(rt, 0x3C), regs(rt).w(0x8E), points.data, points.size, d(rt, 0x34));
+  draw_polyline(rt, arg32(rt, 0x3C), regs(rt).w(0x8E), points.data, points.size, arg32(rt, 0x34));
 }
 
-void svc_set_pixel(Runtime& rt) { set_pixel(rt, d(rt, 0x3C), sw(rt, 0x8E), sw(rt, 0x8C), d(rt, 0x38)); }
+void svc_set_pixel(Runtime& rt) { set_pixel(rt, arg32(rt, 0x3C), arg16(rt, 0x8E), arg16(rt, 0x8C), arg32(rt, 0x38)); }
 
 void svc_get_pixel(Runtime& rt) {
-  const std::optional<uint32_t> c = get_pixel(rt, d(rt, 0x3C), sw(rt, 0x8E), sw(rt, 0x8C));
+  const std::optional<uint32_t> c = get_pixel(rt, arg32(rt, 0x3C), arg16(rt, 0x8E), arg16(rt, 0x8C));
   if (c) regs(rt).set_d(0x38, *c);
 }
 
 void svc_adjust_colours(Runtime& rt) {
-  const int32_t saturation = sw(rt, 0x84);
+  const int32_t saturation = arg16(rt, 0x84);
   if (saturation == 0) {
-    grey_rect(rt, d(rt, 0x3C), sw(rt, 0x8E), sw(rt, 0x8C), sw(rt, 0x8A), sw(rt, 0x88), sw(rt, 0x82), sw(rt, 0x80));
+    grey_rect(rt, arg32(rt, 0x3C), arg16(rt, 0x8E), arg16(rt, 0x8C), arg16(rt, 0x8A), arg16(rt, 0x88), arg16(rt, 0x82), arg16(rt, 0x80));
   } else {
-    adjust_colours(rt, d(rt, 0x3C), sw(rt, 0x8E), sw(rt, 0x8C), sw(rt, 0x8A), sw(rt, 0x88), sw(rt, 0x86),
-                   saturation, sw(rt, 0x82), sw(rt, 0x80));
+    adjust_colours(rt, arg32(rt, 0x3C), arg16(rt, 0x8E), arg16(rt, 0x8C), arg16(rt, 0x8A), arg16(rt, 0x88), arg16(rt, 0x86),
+                   saturation, arg16(rt, 0x82), arg16(rt, 0x80));
   }
 }
 
 void svc_fill_rect_size(Runtime& rt) {
-  const int32_t x = sw(rt, 0x8E), y = sw(rt, 0x8C), w = sw(rt, 0x8A), h = sw(rt, 0x88);
-  const uint32_t fill = d(rt, 0x38), frame = d(rt, 0x34);
+  const int32_t x = arg16(rt, 0x8E), y = arg16(rt, 0x8C), w = arg16(rt, 0x8A), h = arg16(rt, 0x88);
+  const uint32_t fill = arg32(rt, 0x38), frame = arg32(rt, 0x34);
   if (fill == COLOUR_GRADIENT || frame == COLOUR_GRADIENT) {
-    gradient_rect(rt, d(rt, 0x3C), x, y, w, h, regs(rt).b(0xEA));
+    gradient_rect(rt, arg32(rt, 0x3C), x, y, w, h, regs(rt).b(0xEA));
   } else {
-    fill_rect(rt, d(rt, 0x3C), x, y, x + w, y + h, fill, frame);
+    fill_rect(rt, arg32(rt, 0x3C), x, y, x + w, y + h, fill, frame);
   }
 }
 
 void svc_draw_ellipse(Runtime& rt) {
-  const int32_t x = sw(rt, 0x8E), y = sw(rt, 0x8C);
-  draw_ellipse(rt, d(rt, 0x3C), x, y, x + sw(rt, 0x8A), y + sw(rt, 0x88), d(rt, 0x38), d(rt, 0x34));
+  const int32_t x = arg16(rt, 0x8E), y = arg16(rt, 0x8C);
+  draw_ellipse(rt, arg32(rt, 0x3C), x, y, x + arg16(rt, 0x8A), y + arg16(rt, 0x88), arg32(rt, 0x38), arg32(rt, 0x34));
 }
 
-void svc_set_line_pattern(Runtime& rt) { regs(rt).set_d(0x30, set_line_pattern(rt, d(rt, 0x30))); }
+void svc_set_line_pattern(Runtime& rt) { regs(rt).set_d(0x30, set_line_pattern(rt, arg32(rt, 0x30))); }
 
 void svc_bitmap_set_clip(Runtime& rt) {
-  Bitmap* b = bitmap_at(rt.graphics.bitmaps, d(rt, 0x3C));
-  if (b) bitmap_set_clip(*b, sw(rt, 0x8E), sw(rt, 0x8C), sw(rt, 0x8A), sw(rt, 0x88));
+  Bitmap* b = bitmap_at(rt.graphics.bitmaps, arg32(rt, 0x3C));
+  if (b) bitmap_set_clip(*b, arg16(rt, 0x8E), arg16(rt, 0x8C), arg16(rt, 0x8A), arg16(rt, 0x88));
 }
 
 void svc_bitmap_get_clip(Runtime& rt) {
-  const Bitmap* b = bitmap_at(rt.graphics.bitmaps, d(rt, 0x3C));
+  const Bitmap* b = bitmap_at(rt.graphics.bitmaps, arg32(rt, 0x3C));
   if (!b) return;
   const ClipBox c = bitmap_get_clip(*b);
   regs(rt).set_w(0x8E, static_cast<uint16_t>(c.x));
@@ -134,7 +136,7 @@ void svc_bitmap_get_clip(Runtime& rt) {
   regs(rt).set_w(0x88, static_cast<uint16_t>(c.height));
 }
 
-void svc_bitmap_build_mask(Runtime& rt) { bitmap_build_mask(rt, d(rt, 0x3C), d(rt, 0x38), d(rt, 0x34)); }
+void svc_bitmap_build_mask(Runtime& rt) { bitmap_build_mask(rt, arg32(rt, 0x3C), arg32(rt, 0x38), arg32(rt, 0x34)); }
 
 void svc_rgb_to_hsv(Runtime& rt) {
   RegisterFile& r = regs(rt);

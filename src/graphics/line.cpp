@@ -42,8 +42,10 @@ void straight_run(const DrawTarget& t, PatternPen& pen, bool vertical, int32_t a
 }
 
 // The clipped extent of a run from a to b inside [lo, hi); false when none
-// of it is inside.
+// of it is inside. A clip set with a negative size has hi below lo: nothing
+// is inside it.
 bool clip_run(int32_t a, int32_t b, int32_t lo, int32_t hi, int32_t& first, int32_t& last) {
+  if (hi <= lo) return false;
   if (b > a) {
     if (a >= hi || b < lo) return false;
     first = std::max(a, lo);

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/screenshot_file.h"
+#include "platform/sdl_platform_convert.h"
 #include "platform/sdl_platform_geometry.h"
 #include "platform/sdl_platform_keys.h"
 
@@ -23,15 +24,6 @@ constexpr int WINDOW_WIDTH = 1000, WINDOW_HEIGHT = 600;
 // word that is BGRX8888, and its byte swap is ARGB8888 / XRGB8888.
 bool swap_converts_to(uint32_t format) {
   return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
-}
-
-void swap_row(uint8_t* dst, const uint8_t* src, int count) {
-  for (int i = 0; i < count; ++i) {
-    uint32_t v;
-    std::memcpy(&v, src + 4 * i, 4);
-    v = __builtin_bswap32(v);
-    std::memcpy(dst + 4 * i, &v, 4);
-  }
 }
 
 int view_button(uint8_t sdl_button) {
@@ -310,7 +302,7 @@ void SdlPlatform::present_pixels(const ScreenPixels& screen, const PixelRect& re
   const uint8_t* src = screen.pixels + size_t(top) * screen.line_length + size_t(left) * 4;
   auto* dst = static_cast<uint8_t*>(pixels);
   if (swap_converts_to(texture_format_)) {
-    for (int y = 0; y < r.h; ++y) swap_row(dst + size_t(y) * pitch, src + size_t(y) * screen.line_length, r.w);
+    swap_pixels_to_argb(dst, size_t(pitch), src, size_t(screen.line_length), r.w, r.h);
   } else {
     SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_BGRX8888, src, screen.line_length, texture_format_, dst, pitch);
   }

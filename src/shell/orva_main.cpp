@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   options.game_path = cl.game_path;
   options.name = cl.name;
   options.data_dir = cl.data_dir;
+  options.audio.driver = cl.headless ? AudioDriver::Clock : AudioDriver::Device;
   if (!cl.debug_log_path.empty()) {
     options.debug_log = std::fopen(cl.debug_log_path.c_str(), "w");
     if (!options.debug_log) {
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
   // The runtime lives until the process ends: the VM thread may still hold
   // it when the main loop returns.
   auto* rt = new Runtime;
+  rt->print.viewer.enabled = !cl.headless;  // headless runs only save printouts
   std::unique_ptr<Platform> platform;
   if (cl.headless) {
     platform = std::make_unique<HeadlessPlatform>(cl.screen_width, cl.screen_height);

@@ -5,6 +5,8 @@
 #include "audio/audio_state.h"
 #include "files/file_system.h"
 #include "graphics/graphics_state.h"
+#include "graphics/print_state.h"
+#include "graphics/system_text_state.h"
 #include "graphics/text_state.h"
 #include "services/host_service_state.h"
 #include "services/service_table.h"
@@ -28,6 +30,8 @@ struct Runtime {
   SettingsText settings;
   GraphicsState graphics;
   TextState text;  // bitmap fonts and the text style
+  SystemTextState system_text;  // text in system fonts
+  PrintState print;
   AudioState audio;
   ServiceTable services;
   Presentation presentation;

@@ -1,7 +1,11 @@
 #include "shell/service_registry.h"
 
+#include "audio/sound_services.h"
 #include "files/file_services.h"
+#include "graphics/graphics_services.h"
 #include "graphics/picture_services.h"
+#include "graphics/print_services.h"
+#include "graphics/system_text_services.h"
 #include "graphics/text_services.h"
 #include "services/clock_services.h"
 #include "services/dispatcher.h"
@@ -10,6 +14,7 @@
 #include "services/settings_services.h"
 #include "services/string_services.h"
 #include "shell/game_timers.h"
+#include "shell/window_services.h"
 
 namespace orva {
 
@@ -22,9 +27,14 @@ void build_service_table(ServiceTable& table) {
   register_host_info_services(table);
   register_settings_services(table);
   register_file_services(table);
+  register_graphics_services(table);
   register_text_services(table);
   register_picture_services(table);
+  register_system_text_services(table);
+  register_print_services(table);
   register_timer_services(table);
+  register_sound_services(table);
+  register_window_services(table);
 }
 
 }  // namespace orva

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "audio/audio_system.h"
 #include "files/folders.h"
 #include "files/host_paths.h"
 #include "graphics/bitmap.h"
@@ -105,6 +106,7 @@ void shutdown_sweep(Runtime& rt) {
   for (uint32_t handle = table.count; handle-- > 1;) bitmap_free(table, handle);
   bitmap_free(table, SCREEN_BITMAP);
   rt.text.fonts = FontFile{};
+  end_audio(rt);
 }
 
 void Shell::tick() {
@@ -177,6 +179,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.vm.queue.wake();
 
   rt.timers.tick_running.store(true);
+  start_audio(rt, options.audio);
   if (font_file_load(rt) == FontFileStatus::Missing) {
     show_message(rt, FONT_FILE_MISSING_MESSAGE);
     return 0;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "audio/audio_options.h"
 #include "platform/platform.h"
 #include "shell/runtime_host.h"
 
@@ -19,6 +20,7 @@ struct RuntimeOptions {
   std::string data_dir;   // data base override (empty: none)
   FILE* debug_log = stderr;
   FILE* trace = nullptr;
+  AudioOptions audio;
 };
 
 // Reads "main.zb" from the resource folder and builds VM memory; shows the

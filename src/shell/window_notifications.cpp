@@ -15,6 +15,25 @@ namespace {
 
 uint16_t clamp_u16(int32_t v) { return static_cast<uint16_t>(std::clamp<int32_t>(v, 0, 0xFFFF)); }
 
+// Posts at once when no screen change waits for the VM thread, else after
+// the waiting ones.
+void post_after_changes(Runtime& rt, uint16_t code, int32_t p1, int32_t p2, int32_t p3) {
+  WindowState& w = rt.window;
+  std::lock_guard<std::mutex> guard(w.changes_lock);
+  if (w.changes.empty()) {
+    rt.vm.queue.post(code, p1, p2, p3);
+    return;
+  }
+  ScreenChange c;
+  c.set_size = false;
+  c.post = true;
+  c.code = code;
+  c.p1 = p1;
+  c.p2 = p2;
+  c.p3 = p3;
+  w.changes.push_back(c);
+}
+
 void refresh_full_screen(Runtime& rt) {
   rt.shell.full_screen.store(rt.platform->has_window() && rt.platform->window_full_screen());
 }
@@ -34,7 +53,10 @@ void frame_changed(Runtime& rt) {
     return;
   }
   const ViewSize size = p.window_full_screen() ? p.main_screen_size() : p.view_size();
-  ScreenChange change{size.width, size.height, true, false, false};
+  ScreenChange change;
+  change.width = size.width;
+  change.height = size.height;
+  change.exchange = true;
   if (!rt.shell.frame_change_busy.load() &&
       (size.width != w.last_view_width || size.height != w.last_view_height)) {
     w.last_view_width = size.width;
@@ -51,7 +73,10 @@ void resized(Runtime& rt) {
   Platform& p = *rt.platform;
   refresh_full_screen(rt);
   const ViewSize size = p.view_size();
-  queue_screen_change(rt, ScreenChange{size.width, size.height, false, false, false});
+  ScreenChange change;
+  change.width = size.width;
+  change.height = size.height;
+  queue_screen_change(rt, change);
   set_client_size_report(rt, size.width, size.height);
   const ShellState& s = rt.shell;
   if (s.started.load() && !s.frame_change_busy.load() && !s.live_resize.load()) {
@@ -70,7 +95,7 @@ void entered_full_screen(Runtime& rt) {
   refresh_full_screen(rt);
   const ViewSize size = rt.shell.full_screen.load() ? rt.platform->main_screen_size() : rt.platform->view_size();
   set_client_size_report(rt, size.width, size.height);
-  rt.vm.queue.post(EV_CLIENT_SIZE, size.width, size.height, 2);
+  post_after_changes(rt, EV_CLIENT_SIZE, size.width, size.height, 2);
 }
 
 void exited_full_screen(Runtime& rt) {
@@ -86,7 +111,7 @@ void exited_full_screen(Runtime& rt) {
   }
   const ViewSize size = p.view_size();
   set_client_size_report(rt, size.width, size.height);
-  rt.vm.queue.post(EV_CLIENT_SIZE, size.width, size.height, 3);
+  post_after_changes(rt, EV_CLIENT_SIZE, size.width, size.height, 3);
 }
 
 }  // namespace
@@ -96,13 +121,15 @@ void queue_screen_change(Runtime& rt, const ScreenChange& change) {
   std::lock_guard<std::mutex> guard(w.changes_lock);
   // Only the newest plain size matters; keep the queue short when the image
   // is busy and the window changes many times.
-  if (!w.changes.empty() && !change.grow && !change.report && !w.changes.back().grow &&
-      !w.changes.back().report) {
+  auto plain = [](const ScreenChange& c) { return c.set_size && !c.grow && !c.report && !c.post; };
+  if (!w.changes.empty() && plain(change) && plain(w.changes.back())) {
     w.changes.back() = change;
-  } else if (w.changes.size() < 64) {
+  } else if (w.changes.size() < 256) {
     w.changes.push_back(change);
   } else {
-    w.changes.back() = change;
+    // The image has not run for a long while: drop the oldest.
+    w.changes.pop_front();
+    w.changes.push_back(change);
   }
   w.changes_pending.store(true);
 }
@@ -110,13 +137,14 @@ void queue_screen_change(Runtime& rt, const ScreenChange& change) {
 void apply_screen_changes(Runtime& rt) {
   WindowState& w = rt.window;
   if (!w.changes_pending.load()) return;
-  std::deque<ScreenChange> changes;
-  {
-    std::lock_guard<std::mutex> guard(w.changes_lock);
-    changes.swap(w.changes);
-    w.changes_pending.store(false);
-  }
-  for (const ScreenChange& c : changes) {
+  // Held throughout, so that an event the main thread posts meanwhile comes
+  // after the ones these changes post.
+  std::lock_guard<std::mutex> guard(w.changes_lock);
+  for (const ScreenChange& c : w.changes) {
+    if (!c.set_size) {
+      if (c.post) rt.vm.queue.post(c.code, c.p1, c.p2, c.p3);
+      continue;
+    }
     Bitmap& screen = rt.graphics.bitmaps.slots[SCREEN_BITMAP];
     int32_t width = c.width, height = c.height;
     if (c.exchange && (screen.orientation & 1)) std::swap(width, height);
@@ -131,6 +159,8 @@ void apply_screen_changes(Runtime& rt) {
       rt.vm.queue.post(EV_CLIENT_SIZE, screen.logical_width, screen.logical_height, 0);
     }
   }
+  w.changes.clear();
+  w.changes_pending.store(false);
 }
 
 void handle_window_notice(Runtime& rt, WindowNotice notice) {

@@ -29,10 +29,17 @@ struct FrameRecord {
 // time), so the main thread only records the change and the VM thread
 // applies it before its next run.
 struct ScreenChange {
+  bool set_size = true;   // false: only post `event`
   int32_t width = 0, height = 0;
   bool exchange = false;  // exchange width and height when the orientation is odd
   bool grow = false;      // re-create the screen when the size exceeds its pixels
   bool report = false;    // report the size to the image (EV_CLIENT_SIZE)
+  // An event posted once the change is applied, so that it follows the size
+  // reports of the changes before it (a full-screen size event must not be
+  // overtaken, and merged away, by a plain one).
+  bool post = false;
+  uint16_t code = 0;
+  int32_t p1 = 0, p2 = 0, p3 = 0;
 };
 
 struct WindowState {

@@ -32,9 +32,13 @@ void VmThread::run_current() {
       host_.startup_stage() >= 2 ? host_.run_event(current_.code, current_.p1, current_.p2, current_.p3) : 0;
   s_.vm_busy.store(false);
   s_.runs.fetch_add(1);
-  s_.last_result.store(result);
-  s_.result_generation.store(current_generation_);
-  s_.result_generation.notify_all();
+  // The answer to a replacement is the result of the first run taken after
+  // it; the ticks that run next in the same generation do not overwrite it.
+  if (s_.last_result.load() == 0xFFFF || s_.result_generation.load() != current_generation_) {
+    s_.last_result.store(result);
+    s_.result_generation.store(current_generation_);
+    s_.result_generation.notify_all();
+  }
 }
 
 bool VmThread::cycle() {

@@ -87,6 +87,25 @@ TEST(ClockOutput, DeviceThatCannotBeOpenedFallsBackToTheClockWithOneLine) {
   else ::unsetenv("SDL_AUDIODRIVER");
 }
 
+// SDL's dummy driver: the device path itself, with no sound card touched.
+TEST(DeviceOutput, DummyDevicePullsTheMixerInRealTime) {
+  const char* old = std::getenv("SDL_AUDIODRIVER");
+  const std::string saved = old ? old : "";
+  ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+  TempFolder out;
+  const std::string path = out.path() + "device.wav";
+  {
+    Headless h(AudioDriver::Device, path);
+    EXPECT_EQ(h.rt.audio.system->output_name(), "device + recording");
+    play_music(h.rt, "short");
+    const auto took = wait_for_end(h.rt, std::chrono::seconds(10));
+    EXPECT_LT(took, std::chrono::seconds(10)) << "the piece never ended";
+  }
+  EXPECT_GT(read_bytes(path).size(), 44u + 4410u * 4);
+  if (old) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else ::unsetenv("SDL_AUDIODRIVER");
+}
+
 TEST(ClockOutput, RecordingOverTheClockIsACompleteWavFile) {
   TempFolder out;
   const std::string path = out.path() + "headless.wav";

@@ -65,6 +65,7 @@ struct RefusedCase {
   const char* what;
   Bytes bytes;
 };
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
 
 Bytes one_note() {
   MidiTrack t;

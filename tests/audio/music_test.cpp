@@ -8,6 +8,7 @@
 
 #include "audio/music_player.h"
 #include "audio_runtime.h"
+#include "support/case_names.h"
 #include "vm/event_codes.h"
 
 namespace orva::test {
@@ -60,6 +61,7 @@ struct EndCase {
   uint32_t tempo;
   double end_seconds;  // when beat 7 is reached
 };
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.what; }
 
 class MusicEnd : public ::testing::TestWithParam<EndCase> {};
 
@@ -84,7 +86,8 @@ TEST_P(MusicEnd, EndsOnTheFirstTickPastTheLongestTrackPlusOneBeat) {
 INSTANTIATE_TEST_SUITE_P(Cases, MusicEnd,
                          ::testing::Values(EndCase{"120 a minute", 500000, 3.5},
                                            EndCase{"60 a minute", 1000000, 7.0},
-                                           EndCase{"200 a minute", 300000, 2.1}));
+                                           EndCase{"200 a minute", 300000, 2.1}),
+    orva::test::WhatName{});
 
 TEST_F(Music, TempoChangeInsideThePieceIsFollowed) {
   // 1 s a beat for 2 beats, then 0.25 s a beat: beat 7 at 2 + 5 x 0.25 s.

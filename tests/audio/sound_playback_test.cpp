@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "audio/sound_player.h"
 #include "audio/wav_decoder.h"
@@ -93,6 +94,7 @@ struct MalformedCase {
   const char* what;
   Bytes bytes;
 };
+void PrintTo(const MalformedCase& c, std::ostream* os) { *os << c.what; }
 
 Bytes cut(Bytes b, size_t n) {
   b.resize(std::min(n, b.size()));
@@ -140,6 +142,17 @@ INSTANTIATE_TEST_SUITE_P(
       for (const char* p = info.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return n;
     });
+
+// A data chunk announcing more bytes than the file holds plays the samples
+// that are there, and no more.
+TEST(WavDecoding, DataSizeBeyondTheFileIsNotTrusted) {
+  Bytes wav = make_wav(1, RATE, 16, pcm16(std::vector<int16_t>(500, 1000)));
+  wav[40] = 0xF0, wav[41] = 0xFF, wav[42] = 0xFF, wav[43] = 0x7F;
+  std::string error;
+  const auto sound = decode_wav(wav.data(), wav.size(), RATE, &error);
+  ASSERT_TRUE(sound) << error;
+  EXPECT_EQ(sound->frames(), 500u);
+}
 
 // What reaches the output: the recorded file holds silence, then exactly the
 // sound's samples on both channels from the frame where it started.
@@ -201,6 +214,9 @@ struct FormatCase {
   uint32_t rate;
   uint16_t bits;
 };
+void PrintTo(const FormatCase& c, std::ostream* os) {
+  *os << c.channels << " channels, " << c.rate << " Hz, " << c.bits << " bits";
+}
 
 class WavFormats : public ::testing::TestWithParam<FormatCase> {};
 
@@ -228,7 +244,12 @@ TEST_P(WavFormats, DecodeToTheMixerRateInStereo) {
 INSTANTIATE_TEST_SUITE_P(Cases, WavFormats,
                          ::testing::Values(FormatCase{1, 44100, 16}, FormatCase{2, 44100, 16},
                                            FormatCase{1, 22050, 8}, FormatCase{2, 11025, 8},
-                                           FormatCase{2, 48000, 16}, FormatCase{1, 8000, 16}));
+                                           FormatCase{2, 48000, 16}, FormatCase{1, 8000, 16}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) {
+      const FormatCase& f = info.param;
+      return std::to_string(f.channels) + "_channels_" + std::to_string(f.rate) + "_Hz_" + std::to_string(f.bits) +
+             "_bits";
+    });
 
 }  // namespace
 }  // namespace orva::test

@@ -7,6 +7,7 @@
 #include "audio/wav_length.h"
 #include "audio_test_files.h"
 #include "shell/runtime.h"
+#include "support/case_names.h"
 
 namespace orva::test {
 namespace {
@@ -41,6 +42,7 @@ struct LengthCase {
   Bytes header;
   uint32_t expected;
 };
+void PrintTo(const LengthCase& c, std::ostream* os) { *os << c.what; }
 
 class WavLength : public ::testing::TestWithParam<LengthCase> {};
 
@@ -90,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                      put_le(b, 0xFFFFFFF0u, 4);
                      return b;
                    }()), 0},
-        LengthCase{"too short for the fields", Bytes(kSecond.begin(), kSecond.begin() + 30), 0}));
+        LengthCase{"too short for the fields", Bytes(kSecond.begin(), kSecond.begin() + 30), 0}),
+    orva::test::WhatName{});
 
 TEST(GetSoundLength, FindsTheFileInAnyCaseAndPrefersTheDataFolder) {
   TempFolder res, data;

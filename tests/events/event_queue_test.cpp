@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/case_names.h"
 #include "vm/event_codes.h"
 
 namespace orva {
@@ -27,6 +28,7 @@ struct MergeCase {
   std::vector<Posted> posted;
   std::vector<Posted> queued;
 };
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.what; }
 
 class EventMerging : public ::testing::TestWithParam<MergeCase> {};
 
@@ -68,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{EV_SLOW_TICK, 5, 0, 0}, {EV_KEY_DOWN, 1, 1, 0}, {EV_CHAR, 97, 1, 0}}},
         MergeCase{"keys never merge",
                   {{EV_KEY_DOWN, 1, 1, 0}, {EV_KEY_DOWN, 1, 1, 0}},
-                  {{EV_KEY_DOWN, 1, 1, 0}, {EV_KEY_DOWN, 1, 1, 0}}}));
+                  {{EV_KEY_DOWN, 1, 1, 0}, {EV_KEY_DOWN, 1, 1, 0}}}),
+    orva::test::WhatName{});
 
 TEST(EventQueue, TakesInOrderAndMovesTheRestForward) {
   EventQueue q;

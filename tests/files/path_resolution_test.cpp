@@ -1,9 +1,12 @@
 #include "files/path_resolution.h"
 
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "files/file_system.h"
 #include "files/path_limits.h"
+#include "support/case_names.h"
 
 namespace orva {
 namespace {
@@ -21,6 +24,7 @@ struct ResolveCase {
   Base base;
   const char* path;
 };
+void PrintTo(const ResolveCase& c, std::ostream* os) { *os << '"' << c.name << "\" flags " << int{c.flags}; }
 
 class ResolvePathTable : public ::testing::TestWithParam<ResolveCase> {};
 
@@ -61,7 +65,11 @@ INSTANTIATE_TEST_SUITE_P(
         ResolveCase{"ignored", 0x4F, Base::Data, "/d/"},
         ResolveCase{"../x", 0, Base::Data, "/d/../x"},
         ResolveCase{"/x", 0, Base::Data, "/d//x"},
-        ResolveCase{"", 2, Base::Resource, "/r/IMAGES/.bmp"}));
+        ResolveCase{"", 2, Base::Resource, "/r/IMAGES/.bmp"}),
+    [](const ::testing::TestParamInfo<ResolveCase>& info) {
+      return orva::test::case_name(std::string(info.param.name) + " flags " + std::to_string(info.param.flags),
+                                   info.index);
+    });
 
 TEST(ResolvePath, LaterResolutionOverwritesBothBuffers) {
   FileSystem fs = folders_at("/r/", "/d/");

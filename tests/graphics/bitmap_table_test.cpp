@@ -95,6 +95,7 @@ struct OrientationCase {
   int32_t column, row;  // physical position of logical (1, 0) on a 4 x 3 bitmap
   int32_t column_y, row_y;  // physical position of logical (0, 1)
 };
+void PrintTo(const OrientationCase& c, std::ostream* os) { *os << "orientation " << c.orientation; }
 
 class OrientationTest : public GraphicsTest, public ::testing::WithParamInterface<OrientationCase> {};
 
@@ -158,6 +159,7 @@ struct ClipCase {
   int32_t x, y, width, height;
   ClipBox expected;
 };
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class SetClipTest : public GraphicsTest, public ::testing::WithParamInterface<ClipCase> {};
 

@@ -38,6 +38,7 @@ struct ClipCase {
   ClipBox dst_clip, src_clip;
   int32_t dx, dy, sx, sy, w, h;
 };
+void PrintTo(const ClipCase& c, std::ostream* os) { *os << c.name; }
 
 class BlitClipTest : public BlitTest, public ::testing::WithParamInterface<ClipCase> {};
 

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "graphics/blit.h"
@@ -12,6 +14,22 @@ struct HsvCase {
   Rgb rgb;
   Hsv hsv;
 };
+void PrintTo(const HsvCase& c, std::ostream* os) {
+  *os << "rgb " << int{c.rgb.red} << " " << int{c.rgb.green} << " " << int{c.rgb.blue} << ", hsv " << int{c.hsv.hue}
+      << " " << int{c.hsv.saturation} << " " << int{c.hsv.value};
+}
+
+// Cases named by the colour converted from ("rgb_255_0_0_0", "hsv_0_255_255_0").
+std::string rgb_case_name(const ::testing::TestParamInfo<HsvCase>& info) {
+  const Rgb& c = info.param.rgb;
+  return "rgb_" + std::to_string(c.red) + "_" + std::to_string(c.green) + "_" + std::to_string(c.blue) + "_" +
+         std::to_string(info.index);
+}
+std::string hsv_case_name(const ::testing::TestParamInfo<HsvCase>& info) {
+  const Hsv& c = info.param.hsv;
+  return "hsv_" + std::to_string(c.hue) + "_" + std::to_string(c.saturation) + "_" + std::to_string(c.value) + "_" +
+         std::to_string(info.index);
+}
 
 class RgbToHsvTest : public ::testing::TestWithParam<HsvCase> {};
 
@@ -23,7 +41,8 @@ INSTANTIATE_TEST_SUITE_P(Colours, RgbToHsvTest,
                                            HsvCase{{128, 64, 32}, {14, 191, 128}},
                                            HsvCase{{200, 10, 30}, {252, 242, 200}},  // negative hue wraps
                                            HsvCase{{0, 0, 0}, {0, 0, 0}}, HsvCase{{90, 90, 90}, {0, 0, 90}},
-                                           HsvCase{{255, 0, 255}, {214, 255, 255}}));  // tie: red before blue
+                                           HsvCase{{255, 0, 255}, {214, 255, 255}}),  // tie: red before blue
+    rgb_case_name);
 
 class HsvToRgbTest : public ::testing::TestWithParam<HsvCase> {};
 
@@ -35,7 +54,8 @@ INSTANTIATE_TEST_SUITE_P(Colours, HsvToRgbTest,
                                            HsvCase{{255, 0, 0}, {0, 255, 255}},      // sector start: q = V
                                            HsvCase{{255, 5, 0}, {253, 255, 255}},    // 252..255 count as sector 0
                                            HsvCase{{255, 0, 0}, {251, 255, 255}},    // end of sector 5: q = 0
-                                           HsvCase{{255, 235, 0}, {41, 255, 255}}));  // t divides by 67830
+                                           HsvCase{{255, 235, 0}, {41, 255, 255}}),  // t divides by 67830
+    hsv_case_name);
 
 TEST(BrightnessContrast, AppliesContrastThenBrightnessAndClamps) {
   EXPECT_EQ(apply_brightness_contrast(200, 0, 255), 255);
@@ -129,6 +149,22 @@ TEST_F(ColourEffectsTest, OnePixelGradientShowsTheSaturatedHue) {
   gradient_rect(rt, h, 1, 0, 1, 2, 0);
   EXPECT_EQ(at(h, 1, 0), 0u);
   EXPECT_EQ(at(h, 1, 1), make_colour(255, 5, 0));
+}
+
+}  // namespace
+}  // namespace orva::test
+
+namespace orva::test {
+namespace {
+
+TEST_F(ColourEffectsTest, RecolouringTheScreenReportsTheClippedRectangle) {
+  make_screen(10, 10);
+  grey_rect(rt, SCREEN_BITMAP, -2, 3, 5, 20, 0, 0);
+  EXPECT_EQ(dirty_rect_take(rt), (ScreenRect{0, 3, 3, 10}));
+  adjust_colours(rt, SCREEN_BITMAP, 4, 4, 2, 2, 0, -1, 0, 0);
+  EXPECT_EQ(dirty_rect_take(rt), (ScreenRect{4, 4, 6, 6}));
+  grey_rect(rt, SCREEN_BITMAP, 20, 0, 5, 5, 0, 0);
+  EXPECT_TRUE(dirty_rect_take(rt).empty());
 }
 
 }  // namespace

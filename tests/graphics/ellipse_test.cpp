@@ -13,6 +13,7 @@ struct EllipseCase {
   uint32_t fill, outline;
   std::vector<std::string> expected;  // 'o' outline (red), 'f' fill (green)
 };
+void PrintTo(const EllipseCase& c, std::ostream* os) { *os << c.name; }
 
 class EllipseTest : public GraphicsTest, public ::testing::WithParamInterface<EllipseCase> {};
 

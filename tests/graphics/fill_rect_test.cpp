@@ -13,6 +13,7 @@ struct FillCase {
   uint32_t pattern;
   std::vector<std::string> expected;  // 'f' fill (green), 'o' frame (red)
 };
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
 
 class FillRectTest : public GraphicsTest, public ::testing::WithParamInterface<FillCase> {};
 

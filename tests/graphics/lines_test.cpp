@@ -43,6 +43,7 @@ struct LineCase {
   int32_t x1, y1, x2, y2;
   std::vector<std::string> expected;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
 
 class LineShapes : public GraphicsTest, public ::testing::WithParamInterface<LineCase> {};
 

@@ -1,3 +1,5 @@
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "graphics/blit.h"
@@ -32,6 +34,7 @@ struct AxisCase {
   int32_t source, destination;
   std::vector<int> columns;
 };
+void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.source << " to " << c.destination; }
 
 class StretchAxisTest : public StretchBlitTest, public ::testing::WithParamInterface<AxisCase> {};
 
@@ -49,7 +52,10 @@ TEST_P(StretchAxisTest, ChoosesSourceColumnsAndRowsByTheErrorTerm) {
 INSTANTIATE_TEST_SUITE_P(Lengths, StretchAxisTest,
                          ::testing::Values(AxisCase{2, 4, {0, 0, 1, 1}}, AxisCase{4, 2, {1, 3}},
                                            AxisCase{5, 2, {1, 4}}, AxisCase{3, 7, {0, 0, 0, 1, 1, 2, 2}},
-                                           AxisCase{7, 3, {1, 3, 6}}, AxisCase{1, 3, {0, 0, 0}}));
+                                           AxisCase{7, 3, {1, 3, 6}}, AxisCase{1, 3, {0, 0, 0}}),
+    [](const ::testing::TestParamInfo<AxisCase>& info) {
+      return std::to_string(info.param.source) + "_to_" + std::to_string(info.param.destination);
+    });
 
 TEST_F(StretchBlitTest, DoublingRepeatsEachPixelInATwoByTwoBlock) {
   const uint32_t src = tagged_source(2, 2);

@@ -13,6 +13,7 @@
 
 #include "shell/runtime.h"
 #include "shell/startup.h"
+#include "support/case_names.h"
 
 namespace orva {
 namespace {
@@ -51,6 +52,7 @@ struct LoadCase {
   std::vector<uint8_t> body;
   LoadStatus status;
 };
+void PrintTo(const LoadCase& c, std::ostream* os) { *os << c.what; }
 
 class LoadStatusTable : public ::testing::TestWithParam<LoadCase> {};
 
@@ -80,7 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"sizes beyond 32 bits",
                                HeaderFields{.zero_area = 0xFFFFFF00u, .stack_area = 0x1000},
                                {},
-                               LoadStatus::NoMemory}));
+                               LoadStatus::NoMemory}),
+    orva::test::WhatName{});
 
 TEST(ImageLoader, AHeaderShorterThanTwentyBytesIsAReadError) {
   Machine m;

@@ -20,6 +20,7 @@ struct Form {
   uint8_t str_append, mem_copy, mem_move, str_copy, str_compare, str_compare_nocase, str_length, mem_set,
       mem_compare, mem_fill16, mem_fill32;
 };
+void PrintTo(const Form& c, std::ostream* os) { *os << c.name; }
 
 const Form FAR_FORM{"far", true, SVC_STR_APPEND, SVC_MEM_COPY, SVC_MEM_MOVE, SVC_STR_COPY, SVC_STR_COMPARE,
                     SVC_STR_COMPARE_NOCASE, SVC_STR_LENGTH, SVC_MEM_SET, SVC_MEM_COMPARE, SVC_MEM_FILL16,

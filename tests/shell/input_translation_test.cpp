@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -61,10 +63,18 @@ struct KeyCase {
 class InputTranslationTest : public ShellFixture {
  protected:
   std::vector<EventEntry> feed(const std::vector<InputEvent>& input) {
-    for (const InputEvent& e : input) EXPECT_EQ(translator.handle(e), RuntimeCommand::None);
+    for (const InputEvent& e : input) EXPECT_EQ(translator().handle(e), RuntimeCommand::None);
     return take_events();
   }
-  InputTranslator translator{runtime()};
+  // A fresh translator, as at start-up.
+  void restart() {
+    runtime().shell.mods.store(0);
+    translator_.emplace(runtime());
+  }
+  InputTranslator& translator() { return *translator_; }
+
+ private:
+  std::optional<InputTranslator> translator_{std::in_place, runtime()};
 };
 
 TEST_F(InputTranslationTest, KeySequencesGiveTheImagesEvents) {
@@ -99,8 +109,7 @@ TEST_F(InputTranslationTest, KeySequencesGiveTheImagesEvents) {
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
-    runtime().shell.mods.store(0);
-    translator = InputTranslator(runtime());
+    restart();
     EXPECT_EQ(feed(c.input), c.expected);
   }
 }
@@ -116,21 +125,20 @@ TEST_F(InputTranslationTest, TheRuntimesKeysNeverReachTheImage) {
                         Case{KEY_KEYPAD_ENTER, OPTION, RuntimeCommand::ToggleFullScreen},
                         Case{KEY_F12, COMMAND, RuntimeCommand::Screenshot}}) {
     SCOPED_TRACE(c.code);
-    runtime().shell.mods.store(0);
-    translator = InputTranslator(runtime());
-    EXPECT_EQ(translator.handle(down(c.code, c.mods)), c.command);
+    restart();
+    EXPECT_EQ(translator().handle(down(c.code, c.mods)), c.command);
     // The modifier change itself is the image's.
     const int32_t vk = c.mods.command ? 17 : 18;
     EXPECT_EQ(take_events(), (std::vector<EventEntry>{{EV_KEY_DOWN, vk, 0, 0}}));
     InputEvent repeat = down(c.code, c.mods);
     repeat.repeat = true;
-    EXPECT_EQ(translator.handle(repeat), RuntimeCommand::None);
-    EXPECT_EQ(translator.handle(text("\r")), RuntimeCommand::None);
+    EXPECT_EQ(translator().handle(repeat), RuntimeCommand::None);
+    EXPECT_EQ(translator().handle(text("\r")), RuntimeCommand::None);
     // Released after its modifier: the key's release is still the runtime's.
-    EXPECT_EQ(translator.handle(up(c.code)), RuntimeCommand::None);
+    EXPECT_EQ(translator().handle(up(c.code)), RuntimeCommand::None);
     EXPECT_EQ(take_events(), (std::vector<EventEntry>{{EV_KEY_UP, vk, 0, 0}}));
     // Without the modifier the same key is the image's.
-    translator.handle(down(c.code));
+    translator().handle(down(c.code));
     EXPECT_EQ(take_events().size(), 1u);
   }
 }
@@ -196,11 +204,11 @@ TEST_F(InputTranslationTest, WheelStepsAreLostWhileTheImageHandlesOne) {
 
 TEST_F(InputTranslationTest, ReactivationReleasesAStuckCommandKey) {
   feed({down(KEY_COMMAND, COMMAND)});
-  translator.activation(false);
-  translator.activation(true);
+  translator().activation(false);
+  translator().activation(true);
   EXPECT_EQ(take_events(), (std::vector<EventEntry>{{EV_ACTIVATE, 0, 0, 0}, {EV_KEY_UP, 17, 0, 0}, {EV_ACTIVATE, 1, 0, 0}}));
   EXPECT_EQ(runtime().shell.mods.load() & MOD_COMMAND, 0u);
-  translator.activation(true);
+  translator().activation(true);
   EXPECT_EQ(take_events(), (std::vector<EventEntry>{{EV_ACTIVATE, 1, 0, 0}}));
 }
 

@@ -3,6 +3,7 @@
 // events posted are read back from the queue.
 #pragma once
 
+#include <ostream>
 #include <vector>
 
 #include "platform/headless_platform.h"
@@ -35,6 +36,10 @@ class ShellFixture : public RuntimeFixture {
   HeadlessPlatform platform_;
 };
 
+}  // namespace orva::test
+
+namespace orva {
+
 inline bool operator==(const EventEntry& a, const EventEntry& b) {
   return a.code == b.code && a.p1 == b.p1 && a.p2 == b.p2 && a.p3 == b.p3;
 }
@@ -43,4 +48,4 @@ inline void PrintTo(const EventEntry& e, std::ostream* os) {
   *os << "{" << e.code << ", " << e.p1 << ", " << e.p2 << ", " << e.p3 << "}";
 }
 
-}  // namespace orva::test
+}  // namespace orva

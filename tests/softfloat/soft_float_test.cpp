@@ -14,6 +14,11 @@
 #include "softfloat-check/float_oracle.h"
 
 namespace orva {
+namespace softfloat_check {
+// ctest and failure messages show a routine by its name.
+void PrintTo(Routine r, std::ostream* os) { *os << routine_name(r); }
+}  // namespace softfloat_check
+
 namespace {
 
 using softfloat_check::expected_result;
@@ -73,6 +78,7 @@ struct SpecialCase {
   uint32_t b;
   uint32_t expected;
 };
+void PrintTo(const SpecialCase& c, std::ostream* os) { *os << c.what; }
 
 constexpr uint32_t ONE = 0x3F800000u;
 constexpr uint32_t TWO = 0x40000000u;

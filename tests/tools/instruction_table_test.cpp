@@ -84,7 +84,12 @@ INSTANTIATE_TEST_SUITE_P(Formats, InstructionLength, ::testing::Values(
     LengthCase{0x56AF, 6},   // mode 15, width 16, operation 2: push I32
     LengthCase{0x563F, 12},  // mode 15, width 8, operation 3
     LengthCase{0x57CF, 4},   // mode 15, width 64: no effect
-    LengthCase{0x57FC, 20}));  // mode 12, width 64
+    LengthCase{0x57FC, 20}),  // mode 12, width 64
+    [](const ::testing::TestParamInfo<LengthCase>& info) {
+      std::string name = "word_";
+      for (int shift = 12; shift >= 0; shift -= 4) name += "0123456789ABCDEF"[(info.param.word >> shift) & 15];
+      return name;
+    });
 
 TEST(InstructionLength, OldImagesAlwaysCallThroughOpcode251) {
   EXPECT_EQ(instruction_length(0xFB05, 2), 6u);

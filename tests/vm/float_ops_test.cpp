@@ -1,10 +1,12 @@
 // Floating point: register arithmetic, the FloatStack and DoubleStack push,
 // pop and replace rules, conversions to integers, compares on the
 // ConditionWord, precision conversions and the soft-float routines.
+// Immediate pushes take the bits of the value (1.0f is 0x3F800000).
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -16,39 +18,55 @@ namespace {
 constexpr uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 constexpr uint64_t bits(double d) { return std::bit_cast<uint64_t>(d); }
 
+// The FloatStack preset s0..s7 = 0..7.
+constexpr const char* STACK_OF_0_TO_7 = "\n.float_stack 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0\n";
+
 class FloatOpsTest : public VmFixture {
  protected:
   float slot(int i) { return std::bit_cast<float>(m32(FLOAT_STACK_BASE + 4 * i)); }
   double dslot(int i) { return std::bit_cast<double>(m.memory.load<uint64_t>(DOUBLE_STACK_BASE + 8 * i)); }
-  void fill_float_stack() {
-    for (int i = 0; i < 8; ++i) m.memory.store<float>(FLOAT_STACK_BASE + 4 * i, static_cast<float>(i));
-  }
 };
 
 TEST_F(FloatOpsTest, NinePushesLoseTheFirstAndNinePopsRepeatTheBottom) {
-  for (int i = 1; i <= 9; ++i) op(254, 126).d32(bits(static_cast<float>(i)));
+  load(R"(
+        fpush 0x3F800000        ; 1.0
+        fpush 0x40000000        ; 2.0
+        fpush 0x40400000        ; 3.0
+        fpush 0x40800000        ; 4.0
+        fpush 0x40A00000        ; 5.0
+        fpush 0x40C00000        ; 6.0
+        fpush 0x40E00000        ; 7.0
+        fpush 0x41000000        ; 8.0
+        fpush 0x41100000        ; 9.0
+        halt
+pops:   fpop r40
+        fpop r44
+        fpop r48
+        fpop r4c
+        fpop r50
+        fpop r54
+        fpop r58
+        fpop r5c
+        fpop r60
+        halt
+)");
   run_to_halt();
   for (int i = 0; i < 8; ++i) EXPECT_EQ(slot(i), static_cast<float>(i + 2));
 
-  here = CODE;
-  for (int i = 0; i < 9; ++i) op(254, 133).w(static_cast<uint16_t>(0x40 + 4 * i));
-  run_to_halt();
+  EXPECT_EQ(run(at("pops")).status, ExecStatus::Halted);
   for (int i = 0; i < 8; ++i) EXPECT_EQ(m.regs.f(0x40 + 4 * i), static_cast<float>(9 - i));
   EXPECT_EQ(m.regs.f(0x40 + 4 * 8), 2.0f);  // the bottom slot twice
 }
 
 TEST_F(FloatOpsTest, ReplaceAndCompareMoveTheStackAsDocumented) {
-  fill_float_stack();  // s0..s7 = 0..7
-  op(254, 137);        // s6 - s7 = -1 on top
+  load(std::string("fsub  ; s6 - s7 = -1 on top\nhalt") + STACK_OF_0_TO_7);
   run_to_halt();
   EXPECT_EQ(slot(7), -1.0f);
   EXPECT_EQ(slot(6), 5.0f);
   EXPECT_EQ(slot(1), 0.0f);
   EXPECT_EQ(slot(0), 0.0f);
 
-  fill_float_stack();
-  here = CODE;
-  op(254, 140);  // compare s6 (6) - s7 (7): negative; both go
+  load(std::string("fcmp  ; s6 (6) - s7 (7): negative; both go\nhalt") + STACK_OF_0_TO_7);
   run_to_halt();
   EXPECT_TRUE(cw_is(m.cw, Cw::NEGATIVE));
   for (int i = 2; i < 8; ++i) EXPECT_EQ(slot(i), static_cast<float>(i - 2));
@@ -57,22 +75,25 @@ TEST_F(FloatOpsTest, ReplaceAndCompareMoveTheStackAsDocumented) {
 }
 
 TEST_F(FloatOpsTest, CompareTreatsNanAsPositive) {
-  struct {
+  constexpr float NAN_F = std::numeric_limits<float>::quiet_NaN();
+  constexpr float INF_F = std::numeric_limits<float>::infinity();
+  const struct {
+    const char* pushes;  // a, then b
     float a, b;
     Cw cw;
-  } cases[] = {{1.0f, 2.0f, Cw::NEGATIVE}, {2.0f, 2.0f, Cw::ZERO}, {3.0f, 2.0f, Cw::POSITIVE},
-               {std::numeric_limits<float>::quiet_NaN(), 1.0f, Cw::POSITIVE},
-               {std::numeric_limits<float>::infinity(), std::numeric_limits<float>::infinity(), Cw::POSITIVE}};
+  } cases[] = {{"fpush 0x3F800000\nfpush 0x40000000", 1.0f, 2.0f, Cw::NEGATIVE},
+               {"fpush 0x40000000\nfpush 0x40000000", 2.0f, 2.0f, Cw::ZERO},
+               {"fpush 0x40400000\nfpush 0x40000000", 3.0f, 2.0f, Cw::POSITIVE},
+               {"fpush 0x7FC00000\nfpush 0x3F800000", NAN_F, 1.0f, Cw::POSITIVE},
+               {"fpush 0x7F800000\nfpush 0x7F800000", INF_F, INF_F, Cw::POSITIVE}};
   for (const auto& t : cases) {
-    here = CODE;
-    op(254, 126).d32(bits(t.a)).op(254, 126).d32(bits(t.b)).op(254, 140);  // stack compare
-    m.regs.set_f(0x40, t.a);
-    m.regs.set_f(0x44, t.b);
+    load(std::string(t.pushes) + "\nfcmp\nhalt");  // stack compare
     run_to_halt();
     EXPECT_TRUE(cw_is(m.cw, t.cw)) << t.a << " " << t.b;
-    here = CODE;
+    load("cmp.f r40, r44\nhalt");  // register compare
+    m.regs.set_f(0x40, t.a);
+    m.regs.set_f(0x44, t.b);
     m.cw = CW_SENTINEL;
-    op(254, 119).lohi(0x40, 0x44);  // register compare
     run_to_halt();
     EXPECT_TRUE(cw_is(m.cw, t.cw)) << t.a << " " << t.b;
   }
@@ -86,11 +107,13 @@ TEST_F(FloatOpsTest, ConversionsTruncateAndGiveTheMostNegativeIntegerOutOfRange)
                {std::numeric_limits<float>::quiet_NaN(), 0x80000000}, {-2147483648.0f, 0x80000000},
                {2147483520.0f, 2147483520u}, {-0.5f, 0}};
   for (const auto& t : cases) {
-    here = CODE;
+    load(R"(
+        cvt.fd r40
+        fpopint r44             ; the top of the FloatStack to D[44]
+        halt
+)");
     m.regs.set_f(0x40, t.in);
-    op(254, 117).w(0x40);
     m.memory.store<float>(FLOAT_STACK_BASE + 28, t.in);
-    op(254, 143).w(0x44);  // top of the FloatStack to D[44]
     run_to_halt();
     EXPECT_EQ(m.regs.d(0x40), t.out) << t.in;
     EXPECT_EQ(m.regs.d(0x44), t.out) << t.in;
@@ -101,57 +124,63 @@ TEST_F(FloatOpsTest, ConversionsTruncateAndGiveTheMostNegativeIntegerOutOfRange)
   } dcases[] = {{-2.9, static_cast<uint64_t>(-2)}, {1e19, uint64_t{1} << 63},
                 {std::numeric_limits<double>::quiet_NaN(), uint64_t{1} << 63}, {9.0e15, 9000000000000000}};
   for (const auto& t : dcases) {
-    here = CODE;
+    load("gpopint r40\nhalt");
     m.memory.store<double>(DOUBLE_STACK_BASE + 56, t.in);
-    op(254, 239).w(0x40);
     run_to_halt();
     EXPECT_EQ(m.regs.q(0x40), t.out) << t.in;
   }
 }
 
 TEST_F(FloatOpsTest, RegisterArithmeticAndIntegerConversion) {
+  load(R"(
+        add.f r40, r44          ; 1.75
+        mul.f r40, r44          ; 0.4375
+        neg.f r40               ; -0.4375
+        cvt.df r48              ; -7.0f
+        halt
+)");
   m.regs.set_f(0x40, 1.5f);
   m.regs.set_f(0x44, 0.25f);
   m.regs.set_d(0x48, static_cast<uint32_t>(-7));
-  op(254, 113).lohi(0x40, 0x44);  // 1.75
-  op(254, 115).lohi(0x40, 0x44);  // 0.4375
-  op(254, 112).w(0x40);           // -0.4375
-  op(254, 118).w(0x48);           // -7.0f
   run_to_halt();
   EXPECT_EQ(m.regs.f(0x40), -0.4375f);
   EXPECT_EQ(m.regs.f(0x48), -7.0f);
 }
 
 TEST_F(FloatOpsTest, DoubleStackPushOfAnImmediateIsTenBytes) {
-  op(254, 222).q64(bits(3.25));
-  const uint32_t next = here;
-  op(254, 238).w(0x40);  // push Q[40] as a double
-  op(254, 232);          // 3.25 + (-2)
-  op(254, 229).w(0x50);  // pop into Q[50]
-  halt();
+  load(R"(
+        gpush 0x400A000000000000        ; 3.25
+next:   gpushint r40                    ; Q[40] as a double
+        gadd                            ; 3.25 + (-2)
+        gpop r50
+        halt
+)");
   m.regs.set_q(0x40, static_cast<uint64_t>(-2));
   EXPECT_EQ(step(), CODE + 10);
   EXPECT_EQ(dslot(7), 3.25);
-  run(next);
+  run(at("next"));
   EXPECT_EQ(std::bit_cast<double>(m.regs.q(0x50)), 1.25);
 }
 
 TEST_F(FloatOpsTest, PushFromMemoryMovesTheStackFirst) {
-  fill_float_stack();
-  op(254, 122).d32(FLOAT_STACK_BASE + 4);  // A2: push M32[s1]; s1 has become the old s2 by then
+  // s1 is at 0x18; by the time the push reads it, it holds the old s2.
+  load(std::string("fpush [0x18]\nhalt") + STACK_OF_0_TO_7);
   run_to_halt();
   EXPECT_EQ(slot(7), 2.0f);
   EXPECT_EQ(slot(0), 1.0f);
 }
 
 TEST_F(FloatOpsTest, PopsIntoMemoryThroughAddressForms) {
+  load(R"(
+        fpush 0x3FC00000                ; 1.5
+        fpop [r40]
+        gpush 0xBFE8000000000000        ; -0.75
+        gpop [r40 + 8]
+        gpush [0x6008]                  ; and back
+        gpop r50
+        halt
+)");
   m.regs.set_d(0x40, 0x6000);
-  op(254, 126).d32(bits(1.5f));
-  op(254, 128).w(0x40);  // A0: pop into M32[D[40]]
-  op(254, 222).q64(bits(-0.75));
-  op(254, 225).w(0x40).d32(8);  // A1: pop into M64[D[40] + 8]
-  op(254, 216 + 2).d32(0x6008);  // A2: push it back
-  op(254, 229).w(0x50);
   run_to_halt();
   EXPECT_EQ(m32(0x6000), bits(1.5f));
   EXPECT_EQ(m.memory.load<uint64_t>(0x6008), bits(-0.75));
@@ -159,42 +188,42 @@ TEST_F(FloatOpsTest, PopsIntoMemoryThroughAddressForms) {
 }
 
 TEST_F(FloatOpsTest, NegationFlipsOnlyTheSignBit) {
+  load("softneg\nhalt");
   m.regs.set_d(reg::P1, 0x7FC00001);
-  op(254, 148);
   run_to_halt();
   EXPECT_EQ(m.regs.d(reg::RESULT32), 0xFFC00001u);
-  here = CODE;
+  load(R"(
+        softneg
+        fneg                    ; also on the stack top
+        halt
+.float_stack 0, 0, 0, 0, 0, 0, 0, 0x7F800000
+)");
   m.regs.set_d(reg::P1, 0);
-  op(254, 148);
-  op(254, 141);  // also on the stack top
-  m.memory.store<uint32_t>(FLOAT_STACK_BASE + 28, 0x7F800000);
   run_to_halt();
   EXPECT_EQ(m.regs.d(reg::RESULT32), 0x80000000u);
   EXPECT_EQ(m32(FLOAT_STACK_BASE + 28), 0xFF800000u);
 }
 
 TEST_F(FloatOpsTest, SoftFloatRoutinesUseP1AndP2) {
+  load("softdiv\nhalt");
   m.regs.set_d(reg::P1, bits(1.0f));
   m.regs.set_d(reg::P2, bits(3.0f));
-  op(254, 147);
   run_to_halt();
   EXPECT_EQ(m.regs.d(reg::RESULT32), 0x3EAAAAABu);
-  here = CODE;
+  load("softsqrt\nhalt");
   m.regs.set_d(reg::P1, bits(2.0f));
-  op(254, 149);
   run_to_halt();
   EXPECT_EQ(m.regs.d(reg::RESULT32), 0x3FB504F3u);
 }
 
 TEST_F(FloatOpsTest, PrecisionConversions) {
+  load("cvt.gf r40\nhalt");
   m.regs.set_g(0x40, 0.1);
-  op(254, 241).w(0x40);
   run_to_halt();
   EXPECT_EQ(m.regs.f(0x40), 0.1f);
   EXPECT_EQ(m.regs.d(0x44), static_cast<uint32_t>(bits(0.1) >> 32));  // next four bytes unchanged
-  here = CODE;
+  load("cvt.fg r50\nhalt");
   m.regs.set_f(0x50, 0.1f);
-  op(254, 240).w(0x50);
   run_to_halt();
   EXPECT_EQ(m.regs.g(0x50), static_cast<double>(0.1f));
 }

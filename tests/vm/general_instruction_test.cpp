@@ -1,6 +1,7 @@
 // The general two-operand instruction (opcodes 86, 87): operations, widths,
 // addressing modes and lengths, and the address arithmetic of mode 15.
 #include <cstdint>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -10,65 +11,61 @@
 namespace orva::test {
 namespace {
 
-enum Width : uint8_t { W8, W16, W32, W64 };
-enum Op : uint8_t { MOV, ADD, SUB, CMP, TEST, AND, OR, XOR };
-
-uint16_t word(uint8_t width, uint8_t op, uint8_t mode) { return general_opcode_word(width, op, mode); }
-
 class GeneralInstructionTest : public VmFixture {};
 
 TEST_F(GeneralInstructionTest, ByteAddFromMemoryLeavesConditionWord) {
+  load("add.b r08, [r04]");  // B[08] += M8[D[04]]
   m.regs.set_d(0x04, 0x6000);
   *vm(0x6000) = 0x05;
   m.regs.set_d(0x08, 0x112233FE);
   m.cw = CW_SENTINEL;
-  w(0x5610).w(0x0408);  // width 8, add, mode 0: B[08] += M8[D[04]]
   EXPECT_EQ(step(), CODE + 4);
   EXPECT_EQ(m.regs.d(0x08), 0x11223303u);
   EXPECT_TRUE(cw_is(m.cw, Cw::UNCHANGED));
 }
 
 TEST_F(GeneralInstructionTest, ImmediateDestinationsAndLengths) {
+  load(R"(
+        mov.d [r40], 0xA1B2C3D4                 ; 8 bytes
+second: mov.q [0x6100], 0x0102030405060708      ; 14 bytes
+third:
+)");
   m.regs.set_d(0x40, 0x6000);
-  w(word(W32, MOV, 6)).lohi(0x40, 0).d32(0xA1B2C3D4);  // M32[D[40]] <- imm, 8 bytes
-  const uint32_t second = here;
-  w(word(W64, MOV, 10)).d32(0x6100).q64(0x0102030405060708);  // M64[I32(2)] <- imm64, 14 bytes
-  const uint32_t third = here;
-  EXPECT_EQ(step(), second);
-  EXPECT_EQ(second - CODE, 8u);
-  run(second, 1);
-  EXPECT_EQ(m.regs.d(reg::PC), third);
-  EXPECT_EQ(third - second, 14u);
+  EXPECT_EQ(step(), CODE + 8);
+  run(CODE + 8, 1);
+  EXPECT_EQ(m.regs.d(reg::PC), CODE + 8 + 14);
+  EXPECT_EQ(at("second"), CODE + 8);
+  EXPECT_EQ(at("third"), CODE + 8 + 14);
   EXPECT_EQ(m32(0x6000), 0xA1B2C3D4u);
   EXPECT_EQ(m.memory.load<uint64_t>(0x6100), 0x0102030405060708u);
 }
 
+// Mode 14: a memory destination [D[40] + D[44]] and an immediate source.
 struct CwCase {
-  uint8_t width, op;
+  const char* source;
   bool sm;
-  uint64_t dst, src, expected;
+  unsigned bytes;  // the operation's width
+  uint64_t dst, expected;
   Cw cw;
 };
+void PrintTo(const CwCase& c, std::ostream* os) { print_source_case(c, os); }
 class GeneralOperationTest : public VmFixture, public ::testing::WithParamInterface<CwCase> {};
 
-// Mode 14 (memory destination [D[hi] + D[lo]], immediate source) at every width.
 TEST_P(GeneralOperationTest, OperationAtWidth) {
   const CwCase& t = GetParam();
   constexpr uint32_t A = 0x6000;
+  load(t.source);
   m.memory.store<uint64_t>(A, 0xA5A5A5A5A5A5A5A5);
-  const unsigned bytes = 1u << t.width;
-  std::memcpy(vm(A), &t.dst, bytes);
+  std::memcpy(vm(A), &t.dst, t.bytes);
   m.regs.set_d(0x40, A - 0x20);
   m.regs.set_d(0x44, 0x20);
   m.signed_mode = t.sm;
   m.cw = CW_SENTINEL;
-  w(word(t.width, t.op, 14)).lohi(0x40, 0x44);
-  if (t.width <= W16) w(static_cast<uint16_t>(t.src));
-  else if (t.width == W32) d32(static_cast<uint32_t>(t.src));
-  else q64(t.src);
-  EXPECT_EQ(step() - CODE, general_length(word(t.width, t.op, 14)));
+  const uint16_t opcode_word = m.memory.load<uint16_t>(CODE);
+  EXPECT_EQ(general_fields(opcode_word).mode, 14);
+  EXPECT_EQ(step() - CODE, general_length(opcode_word));
   uint64_t stored = 0xA5A5A5A5A5A5A5A5;
-  std::memcpy(&stored, &t.expected, bytes);
+  std::memcpy(&stored, &t.expected, t.bytes);
   EXPECT_EQ(m.memory.load<uint64_t>(A), stored);
   EXPECT_TRUE(cw_is(m.cw, t.cw));
 }
@@ -76,24 +73,34 @@ TEST_P(GeneralOperationTest, OperationAtWidth) {
 constexpr uint64_t MIN64 = uint64_t{1} << 63;
 INSTANTIATE_TEST_SUITE_P(
     Table, GeneralOperationTest,
-    ::testing::Values(
-        CwCase{W8, SUB, false, 0x80, 0x01, 0x7F, Cw::POSITIVE}, CwCase{W8, SUB, true, 0x80, 0x01, 0x7F, Cw::NEGATIVE},
-        CwCase{W16, TEST, false, 0x0080, 0xFFFF, 0x0080, Cw::POSITIVE},
-        CwCase{W16, TEST, false, 0x8000, 0xFFFF, 0x8000, Cw::NEGATIVE},
-        CwCase{W32, SUB, false, 0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, Cw::NEGATIVE},
-        CwCase{W32, OR, false, 0x80000000, 1, 0x80000001, Cw::UNCHANGED},
-        CwCase{W32, XOR, false, 0x1234, 0x1234, 0, Cw::ZERO}, CwCase{W16, AND, false, 0xFF00, 0x8F0F, 0x8F00, Cw::NEGATIVE},
-        CwCase{W64, CMP, false, 6, 4, 6, Cw::POSITIVE}, CwCase{W64, CMP, false, 4, 6, 4, Cw::NEGATIVE},
-        CwCase{W64, CMP, false, 5, 5, 5, Cw::ZERO}, CwCase{W64, ADD, false, MIN64, 1, MIN64 + 1, Cw::NEGATIVE},
-        CwCase{W64, OR, false, 0, 2, 2, Cw::POSITIVE}, CwCase{W64, TEST, false, MIN64, MIN64, MIN64, Cw::NEGATIVE},
-        CwCase{W64, XOR, false, 7, 7, 0, Cw::ZERO}, CwCase{W8, ADD, false, 0xFF, 0x01, 0x00, Cw::UNCHANGED},
-        CwCase{W8, MOV, false, 0x11, 0x22, 0x22, Cw::UNCHANGED}));
+    ::testing::Values(CwCase{"sub.b [r40 + r44], 0x01", false, 1, 0x80, 0x7F, Cw::POSITIVE},
+                      CwCase{"sub.b [r40 + r44], 0x01", true, 1, 0x80, 0x7F, Cw::NEGATIVE},
+                      CwCase{"test.w [r40 + r44], 0xFFFF", false, 2, 0x0080, 0x0080, Cw::POSITIVE},
+                      CwCase{"test.w [r40 + r44], 0xFFFF", false, 2, 0x8000, 0x8000, Cw::NEGATIVE},
+                      CwCase{"sub.d [r40 + r44], 0xFFFFFFFF", false, 4, 0x7FFFFFFF, 0x80000000, Cw::NEGATIVE},
+                      CwCase{"or.d [r40 + r44], 1", false, 4, 0x80000000, 0x80000001, Cw::UNCHANGED},
+                      CwCase{"xor.d [r40 + r44], 0x1234", false, 4, 0x1234, 0, Cw::ZERO},
+                      CwCase{"and.w [r40 + r44], 0x8F0F", false, 2, 0xFF00, 0x8F00, Cw::NEGATIVE},
+                      CwCase{"cmp.q [r40 + r44], 4", false, 8, 6, 6, Cw::POSITIVE},
+                      CwCase{"cmp.q [r40 + r44], 6", false, 8, 4, 4, Cw::NEGATIVE},
+                      CwCase{"cmp.q [r40 + r44], 5", false, 8, 5, 5, Cw::ZERO},
+                      CwCase{"add.q [r40 + r44], 1", false, 8, MIN64, MIN64 + 1, Cw::NEGATIVE},
+                      CwCase{"or.q [r40 + r44], 2", false, 8, 0, 2, Cw::POSITIVE},
+                      CwCase{"test.q [r40 + r44], 0x8000000000000000", false, 8, MIN64, MIN64, Cw::NEGATIVE},
+                      CwCase{"xor.q [r40 + r44], 7", false, 8, 7, 0, Cw::ZERO},
+                      CwCase{"add.b [r40 + r44], 0x01", false, 1, 0xFF, 0x00, Cw::UNCHANGED},
+                      CwCase{"mov.b [r40 + r44], 0x22", false, 1, 0x11, 0x22, Cw::UNCHANGED}),
+    SignedModeName{});
 
 TEST_F(GeneralInstructionTest, SixtyFourBitAndReplacesTheWholeRegister) {
+  load(R"(
+        and.q r40, [r50]
+        halt
+.org 0x6000
+        .qword 0x00FF00FF00FF00FF
+)");
   m.regs.set_q(0x40, 0xFFFFFFFFFFFFFFFF);
   m.regs.set_d(0x50, 0x6000);
-  m.memory.store<uint64_t>(0x6000, 0x00FF00FF00FF00FF);
-  w(word(W64, AND, 0)).lohi(0x40, 0x50);  // Q[40] &= M64[D[50]]
   run_to_halt();
   EXPECT_EQ(m.regs.q(0x40), 0x00FF00FF00FF00FFu);
   EXPECT_GT(m.cw, 0);
@@ -101,15 +108,24 @@ TEST_F(GeneralInstructionTest, SixtyFourBitAndReplacesTheWholeRegister) {
 }
 
 TEST_F(GeneralInstructionTest, SourceAddressModes) {
+  // The register byte that modes 2 and 9 do not use is ignored; the assembler
+  // writes it as 0, so those two instructions are written as words with a
+  // non-zero byte there.
+  load(R"(
+        mov.d r40, [0x6000 + r50 + 0x20]
+        .word 0x5702, 0xEE44, 0x6200, 0x0000    ; mov.d r44, [0x6200] with 0xEE in the unused byte
+        mov.d r48, [r50 + r60]
+        .word 0x5709, 0x7740, 0x6400, 0x0000    ; mov.d [0x6400], r40 with 0x77 in the unused byte
+        halt
+.org 0x6120
+        .dword 0x11111111
+.org 0x6200
+        .dword 0x22222222
+.org 0x6300
+        .dword 0x33333333
+)");
   m.regs.set_d(0x50, 0x100);
   m.regs.set_d(0x54, 0x20);
-  m.memory.store<uint32_t>(0x6120, 0x11111111);
-  m.memory.store<uint32_t>(0x6200, 0x22222222);
-  m.memory.store<uint32_t>(0x6300, 0x33333333);
-  w(word(W32, MOV, 3)).lohi(0x40, 0x50).d32(0x6000).d32(0x20);  // D[40] <- M32[0x6000 + D[50] + 0x20]
-  w(word(W32, MOV, 2)).lohi(0x44, 0xEE).d32(0x6200);            // hi ignored
-  w(word(W32, MOV, 4)).lohi(0x48, 0x50).w(0x60);                // M32[D[50] + D[60]]
-  w(word(W32, MOV, 9)).lohi(0x40, 0x77).d32(0x6400);            // M32[I32(4)] <- D[lo]
   m.regs.set_d(0x60, 0x6200);
   run_to_halt();
   EXPECT_EQ(m.regs.d(0x40), 0x11111111u);
@@ -119,14 +135,19 @@ TEST_F(GeneralInstructionTest, SourceAddressModes) {
 }
 
 TEST_F(GeneralInstructionTest, ModeFifteenComputesOrPushesAddresses) {
+  // Mode 15 at widths 32 and 64, and with operations 5..7, has no effect and
+  // no written form.
+  load(R"(
+        lea r40, [0x1000 + r50 + 0x10]
+        lea r44, [r50 + r60]
+        pusha [0xCAFE0000]              ; 6 bytes
+        pusha [r50 + r60]
+        .word 0x570F, 0x0000            ; mode 15 at width 32: a 4-byte no-operation
+        .word 0x566F, 0x0000            ; mode 15, operation 6: likewise
+        halt
+)");
   m.regs.set_d(0x50, 0x100);
   m.regs.set_d(0x60, 0x22);
-  w(word(W8, 3, 15)).lohi(0x40, 0x50).d32(0x1000).d32(0x10);  // D[40] <- D[50] + I32 + I32
-  w(word(W8, 4, 15)).lohi(0x44, 0x50).w(0x60);                // D[44] <- D[50] + D[60]
-  w(word(W16, 2, 15)).d32(0xCAFE0000);                         // push I32(2): 6 bytes
-  w(word(W16, 4, 15)).lohi(0x50, 0x60);                        // push D[hi] + D[lo]
-  w(word(W32, 0, 15)).w(0);                                    // undefined width: 4-byte no-operation
-  w(word(W8, 6, 15)).w(0);                                     // undefined operation: likewise
   run_to_halt();
   EXPECT_EQ(m.regs.d(0x40), 0x1110u);
   EXPECT_EQ(m.regs.d(0x44), 0x122u);
@@ -135,14 +156,15 @@ TEST_F(GeneralInstructionTest, ModeFifteenComputesOrPushesAddresses) {
   EXPECT_EQ(m.regs.d(reg::DSP), DATA_STACK - 8);
 }
 
+// A property over all 512 opcode words of the family rather than a program:
+// each is written into memory by itself, with zero operand words.
 TEST_F(GeneralInstructionTest, EveryModeAndWidthHasItsTableLength) {
   for (uint32_t low = 0; low < 512; ++low) {
     const uint16_t wd = static_cast<uint16_t>(0x5600 + low);
     m.regs = RegisterFile{};
     m.regs.set_d(reg::DSP, DATA_STACK);
     std::memset(vm(CODE), 0, 32);
-    here = CODE;
-    w(wd);
+    m.memory.store<uint16_t>(CODE, wd);
     EXPECT_EQ(step() - CODE, general_length(wd)) << std::hex << wd;
   }
 }

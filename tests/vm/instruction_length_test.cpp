@@ -1,5 +1,6 @@
 // Every instruction that does not transfer control must continue exactly one
-// table length further on. The expected lengths come from the instruction
+// table length further on. This is a property over every opcode word, so the
+// words are written into memory one at a time rather than assembled. The expected lengths come from the instruction
 // table's own view (instruction_table.h); the interpreter decodes from its
 // forms independently, so any disagreement in operand layout shows here.
 #include <cstdint>
@@ -36,8 +37,7 @@ class InstructionLengthTest : public VmFixture {
     m.regs.set_d(reg::DSP, DATA_STACK);
     std::memset(vm(CODE), 0, 32);
     *vm(VERSION_MAJOR_ADDRESS) = 5;  // an earlier store through a zero address may have changed it
-    here = CODE;
-    w(word);
+    m.memory.store<uint16_t>(CODE, word);
     return step() - CODE;
   }
 };
@@ -62,10 +62,13 @@ TEST_F(InstructionLengthTest, InterpreterTableViewAgreesWithTheInstructionTable)
 }
 
 TEST_F(InstructionLengthTest, NotTakenBranchesAreOneWord) {
-  // CW positive and odd: zero, negative, not-positive and even branches fall through.
-  for (uint8_t opcode : {232, 233, 236, 237, 238, 239, 244, 245}) {
+  // CW positive and odd: zero, negative, not-positive and even branches fall
+  // through, forward (displacement 0x10) and backward (0x110).
+  for (const char* source : {"bz $ + 34", "bz $ - 478", "bneg $ + 34", "bneg $ - 478", "ble $ + 34", "ble $ - 478",
+                             "beven $ + 34", "beven $ - 478"}) {
+    load(source);
     m.cw = 3;
-    EXPECT_EQ(executed_length(static_cast<uint16_t>(opcode << 8 | 0x10)), 2u) << int{opcode};
+    EXPECT_EQ(step(), CODE + 2) << source;
   }
 }
 

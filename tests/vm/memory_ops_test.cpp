@@ -25,61 +25,78 @@ class MemoryOpsTest : public VmFixture {
 };
 
 TEST_F(MemoryOpsTest, AdvancingStoreAndRetreatingLoadStepByTheirWidth) {
+  load(R"(
+        st.b re0, [r40]+        ; store B, then D[40] + 1
+        halt
+)");
   m.regs.set_d(0x40, 0x1000 + 0x4000);
   m.regs.set_b(0xE0, 0x5A);
-  op(80, 0xE0).w(0x40);  // store B, then D[40] + 1
   run_to_halt();
   EXPECT_EQ(*vm(0x5000), 0x5A);
   EXPECT_EQ(m.regs.d(0x40), 0x5001u);
 
-  here = CODE;
+  load(R"(
+        ld.d r44, -[r40]        ; D[40] - 4, then load D
+        halt
+)");
   m.memory.store<uint32_t>(0x6000, 0xCAFEF00D);
   m.regs.set_d(0x40, 0x6004);
-  op(85, 0x44).w(0x40);  // D[40] - 4, then load D
   run_to_halt();
   EXPECT_EQ(m.regs.d(0x44), 0xCAFEF00Du);
   EXPECT_EQ(m.regs.d(0x40), 0x6000u);
 
-  here = CODE;
+  load(R"(
+        st.w r80, [r40 + 0x10]+ ; store W at D[40] + 16, then D[40] + 2
+        halt
+)");
   m.regs.set_d(0x40, 0x6000);
   m.regs.set_w(0x80, 0xBEEF);
-  op(113, 0x80).w(0x40).d32(0x10);  // store W at D[40] + 16, then D[40] + 2
   run_to_halt();
   EXPECT_EQ(m.memory.load<uint16_t>(0x6010), 0xBEEF);
   EXPECT_EQ(m.regs.d(0x40), 0x6002u);
 }
 
 TEST_F(MemoryOpsTest, FrameRelativeOffsetsAreSignExtended) {
+  load(R"(
+        ld.b r50, [fp - 4]      ; B[50] <- M8[FP - 4]; only one byte changes
+        lea.fp r54, -16         ; D[54] <- FP - 16
+        halt
+)");
   m.regs.set_d(reg::FP, 0x7000);
   *vm(0x7000 - 4) = 0x77;
   m.regs.set_d(0x50, 0x11111111);
-  op(161, 0x50).w(0xFFFC);  // B[50] <- M8[FP - 4]; only one byte changes
-  op(118, 0x54).w(0xFFF0);  // D[54] <- FP - 16
   run_to_halt();
   EXPECT_EQ(m.regs.d(0x50), 0x11111177u);
   EXPECT_EQ(m.regs.d(0x54), 0x7000u - 16);
 }
 
 TEST_F(MemoryOpsTest, NarrowStoresWriteOnlyTheirBytes) {
-  m.memory.store<uint32_t>(0x6000, 0xAAAAAAAA);
+  load(R"(
+        st.w r40, [0x6000]
+        halt
+.org 0x6000
+        .dword 0xAAAAAAAA
+)");
   m.regs.set_d(0x40, 0x12345678);
-  op(165, 0x40).d32(0x6000);  // store W absolute
   run_to_halt();
   EXPECT_EQ(m32(0x6000), 0xAAAA5678u);
 }
 
 TEST_F(MemoryOpsTest, BankAccessStaysInsideTheBlock) {
+  load(R"(
+        ld.d r50, seg1:[r40]        ; seg1[12]: bytes 12..15
+        ld.d r54, seg1:[r44]        ; seg1[13] crosses the end: reads 0
+        ld.d r58, seg2:[r40]        ; SEG2 names no block: reads 0
+        st.d r60, seg1:[r44]        ; store across the end: dropped
+        st.d r60, seg1:[r40 - 8]    ; seg1[4] <- D[60]
+        halt
+)");
   add_host_block(16);
   m.regs.set_d(reg::SEG1, 1);
   m.regs.set_d(reg::SEG2, 7);  // no such block
   m.regs.set_d(0x40, 12);
   m.regs.set_d(0x44, 13);
   m.regs.set_d(0x60, 0xDEADBEEF);
-  op(61, 0x50).w(0x40);           // D[50] <- seg1[12]: bytes 12..15
-  op(61, 0x54).w(0x44);           // seg1[13] crosses the end: reads 0
-  op(64, 0x58).w(0x40);           // seg2 names no block: reads 0
-  op(73, 0x60).w(0x44);           // store across the end: dropped
-  op(105, 0x60).w(0x40).d32(-8);  // seg1[4] <- D[60]
   m.regs.set_d(0x54, 0x99999999);
   m.regs.set_d(0x58, 0x99999999);
   run_to_halt();
@@ -91,54 +108,67 @@ TEST_F(MemoryOpsTest, BankAccessStaysInsideTheBlock) {
 }
 
 TEST_F(MemoryOpsTest, BankAccessToFreedOrEmptyBlocksReadsZeroAndDropsWrites) {
+  load(R"(
+        ld.d r50, seg1:[0]
+        st.d r60, seg1:[0]
+        halt
+)");
   add_host_block(16);
   m.blocks.entry(1).data.reset();  // freed
   m.blocks.entry(1).size = 0;
   m.regs.set_d(reg::SEG1, 1);
   m.regs.set_d(0x60, 0x12345678);
   m.regs.set_d(0x50, 0x99999999);
-  op(157, 0x50).d32(0);  // load seg1[0]
-  op(169, 0x60).d32(0);  // store seg1[0]
   run_to_halt();
   EXPECT_EQ(m.regs.d(0x50), 0u);
 
   // SEG1 = 0 is VM memory itself.
-  here = CODE;
+  load(R"(
+        st.d r60, seg1:[0x6000]
+        halt
+)");
   m.regs.set_d(reg::SEG1, 0);
-  op(169, 0x60).d32(0x6000);
   run_to_halt();
   EXPECT_EQ(m32(0x6000), 0x12345678u);
 }
 
 TEST_F(MemoryOpsTest, RegisterRangesSaveAndRestoreThroughTheCallStack) {
+  load(R"(
+        save re0, re3           ; push B[E0..E3]
+        clear re0, re3
+restore_at:
+        restore re0, re3        ; pop them back
+)");
   for (uint8_t i = 0; i < 4; ++i) m.regs.set_b(0xE0 + i, static_cast<uint8_t>(0x10 + i));
-  op(121, 0xE0).w(0xE3);  // push B[E0..E3]
-  op(120, 0xE0).w(0xE3);  // clear them
-  const uint32_t restore_at = here;
-  op(122, 0xE0).w(0xE3);  // pop them back
   run(CODE, 2);
   EXPECT_EQ(m.regs.d(reg::SP), STACK + 4);
   EXPECT_EQ(m32(STACK), 0x13121110u);
   EXPECT_EQ(m.regs.d(0xE0), 0u);
-  run(restore_at, 1);
+  run(at("restore_at"), 1);
   EXPECT_EQ(m.regs.d(reg::SP), STACK);
   EXPECT_EQ(m.regs.d(0xE0), 0x13121110u);
 }
 
 TEST_F(MemoryOpsTest, ClearRangeOfOneByteAndOfAnEmptyRange) {
+  load(R"(
+        clear re1, re1          ; one byte
+        clear re3, re2          ; rs < rd: nothing
+        halt
+)");
   m.regs.set_d(0xE0, 0xFFFFFFFF);
-  op(120, 0xE1).w(0xE1);  // one byte
-  op(120, 0xE3).w(0xE2);  // rs < rd: nothing
   run_to_halt();
   EXPECT_EQ(m.regs.d(0xE0), 0xFFFF00FFu);
 }
 
 TEST_F(MemoryOpsTest, CallStackPushesBytesInSixteenBitSlots) {
+  load(R"(
+        push.b r40              ; B as 16 bits
+        push.d r40
+        pop.d r44
+        pop.b r48               ; B from 16 bits
+        halt
+)");
   m.regs.set_d(0x40, 0x112233F0);
-  op(145, 0x40);  // push B as 16
-  op(147, 0x40);  // push D
-  op(150, 0x44);  // pop D
-  op(148, 0x48);  // pop B from 16
   m.regs.set_d(0x48, 0xAAAAAAAA);
   run_to_halt();
   EXPECT_EQ(m.memory.load<uint16_t>(STACK), 0x00F0);
@@ -148,80 +178,98 @@ TEST_F(MemoryOpsTest, CallStackPushesBytesInSixteenBitSlots) {
 }
 
 TEST_F(MemoryOpsTest, RegisterPointersStepAndWrapWithinTheFile) {
-  m.regs.set_b(0xF0, 0xFF);  // p
+  load(R"(
+        ld.b re0, [[rf0]]+      ; B[E0] <- B[B[F0]]; then B[F0] + 1 wraps to 0
+        halt
+)");
+  m.regs.set_b(0xF0, 0xFF);  // the pointer
   m.regs.set_b(0xFF, 0x42);
-  op(254, 22).lohi(0xF0, 0xE0);  // B[E0] <- [B[F0]]; then B[F0] + 1 wraps to 0
   run_to_halt();
   EXPECT_EQ(m.regs.b(0xE0), 0x42);
   EXPECT_EQ(m.regs.b(0xF0), 0x00);
 
-  here = CODE;
+  load(R"(
+        st.d r50, -[[rf0]]      ; B[F0] - 4, then D[B[F0]] <- D[50]
+        halt
+)");
   m.regs.set_b(0xF0, 0x48);
   m.regs.set_d(0x50, 0xCAFEBABE);
-  op(254, 27).lohi(0xF0, 0x50);  // B[F0] - 4, then D[B[F0]] <- D[50]
   run_to_halt();
   EXPECT_EQ(m.regs.b(0xF0), 0x44);
   EXPECT_EQ(m.regs.d(0x44), 0xCAFEBABEu);
 }
 
 TEST_F(MemoryOpsTest, DataStackCarriesBytesInSixteenBitSlots) {
-  m.memory.store<uint16_t>(0x6000, 0x7FAB);
+  load(R"(
+        dpush.b [r40]           ; M8 at D[40], pushed as 16 bits
+pop_at: dpop.b [0x6100]         ; the low byte popped into M8 at 0x6100
+.org 0x6000
+        .word 0x7FAB
+)");
   m.regs.set_d(0x40, 0x6000);
-  op(254, 37).w(0x40);          // push M8 at [D[40]] as 16 bits
-  const uint32_t pop_at = here;
-  op(254, 54).d32(0x6100);      // pop the low byte into M8 at [0x6100]
   run(CODE, 1);
   EXPECT_EQ(m.regs.d(reg::DSP), DATA_STACK - 2);
   EXPECT_EQ(m.memory.load<uint16_t>(DATA_STACK - 2), 0x00AB);
   *vm(0x6101) = 0xEE;
-  run(pop_at, 1);
+  run(at("pop_at"), 1);
   EXPECT_EQ(m.regs.d(reg::DSP), DATA_STACK);
   EXPECT_EQ(m.memory.load<uint16_t>(0x6100), 0xEEAB);
 }
 
 TEST_F(MemoryOpsTest, DataStackPushLowersDspBeforeFormingItsSource) {
-  // A0 through D[DSP] itself: the source address is the lowered DSP.
+  // Through D[DSP] itself: the source address is the lowered DSP.
+  load(R"(
+        dpush.d [dsp]
+        halt
+)");
   m.memory.store<uint32_t>(DATA_STACK - 4, 0x01020304);
-  op(254, 47).w(reg::DSP);
   run_to_halt();
   EXPECT_EQ(m32(DATA_STACK - 4), 0x01020304u);
   EXPECT_EQ(m.regs.d(reg::DSP), DATA_STACK - 4);
 }
 
 TEST_F(MemoryOpsTest, DataStackImmediatesAndRegisters) {
-  op(255, 81).q64(0x1122334455667788);  // 10 bytes
-  const uint32_t next = here;
-  op(254, 36).d32(0xA1B2C3D4);
-  op(254, 102).w(0x40);  // pop D
-  op(254, 97).w(0x44);   // push B as 16
-  halt();
+  load(R"(
+        dpush.q 0x1122334455667788  ; 10 bytes
+next:   dpush.d 0xA1B2C3D4
+        dpop.d r40
+        dpush.b r44                 ; B as 16 bits
+        halt
+)");
   m.regs.set_d(0x44, 0x99);
-  EXPECT_EQ(step(), next);
+  EXPECT_EQ(step(), CODE + 10);
   EXPECT_EQ(m.memory.load<uint64_t>(DATA_STACK - 8), 0x1122334455667788u);
-  run(next);
+  run(at("next"));
   EXPECT_EQ(m.regs.d(0x40), 0xA1B2C3D4u);
   EXPECT_EQ(m.memory.load<uint16_t>(DATA_STACK - 10), 0x0099);
 }
 
 TEST_F(MemoryOpsTest, DataStackSixtyFourBitMemoryPushAndPop) {
-  m.memory.store<uint64_t>(0x6010, 0x8877665544332211);
+  load(R"(
+        dpush.q [r40 + r44]
+        dpop.q [r40 + 0x100]
+        halt
+.org 0x6010
+        .qword 0x8877665544332211
+)");
   m.regs.set_d(0x40, 0x6000);
   m.regs.set_d(0x44, 0x10);
-  op(255, 86).lohi(0x40, 0x44);         // A4: push M64[D[40] + D[44]]
-  op(255, 88).w(0x40).d32(0x100);       // A1: pop into M64[D[40] + 0x100]
   run_to_halt();
   EXPECT_EQ(m.memory.load<uint64_t>(0x6100), 0x8877665544332211u);
   EXPECT_EQ(m.regs.d(reg::DSP), DATA_STACK);
 }
 
 TEST_F(MemoryOpsTest, SixtyFourBitLoadsAndStores) {
+  load(R"(
+        st.q r50, [r40]+        ; store Q[50] at D[40], then D[40] + 8
+        ld.q r58, -[r40 + 0]    ; D[40] - 8, then Q[58] <- M64[D[40]]
+        st.q r50, [0x6100]
+        push.q r50              ; the call stack
+        pop.q r60
+        halt
+)");
   m.regs.set_d(0x40, 0x6000);
   m.regs.set_q(0x50, 0x0102030405060708);
-  op(255, 27).lohi(0x40, 0x50);            // store Q[50] at D[40], D[40] + 8
-  op(255, 38).lohi(0x40, 0x58).d32(0);     // D[40] - 8, Q[58] <- M64[D[40]]
-  op(255, 51).w(0x50).d32(0x6100);         // M64[0x6100] <- Q[50]
-  op(255, 45).w(0x50);                     // call-stack push
-  op(255, 46).w(0x60);                     // pop
   run_to_halt();
   EXPECT_EQ(m.memory.load<uint64_t>(0x6000), 0x0102030405060708u);
   EXPECT_EQ(m.regs.d(0x40), 0x6000u);
@@ -232,11 +280,14 @@ TEST_F(MemoryOpsTest, SixtyFourBitLoadsAndStores) {
 }
 
 TEST_F(MemoryOpsTest, ExchangeAndZeroExtendingMoves) {
+  load(R"(
+        xchg.w r40, r44
+        movzx.bd r48, r40       ; D[48] <- B[40]
+        movzx.bw r4c, r44       ; W[4C] <- B[44]
+        halt
+)");
   m.regs.set_d(0x40, 0x11223344);
   m.regs.set_d(0x44, 0x55667788);
-  op(46, 0x40).w(0x44);  // exchange W
-  op(51, 0x48).w(0x40);  // D[48] <- B[40]
-  op(53, 0x4C).w(0x44);  // W[4C] <- B[44]
   m.regs.set_d(0x4C, 0xFFFFFFFF);
   run_to_halt();
   EXPECT_EQ(m.regs.d(0x40), 0x11227788u);

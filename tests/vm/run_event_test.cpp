@@ -13,14 +13,18 @@ namespace {
 class RunEventTest : public VmFixture {};
 
 TEST_F(RunEventTest, StartsAtTheEntryWordWithTheEventInRegisters) {
-  m.memory.store<uint32_t>(EV_INIT, CODE);  // M32[0x48]
+  load(R"(
+.entry EV_INIT, on_init
+on_init:
+        mov.d r64, seg0         ; SEG0 as the run saw it
+        li.w r8e, 0xFFFF        ; the result
+        halt
+)");
+  ASSERT_EQ(m32(EV_INIT), CODE);  // M32[0x48]
   m.regs.set_d(reg::SEG0, 9);
   m.regs.set_d(0x60, 0x13572468);  // any other register keeps its value
   m.cw = -3;
   m.signed_mode = true;
-  op(50, 0x64).w(reg::SEG0);           // D[64] <- SEG0 as the run saw it
-  op(187, reg::RUN_RESULT).w(0xFFFF);  // result
-  halt();
   const uint16_t result = vm_run_event(m, EV_INIT, 11, -22, 33);
   EXPECT_EQ(result, 0xFFFF);
   EXPECT_EQ(m.regs.d(0x64), 0u);
@@ -35,11 +39,14 @@ TEST_F(RunEventTest, StartsAtTheEntryWordWithTheEventInRegisters) {
 }
 
 TEST_F(RunEventTest, FramePointersCarryOverFromRunToRun) {
+  load(R"(
+.entry EV_KEY_DOWN, on_key_down
+on_key_down:
+        enter 0x20              ; enter a frame and stay in it
+        halt
+)");
   m.image.saved_fp = 0x24000;
   m.image.saved_sp = 0x24010;
-  m.memory.store<uint32_t>(EV_KEY_DOWN, CODE);
-  op(254, 4).w(0x20);  // enter a frame and stay in it
-  halt();
   const ExecResult r = vm_run_event_bounded(m, EV_KEY_DOWN, 1, 2, 3, 100);
   EXPECT_EQ(r.status, ExecStatus::Halted);
   EXPECT_EQ(m.image.saved_fp, 0x24014u);

@@ -1,0 +1,204 @@
+// Every service of the table called with registers and VM memory the input
+// chooses. The input is a list of steps: set a register (byte, word or
+// double word at any offset), write bytes into VM memory, or call a service
+// (host_extended with a sub-service from the input). The runtime is the one
+// start-up builds, with the headless platform standing in for the window,
+// a small screen, a `fonts` file of two fonts and a resource folder with a
+// picture, a sound and a piece of music.
+//
+// Left out: sleep_ms (it only waits), and the message box and copy notice
+// (they only print). Printouts are saved in the data folder, never shown. Two arguments are narrowed so that a single call
+// cannot ask for gigabytes: bitmap sizes to at most 300 x 300 and memory
+// blocks to at most 1 MiB; every other register is taken as it comes.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+
+#include "audio/sound_services.h"
+#include "fuzz_support.h"
+#include "graphics/bitmap.h"
+#include "graphics/graphics_services.h"
+#include "platform/headless_platform.h"
+#include "services/service_numbers.h"
+#include "shell/service_registry.h"
+#include "shell/window_services.h"
+
+namespace {
+
+using namespace orva;
+
+constexpr uint32_t ZERO_AREA = 64u << 10;
+constexpr uint32_t STACK_AREA = 16u << 10;
+constexpr int MAX_STEPS = 96;
+constexpr uint32_t RESET_DATA_EVERY = 4096;
+
+void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
+                                              static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> tiny_bmp() {
+  // 2 x 2, 24 bits, rows padded to 8 bytes.
+  std::vector<uint8_t> b(54 + 16, 0);
+  b[0] = 'B', b[1] = 'M';
+  fuzz::put_u32(b, 2, static_cast<uint32_t>(b.size()));
+  fuzz::put_u32(b, 10, 54);
+  fuzz::put_u32(b, 14, 40);
+  fuzz::put_u32(b, 18, 2);
+  fuzz::put_u32(b, 22, 2);
+  b[26] = 1, b[28] = 24;
+  fuzz::put_u32(b, 34, 16);
+  for (int i = 54; i < 70; ++i) b[i] = static_cast<uint8_t>(i * 37);
+  return b;
+}
+
+std::vector<uint8_t> tiny_wav() {
+  std::vector<uint8_t> w(44 + 64, 0x80);
+  std::memcpy(&w[0], "RIFF", 4);
+  fuzz::put_u32(w, 4, static_cast<uint32_t>(w.size() - 8));
+  std::memcpy(&w[8], "WAVEfmt ", 8);
+  fuzz::put_u32(w, 16, 16);
+  w[20] = 1, w[21] = 0, w[22] = 1, w[23] = 0;
+  fuzz::put_u32(w, 24, 8000);
+  fuzz::put_u32(w, 28, 8000);
+  w[32] = 1, w[33] = 0, w[34] = 8, w[35] = 0;
+  std::memcpy(&w[36], "data", 4);
+  fuzz::put_u32(w, 40, 64);
+  return w;
+}
+
+std::vector<uint8_t> tiny_midi() {
+  const uint8_t bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
+                           'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 60, 100, 96, 0x80, 60, 0,
+                           0, 0xFF, 0x2F, 0};
+  return {std::begin(bytes), std::end(bytes)};
+}
+
+struct World {
+  fuzz::ScratchFolder folder{"services"};
+  ServiceTable table;
+  std::vector<uint8_t> image = fuzz::header_only_image(ZERO_AREA, STACK_AREA);
+  std::vector<uint8_t> fonts = fuzz::small_font_file(2, 5, 7);
+  uint32_t runs = 0;
+
+  World() {
+    const std::string res = folder.resource();
+    write_file(res + "pic.bmp", tiny_bmp());
+    write_file(res + "UI/button.bmp", tiny_bmp());
+    write_file(res + "IMAGES/photo.bmp", tiny_bmp());
+    write_file(res + "beep.wav", tiny_wav());
+    write_file(res + "Music/tune.mid", tiny_midi());
+    write_file(res + "fonts", fonts);
+    build_service_table(table);
+    register_graphics_services(table);
+    register_sound_services(table);
+    register_window_services(table);
+    table.set(SVC_SLEEP_MS, nullptr);
+    table.set(SVC_SHOW_MESSAGE, nullptr);
+    table.set(SVC_SHOW_COPY_NOTICE, nullptr);
+  }
+};
+
+World& world() {
+  static World* w = new World;
+  return *w;
+}
+
+void narrow_arguments(RegisterFile& r, uint8_t n) {
+  if (n == SVC_BITMAP_CREATE) {
+    r.set_w(0x8E, static_cast<uint16_t>(std::clamp<int32_t>(r.sw(0x8E), -300, 300)));
+    r.set_w(0x8C, static_cast<uint16_t>(std::clamp<int32_t>(r.sw(0x8C), -300, 300)));
+  } else if (n == SVC_BLOCK_ALLOC) {
+    r.set_d(0x3C, r.d(0x3C) & 0xFFFFF);
+  }
+}
+
+// ORVA_FUZZ_TRACE=1 lists each call with the argument registers and the
+// bitmaps, for reading a crash.
+const bool trace = std::getenv("ORVA_FUZZ_TRACE") != nullptr;
+
+void trace_call(Runtime& rt, uint8_t n) {
+  const RegisterFile& r = rt.machine.regs;
+  std::fprintf(stderr, "svc %u B[EF]=%u D3C=%08x D38=%08x D34=%08x W8E..80=", n, r.b(0xEF), r.d(0x3C), r.d(0x38),
+               r.d(0x34));
+  for (uint32_t off = 0x8E; off >= 0x80; off -= 2) std::fprintf(stderr, "%d ", r.sw(off));
+  std::fprintf(stderr, "\n");
+  for (uint32_t h = 0; h < rt.graphics.bitmaps.count; ++h) {
+    const Bitmap& b = rt.graphics.bitmaps.slots[h];
+    if (!b.occupied()) continue;
+    std::fprintf(stderr, "  bitmap %u: %ux%u logical %ux%u orientation %u clip %d,%d-%d,%d\n", h, b.physical_width,
+                 b.physical_height, b.logical_width, b.logical_height, b.orientation, b.clip_left, b.clip_top,
+                 b.clip_right, b.clip_bottom);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  World& w = world();
+  if (++w.runs % RESET_DATA_EVERY == 0) w.folder.reset_data();
+
+  auto rt = std::make_unique<Runtime>();
+  HeadlessPlatform platform(640, 480);
+  fuzz::DispatchingHost host(*rt);
+  if (load_image_bytes(rt->machine, w.image) != LoadStatus::Ok) __builtin_trap();
+  rt->machine.host = &host;
+  rt->platform = &platform;
+  rt->services = w.table;
+  rt->files.folders.resource_folder = w.folder.resource();
+  rt->files.folders.data_folder = w.folder.data();
+  rt->files.folders.bundle_path = w.folder.root().string();
+  rt->files.folders.display_name = "Fuzz";
+  rt->text.fonts = font_file_parse(w.fonts);
+  rt->print.viewer.enabled = false;  // printouts are only saved, as headless runs do
+  screen_bitmap_create(rt->graphics.bitmaps, 96, 64);
+  rt->shell.startup_stage.store(2);
+  rt->shell.started.store(true);
+
+  Machine& m = rt->machine;
+  const uint32_t memory_size = m.memory.size();
+  FuzzedDataProvider in(data, size);
+  for (int step = 0; step < MAX_STEPS && in.remaining_bytes() > 0; ++step) {
+    switch (in.ConsumeIntegral<uint8_t>() % 5) {
+      case 0: {
+        const uint8_t off = in.ConsumeIntegral<uint8_t>();
+        m.regs.set_d(off, in.ConsumeIntegral<uint32_t>());
+        break;
+      }
+      case 1: {
+        const uint8_t off = in.ConsumeIntegral<uint8_t>();
+        m.regs.set_w(off, in.ConsumeIntegral<uint16_t>());
+        break;
+      }
+      case 2: {
+        const uint8_t off = in.ConsumeIntegral<uint8_t>();
+        m.regs.set_b(off, in.ConsumeIntegral<uint8_t>());
+        break;
+      }
+      case 3: {
+        const uint32_t at = in.ConsumeIntegralInRange<uint32_t>(0, memory_size - 1);
+        const size_t n = std::min<size_t>(in.ConsumeIntegralInRange<size_t>(0, 64), memory_size - at);
+        const std::vector<uint8_t> bytes = in.ConsumeBytes<uint8_t>(n);
+        if (!bytes.empty()) std::memcpy(m.memory.at(at), bytes.data(), bytes.size());
+        break;
+      }
+      default: {
+        const uint8_t n = in.ConsumeIntegralInRange<uint8_t>(0, ServiceTable::MAX_SERVICE);
+        if (n == SVC_HOST_EXTENDED) m.regs.set_b(0xEF, in.ConsumeIntegral<uint8_t>());
+        narrow_arguments(m.regs, n);
+        if (trace) trace_call(*rt, n);
+        dispatch_service(*rt, n);
+        platform.run_pending_steps();
+        break;
+      }
+    }
+  }
+  return 0;
+}

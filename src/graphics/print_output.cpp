@@ -1,0 +1,62 @@
+#include "graphics/print_output.h"
+
+#include <sys/stat.h>
+
+#include "files/atomic_write.h"
+#include "files/folders.h"
+#include "files/host_paths.h"
+
+namespace orva {
+namespace {
+
+constexpr std::string_view PRINTOUT_FOLDER = "Printouts/";
+constexpr size_t NAME_LIMIT = 200;  // bytes, leaving room for the date and a suffix
+constexpr int MAX_SUFFIX = 1000;
+
+std::string file_name_part(std::string_view display_name) {
+  std::string name;
+  for (char c : display_name) {
+    const auto b = static_cast<unsigned char>(c);
+    name += (c == '/' || b < 0x20 || b == 0x7F) ? '-' : c;
+  }
+  if (name.size() > NAME_LIMIT) {
+    size_t cut = NAME_LIMIT;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;  // whole characters only
+    name.resize(cut);
+  }
+  if (name.empty() || name == "." || name == "..") name = "Printout";
+  return name;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string printout_file_name(std::string_view display_name, std::time_t when) {
+  std::tm local{};
+  localtime_r(&when, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H.%M.%S", &local);
+  return file_name_part(display_name) + " " + stamp + ".pdf";
+}
+
+std::optional<std::string> save_printout(const Folders& folders, std::span<const uint8_t> pdf, std::time_t when) {
+  if (folders.data_folder.empty()) return std::nullopt;
+  const std::string name = printout_file_name(folders.display_name, when);
+  const std::string stem = name.substr(0, name.size() - 4);
+  for (int n = 1; n <= MAX_SUFFIX; ++n) {
+    const std::string candidate = n == 1 ? name : stem + " " + std::to_string(n) + ".pdf";
+    const std::optional<std::string> path =
+        path_for_writing(folders.data_folder, std::string(PRINTOUT_FOLDER) + candidate, true);
+    if (!path) return std::nullopt;
+    if (exists(*path)) continue;
+    if (!write_file_atomically(*path, pdf)) return std::nullopt;
+    return path;
+  }
+  return std::nullopt;
+}
+
+}  // namespace orva

@@ -1,0 +1,85 @@
+#include "graphics/print_viewer.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace orva {
+namespace {
+
+bool env_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v;
+}
+
+}  // namespace
+
+std::string viewer_program(const PrintViewer& viewer) {
+  if (!viewer.command.empty()) return viewer.command;
+  if (env_set("ORVA_PDF_VIEWER")) return std::getenv("ORVA_PDF_VIEWER");
+  return "xdg-open";
+}
+
+bool viewer_wanted(const PrintViewer& viewer) {
+  if (!viewer.enabled || env_set("ORVA_TEST")) return false;
+  return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
+}
+
+bool start_viewer(const std::string& program, const std::string& path) {
+  if (program.empty()) return false;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attributes;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return false;
+  }
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+  posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1);
+#endif
+  // The viewer starts with no signals blocked and every handler at its
+  // default, whatever this process's threads have set up.
+  sigset_t none;
+  sigset_t all;
+  sigemptyset(&none);
+  sigfillset(&all);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(path.c_str()), nullptr};
+  pid_t pid = -1;
+  const int failed = posix_spawnp(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return false;
+
+  // Collect the viewer's exit status whenever it comes, so that it leaves
+  // no zombie behind.
+  std::thread([pid] {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+  }).detach();
+  return true;
+}
+
+void show_printout(const PrintViewer& viewer, const std::string& path) {
+  std::fprintf(stderr, "orva: printed document saved as %s\n", path.c_str());
+  if (!viewer_wanted(viewer)) return;
+  const std::string program = viewer_program(viewer);
+  if (!start_viewer(program, path)) std::fprintf(stderr, "orva: could not start %s\n", program.c_str());
+}
+
+}  // namespace orva

@@ -1,0 +1,11 @@
+// The system-font text rows of host_extended (service 98): system_text_init
+// (30), system_text_release (31) and draw_system_text (32).
+#pragma once
+
+#include "services/service_table.h"
+
+namespace orva {
+
+void register_system_text_services(ServiceTable& table);
+
+}  // namespace orva

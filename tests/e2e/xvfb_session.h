@@ -1,0 +1,50 @@
+// An X server of its own for end-to-end tests: Xvfb on a free display
+// number, started and stopped by the test, and the few X requests the tests
+// make (xdotool for input; a close request sent the way a window manager
+// sends it).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orva::test {
+
+class XvfbSession {
+ public:
+  // Starts Xvfb; ok() is false when it is not installed or does not start.
+  XvfbSession();
+  ~XvfbSession();
+  bool ok() const { return pid_ > 0; }
+  const std::string& display() const { return display_; }  // ":N"
+
+  // Runs xdotool with `args` (bounded by a timeout); its standard output.
+  std::optional<std::string> xdotool(const std::vector<std::string>& args) const;
+  // The id of the window named `name`, waiting up to `timeout`.
+  std::optional<std::string> find_window(const std::string& name, std::chrono::milliseconds timeout) const;
+  // A window that declares itself transient for `window_id` (a dialog of
+  // it), waiting up to `timeout`.
+  std::optional<std::string> find_dialog_of(const std::string& window_id, std::chrono::milliseconds timeout) const;
+  // Sends WM_DELETE_WINDOW to the window, as its close button does.
+  bool send_close_request(const std::string& window_id) const;
+
+ private:
+  bool start_server(int display_number);
+  pid_t pid_ = -1;
+  std::string display_;
+};
+
+bool have_program(const std::string& name);
+
+// Reads an 8-bit RGB or RGBA PNG; empty on failure.
+struct Picture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // 3 bytes a pixel
+  uint32_t at(int x, int y) const;  // 0xRRGGBB
+};
+Picture read_png(const std::string& path);
+
+}  // namespace orva::test

@@ -1,0 +1,108 @@
+// Bitmaps whose pixels cannot be had: sizes a bitmap cannot represent are
+// refused, and an allocation the system refuses (forced with an address-
+// space limit in a child process) gives the failure handle and leaves the
+// table as it was, so that the next, smaller bitmap still works.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "graphics/bitmap.h"
+#include "services/service_numbers.h"
+#include "support/runtime_fixture.h"
+
+namespace orva {
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool SANITIZED = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool SANITIZED = true;
+#else
+constexpr bool SANITIZED = false;
+#endif
+#else
+constexpr bool SANITIZED = false;
+#endif
+
+struct SizeCase {
+  int32_t width, height;
+  bool created;
+};
+
+class BitmapSize : public ::testing::TestWithParam<SizeCase> {};
+
+TEST_P(BitmapSize, IsRefusedWhenABitmapCannotHoldIt) {
+  const SizeCase c = GetParam();
+  BitmapTable table;
+  const uint32_t handle = bitmap_create(table, c.width, c.height);
+  if (!c.created) {
+    EXPECT_EQ(handle, BITMAP_TABLE_FULL);
+    EXPECT_EQ(table.count, 1u);
+    EXPECT_FALSE(table.slots[1].occupied());
+  } else {
+    ASSERT_NE(handle, BITMAP_TABLE_FULL);
+    EXPECT_TRUE(table.slots[handle].occupied());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, BitmapSize,
+                         ::testing::Values(SizeCase{MAX_BITMAP_WIDTH + 1, 1, false}, SizeCase{1, -1, false},
+                                           SizeCase{-(MAX_BITMAP_WIDTH + 1), 1, false},
+                                           SizeCase{-3, 2, true},  // the width counts by its size
+                                           SizeCase{0, 5, true}, SizeCase{7, 0, true}));
+
+// Runs `body` in a child whose address space may grow by only `extra`
+// bytes; returns the child's exit status (0 when every check held).
+template <typename F>
+int with_address_space_limit(size_t extra, F body) {
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    long pages = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+      std::fclose(f);
+    }
+    if (pages <= 0) ::_exit(100);
+    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + extra;
+    const rlimit r{limit, limit};
+    if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(101);
+    ::_exit(body());
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+class BitmapAllocation : public test::RuntimeFixture {};
+
+TEST_F(BitmapAllocation, ARefusedAllocationGivesTheFailureHandleAndLeavesTheTableUsable) {
+  if (SANITIZED) GTEST_SKIP() << "an address-space limit starves the sanitizer's own mappings";
+  Runtime& rt = runtime();
+  const int status = with_address_space_limit(size_t{256} << 20, [&rt, this]() -> int {
+    BitmapTable& table = rt.graphics.bitmaps;
+    // About 2 GiB of pixels: more than the limit allows.
+    if (bitmap_create(table, MAX_BITMAP_WIDTH, MAX_BITMAP_HEIGHT) != BITMAP_TABLE_FULL) return 1;
+    if (table.count != 1 || table.slots[1].occupied()) return 2;
+    // The same through the service the image calls.
+    regs().set_w(0x8E, static_cast<uint16_t>(MAX_BITMAP_WIDTH));
+    regs().set_w(0x8C, static_cast<uint16_t>(MAX_BITMAP_HEIGHT));
+    call(SVC_BITMAP_CREATE);
+    if (regs().d(0x3C) != BITMAP_TABLE_FULL) return 3;
+    if (table.count != 1 || table.slots[1].occupied()) return 4;
+    // A bitmap that fits is still made, in the first slot.
+    regs().set_w(0x8E, 64);
+    regs().set_w(0x8C, 64);
+    call(SVC_BITMAP_CREATE);
+    if (regs().d(0x3C) != 1 || !table.slots[1].pixels) return 5;
+    return 0;
+  });
+  EXPECT_EQ(status, 0);
+}
+
+}  // namespace
+}  // namespace orva
