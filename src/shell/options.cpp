@@ -1,5 +1,6 @@
 #include "shell/options.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 namespace orva {
@@ -16,6 +17,23 @@ bool parse_size(const std::string& text, int& width, int& height) {
   if (*end != '\0' || w < 1 || h < 1 || w > 16383 || h > 16383) return false;
   width = static_cast<int>(w);
   height = static_cast<int>(h);
+  return true;
+}
+
+bool parse_whole_ll(const std::string& text, long long low, long long high, long long& out) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long n = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0' || errno != 0 || n < low || n > high) return false;
+  out = n;
+  return true;
+}
+
+bool parse_whole(const std::string& text, long low, long high, long& out) {
+  long long n = 0;
+  if (!parse_whole_ll(text, low, high, n)) return false;
+  out = static_cast<long>(n);
   return true;
 }
 
@@ -42,6 +60,17 @@ std::string usage_text() {
          "  --scale N            show each screen pixel as N x N window points (1-8)\n"
          "  --screenshot-dir DIR where Ctrl+F12 saves screenshots (default: the\n"
          "                       pictures folder of the XDG user directories)\n"
+         "  --soundfont FILE     the General MIDI SoundFont for music (default:\n"
+         "                       $ORVA_SOUNDFONT, else the first one found in\n"
+         "                       /usr/share/sounds/sf2; without one music is silent)\n"
+         "  --audio-out FILE.wav also record everything the game plays to FILE.wav\n"
+         "  --volume N           sound and music volume, 0 to 100 (default 100)\n"
+         "  --mute               play no sound\n"
+         "  --script FILE        feed the timed input and window actions in FILE, as if\n"
+         "                       typed (see docs/scripted-runs.md)\n"
+         "  --screenshot-at MS:FILE.png\n"
+         "                       write the game's screen to FILE.png MS milliseconds\n"
+         "                       after start-up (may be repeated)\n"
          "  --help               show this text\n"
          "  --version            show the version\n"
          "\n"
@@ -49,47 +78,112 @@ std::string usage_text() {
          "  Ctrl+Q               quit (the game is asked first; a second Ctrl+Q\n"
          "                       while it has not answered quits at once)\n"
          "  Alt+Enter            enter or leave full screen\n"
-         "  Ctrl+F12             save a screenshot of the game's screen as PNG\n";
+         "  Ctrl+F12             save a screenshot of the game's screen as PNG\n"
+         "\n"
+         "files:\n"
+         "  the game's settings and saved files go to its data folder (see --data-dir);\n"
+         "  printouts go to its Printouts folder there, as PDF, and open in the\n"
+         "  desktop's viewer ($ORVA_PDF_VIEWER, else xdg-open)\n"
+         "\n"
+         "environment:\n"
+         "  XDG_DATA_HOME, HOME  where data folders go\n"
+         "  ORVA_SOUNDFONT       the SoundFont when --soundfont is not given\n"
+         "  ORVA_PDF_VIEWER      the program that opens printouts\n"
+         "  SDL_VIDEODRIVER, SDL_AUDIODRIVER  SDL's own choice of drivers\n";
 }
 
 std::string version_text() { return "orva 0.1.0\n"; }
 
 ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine& out) {
   auto error = [](std::string text) { return ParseResult{ParseOutcome::Error, std::move(text)}; };
+  // Options that take a value: each checks and stores it, or returns an
+  // error text.
+  using Store = std::string (*)(const std::string&, CommandLine&);
+  struct ValueOption {
+    const char* name;
+    Store store;
+  };
+  static const ValueOption VALUE_OPTIONS[] = {
+      {"--debug-log", [](const std::string& v, CommandLine& c) { return c.debug_log_path = v, std::string(); }},
+      {"--trace", [](const std::string& v, CommandLine& c) { return c.trace_path = v, std::string(); }},
+      {"--name", [](const std::string& v, CommandLine& c) { return c.name = v, std::string(); }},
+      {"--data-dir", [](const std::string& v, CommandLine& c) { return c.data_dir = v, std::string(); }},
+      {"--screenshot-dir",
+       [](const std::string& v, CommandLine& c) {
+         if (v.empty()) return std::string("--screenshot-dir needs a folder");
+         c.screenshot_dir = v;
+         return std::string();
+       }},
+      {"--scale",
+       [](const std::string& v, CommandLine& c) {
+         long n = 0;
+         if (!parse_whole(v, 1, 8, n)) return std::string("--scale takes a whole number from 1 to 8");
+         c.scale = static_cast<int>(n);
+         return std::string();
+       }},
+      {"--screen",
+       [](const std::string& v, CommandLine& c) {
+         if (!parse_size(v, c.screen_width, c.screen_height)) {
+           return std::string("--screen takes WIDTHxHEIGHT, e.g. 1280x1024");
+         }
+         return std::string();
+       }},
+      {"--soundfont", [](const std::string& v, CommandLine& c) { return c.soundfont = v, std::string(); }},
+      {"--audio-out",
+       [](const std::string& v, CommandLine& c) {
+         if (v.empty()) return std::string("--audio-out needs a file name");
+         c.audio_out = v;
+         return std::string();
+       }},
+      {"--volume",
+       [](const std::string& v, CommandLine& c) {
+         long n = 0;
+         if (!parse_whole(v, 0, 100, n)) return std::string("--volume takes a whole number from 0 to 100");
+         c.volume = static_cast<int>(n);
+         return std::string();
+       }},
+      {"--script",
+       [](const std::string& v, CommandLine& c) {
+         if (v.empty()) return std::string("--script needs a file name");
+         c.script_path = v;
+         return std::string();
+       }},
+      {"--screenshot-at",
+       [](const std::string& v, CommandLine& c) {
+         const size_t colon = v.find(':');
+         long long ms = 0;
+         if (colon == std::string::npos || colon + 1 == v.size() ||
+             !parse_whole_ll(v.substr(0, colon), 0, 86'400'000, ms)) {
+           return std::string("--screenshot-at takes MS:FILE.png, e.g. 1500:start.png");
+         }
+         c.screenshots_at.push_back({ms, v.substr(colon + 1)});
+         return std::string();
+       }},
+  };
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& into) -> bool {
-      if (i + 1 >= args.size()) return false;
-      into = args[++i];
-      return true;
-    };
     if (a == "--help" || a == "-h") return {ParseOutcome::Help, {}};
     if (a == "--version") return {ParseOutcome::Version, {}};
     if (a == "--headless") {
       out.headless = true;
-    } else if (a == "--fullscreen") {
+      continue;
+    }
+    if (a == "--fullscreen") {
       out.full_screen = true;
-    } else if (a == "--debug-log" || a == "--trace" || a == "--name" || a == "--data-dir" ||
-               a == "--screen" || a == "--scale" || a == "--screenshot-dir") {
-      std::string v;
-      if (!value(v)) return error(a + " needs a value");
-      if (a == "--debug-log") out.debug_log_path = v;
-      if (a == "--trace") out.trace_path = v;
-      if (a == "--name") out.name = v;
-      if (a == "--data-dir") out.data_dir = v;
-      if (a == "--screenshot-dir") {
-        if (v.empty()) return error("--screenshot-dir needs a folder");
-        out.screenshot_dir = v;
-      }
-      if (a == "--scale") {
-        char* end = nullptr;
-        const long n = std::strtol(v.c_str(), &end, 10);
-        if (v.empty() || *end != '\0' || n < 1 || n > 8) return error("--scale takes a whole number from 1 to 8");
-        out.scale = static_cast<int>(n);
-      }
-      if (a == "--screen" && !parse_size(v, out.screen_width, out.screen_height)) {
-        return error("--screen takes WIDTHxHEIGHT, e.g. 1280x1024");
-      }
+      continue;
+    }
+    if (a == "--mute") {
+      out.mute = true;
+      continue;
+    }
+    const ValueOption* option = nullptr;
+    for (const ValueOption& o : VALUE_OPTIONS) {
+      if (a == o.name) option = &o;
+    }
+    if (option) {
+      if (i + 1 >= args.size()) return error(a + " needs a value");
+      const std::string problem = option->store(args[++i], out);
+      if (!problem.empty()) return error(problem);
     } else if (!a.empty() && a[0] == '-') {
       return error("unknown option " + a);
     } else if (out.game_path.empty()) {

@@ -18,6 +18,18 @@ struct CommandLine {
   bool full_screen = false;       // start in full screen
   int scale = 1;                  // window points per screen pixel
   std::string screenshot_dir;     // empty: the user's pictures folder
+  // Sound.
+  std::string soundfont;          // empty: $ORVA_SOUNDFONT, else the system's General MIDI font
+  std::string audio_out;          // empty: no recording
+  int volume = 100;               // 0..100
+  bool mute = false;
+  // Scripted runs.
+  std::string script_path;        // empty: no script
+  struct TimedScreenshot {
+    long long at_ms;
+    std::string path;
+  };
+  std::vector<TimedScreenshot> screenshots_at;
 };
 
 enum class ParseOutcome { Run, Help, Version, Error };

@@ -28,6 +28,10 @@ int main(int argc, char** argv) {
   options.name = cl.name;
   options.data_dir = cl.data_dir;
   options.audio.driver = cl.headless ? AudioDriver::Clock : AudioDriver::Device;
+  options.audio.record_path = cl.audio_out;
+  if (!cl.soundfont.empty()) options.audio.soundfont = cl.soundfont;
+  options.audio.volume = cl.volume;
+  options.audio.mute = cl.mute;
   if (!cl.debug_log_path.empty()) {
     options.debug_log = std::fopen(cl.debug_log_path.c_str(), "w");
     if (!options.debug_log) {

@@ -48,11 +48,12 @@ uint16_t RuntimeHost::run_event(uint16_t code, int32_t p1, int32_t p2, int32_t p
 void RuntimeHost::flush_screen() { orva::flush_screen(rt_); }
 
 void RuntimeHost::start_handled() {
-  rt_.shell.started.store(true);
-  rt_.shell.size_pending.store(true);
+  // The size first: the tick reads it once it sees size_pending.
   Bitmap& screen = rt_.graphics.bitmaps.slots[SCREEN_BITMAP];
   screen.logical_width = static_cast<uint16_t>(rt_.shell.requested_width.load());
   screen.logical_height = static_cast<uint16_t>(rt_.shell.requested_height.load());
+  rt_.shell.started.store(true);
+  rt_.shell.size_pending.store(true);
 }
 
 void RuntimeHost::shutdown_and_exit() {

@@ -26,7 +26,9 @@ bool EventQueue::post_locked(uint16_t code, int32_t p1, int32_t p2, int32_t p3) 
   if (merges(code, p3)) {
     for (uint32_t i = count_; i-- > 0;) {
       EventEntry& e = entries_[i];
-      if (e.code == code) {
+      // A size change never merges into a full-screen change queued before
+      // it: that notification would be lost.
+      if (e.code == code && !(code == EV_CLIENT_SIZE && e.p3 != 0)) {
         e.p1 = p1;
         e.p2 = p2;
         e.p3 = p3;
