@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "orva_process.h"
 #include "test_games.h"
 
@@ -57,7 +59,17 @@ TEST(Lifecycle, AQuitRequestAnsweredZeroKeepsItRunning) {
   ASSERT_TRUE(orva.wait_for_trace("EV_START", LONG));
   orva.signal(SIGINT);
   ASSERT_TRUE(orva.wait_for_trace("EV_CLOSE_REQUEST", LONG));
-  // Answered: a later request is a new one, answered the same way.
+  // The main thread reads the answer on its next tick. Two fast ticks run
+  // after the request show that a tick came after the answer: a later
+  // request is then a new one, answered the same way, not a second Quit.
+  const auto deadline = std::chrono::steady_clock::now() + LONG;
+  for (;;) {
+    const std::string trace = orva.trace_text();
+    const size_t answered = trace.find("EV_CLOSE_REQUEST");
+    if (count_events(trace.substr(answered), "EV_FAST_TICK") >= 2) break;
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no ticks after the close request";
+    std::this_thread::sleep_for(milliseconds(10));
+  }
   orva.signal(SIGINT);
   EXPECT_FALSE(orva.wait(milliseconds(500)).has_value());
   const std::string trace = orva.trace_text();
