@@ -141,6 +141,10 @@ void trace_call(Runtime& rt, uint8_t n) {
 
 }  // namespace
 
+// fontconfig keeps caches it never frees from its first font match (system
+// text and printing use it); they are fontconfig's, not the runtime's.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = world();
   if (++w.runs % RESET_DATA_EVERY == 0) w.folder.reset_data();

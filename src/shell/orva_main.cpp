@@ -8,6 +8,7 @@
 #include "platform/sdl_platform.h"
 #include "shell/options.h"
 #include "shell/runtime.h"
+#include "shell/script_player.h"
 #include "shell/startup.h"
 
 int main(int argc, char** argv) {
@@ -45,6 +46,20 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orva: cannot write the trace %s\n", cl.trace_path.c_str());
       return 2;
     }
+  }
+
+  // A scripted run: the script file and the --screenshot-at steps.
+  static Script script;
+  if (!cl.script_path.empty() || !cl.screenshots_at.empty()) {
+    std::string error;
+    if (!cl.script_path.empty() && !load_script(cl.script_path, script, error)) {
+      std::fprintf(stderr, "orva: %s\n", error.c_str());
+      return 2;
+    }
+    std::vector<ScriptStep> shots;
+    for (const auto& shot : cl.screenshots_at) shots.push_back(screenshot_step(uint32_t(shot.at_ms), shot.path));
+    merge_steps(script, std::move(shots));
+    options.script = &script;
   }
 
   // The runtime lives until the process ends: the VM thread may still hold

@@ -19,6 +19,7 @@
 #include "shell/runtime.h"
 #include "shell/screen_change_host.h"
 #include "shell/screen_paint.h"
+#include "shell/script_player.h"
 #include "shell/shell_events.h"
 #include "vm/event_codes.h"
 #include "vm/image_loader.h"
@@ -193,7 +194,10 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.vm.queue.post(EV_START, 0, 0, 0);
 
   Shell shell(rt);
-  const int status = rt.platform->run_main_loop(shell);
+  // A scripted run: the player rides on the shell's tick.
+  std::unique_ptr<ScriptedMainLoop> scripted;
+  if (options.script) scripted = std::make_unique<ScriptedMainLoop>(rt, shell, events, *options.script);
+  const int status = scripted ? rt.platform->run_main_loop(*scripted) : rt.platform->run_main_loop(shell);
   rt.platform->set_event_sink(nullptr);
   shutdown_sweep(rt);
   std::fflush(nullptr);

@@ -13,6 +13,7 @@
 namespace orva {
 
 struct Runtime;
+struct Script;
 
 struct RuntimeOptions {
   std::string game_path;
@@ -21,6 +22,7 @@ struct RuntimeOptions {
   FILE* debug_log = stderr;
   FILE* trace = nullptr;
   AudioOptions audio;
+  const Script* script = nullptr;  // --script and --screenshot-at: played from the main loop
 };
 
 // Reads "main.zb" from the resource folder and builds VM memory; shows the

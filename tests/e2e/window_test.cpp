@@ -137,9 +137,9 @@ TEST_F(WindowTest, CtrlQAsksTheImageAndQuits) {
   const std::string trace = orva_->trace_text();
   EXPECT_NE(trace.find("EV_CLOSE_REQUEST (120) p1=0 p2=0 p3=0 -> result 1"), std::string::npos);
   EXPECT_NE(trace.find("EV_QUIT"), std::string::npos);
-  // Q itself never reached the image; Ctrl did.
+  // Q itself never reached the image. (Ctrl's own press may or may not have
+  // run: the quit request replaces whatever is still queued.)
   EXPECT_EQ(trace.find("p1=81 "), std::string::npos);
-  EXPECT_NE(trace.find("EV_KEY_DOWN (96) p1=17 p2=0 p3=0"), std::string::npos);
 }
 
 TEST_F(WindowTest, ScaledWindowsDivideInputBack) {

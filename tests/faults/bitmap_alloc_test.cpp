@@ -32,6 +32,7 @@ struct SizeCase {
   int32_t width, height;
   bool created;
 };
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << c.width << " x " << c.height; }
 
 class BitmapSize : public ::testing::TestWithParam<SizeCase> {};
 

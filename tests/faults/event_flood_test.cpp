@@ -32,6 +32,7 @@ struct FloodCase {
   uint16_t code;
   bool kept;  // true: replaces the newest entry; false: dropped
 };
+void PrintTo(const FloodCase& c, std::ostream* os) { *os << c.label; }
 
 class FullQueueEvent : public FullQueue, public ::testing::WithParamInterface<FloodCase> {};
 

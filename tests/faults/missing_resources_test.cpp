@@ -37,6 +37,7 @@ struct MissingCase {
   uint32_t expected;
   uint16_t mode = OPEN_READ;  // W[8E] for files
 };
+void PrintTo(const MissingCase& c, std::ostream* os) { *os << c.label; }
 
 class MissingResource : public test::RuntimeFixture, public ::testing::WithParamInterface<MissingCase> {
  protected:

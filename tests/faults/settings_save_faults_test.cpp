@@ -51,6 +51,7 @@ struct SaveFault {
   // nullptr when this fault cannot be made here.
   std::function<std::shared_ptr<void>(GameFolders&)> make;
 };
+void PrintTo(const SaveFault& f, std::ostream* os) { *os << f.name; }
 
 size_t entries_in(const std::string& folder) {
   size_t n = 0;

@@ -1,0 +1,259 @@
+// The demo game played end to end: build/orva runs it headless through
+// tests/demo/play.script in a fresh data folder; the screenshots are compared
+// with the reference pictures in tests/demo/reference, and the settings file
+// the game saved is read back with the runtime's own settings engine.
+//
+// ORVA_UPDATE_REFERENCES=1 makes the test write the screenshots of this run
+// as the new references instead (look at them before committing them).
+// ORVA_DEMO_ORVA names another orva program to run. The test is skipped when
+// orva does not play scripts.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "files/file_system.h"
+#include "services/settings_operations.h"
+#include "services/settings_text.h"
+
+namespace orva {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+std::string orva_program() {
+  if (const char* other = std::getenv("ORVA_DEMO_ORVA")) return other;
+  return std::string(ORVA_BINARY_DIR) + "/orva";
+}
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// Runs `args` in `folder` with standard output and error into files there;
+// the exit status, or nothing (after killing it) when it has not ended within
+// `timeout`.
+std::optional<int> run(const std::vector<std::string>& args, const fs::path& folder, std::chrono::milliseconds timeout) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    if (chdir(folder.c_str()) != 0) _exit(126);
+    const std::string out = (folder / "stdout.txt").string(), err = (folder / "stderr.txt").string();
+    if (!freopen(out.c_str(), "w", stdout) || !freopen(err.c_str(), "w", stderr)) _exit(126);
+    std::vector<char*> argv;
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pid < 0) return std::nullopt;
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      return std::nullopt;
+    }
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+struct Rgba {
+  int width = 0, height = 0;
+  std::vector<uint8_t> pixels;  // 4 bytes a pixel
+};
+
+std::optional<Rgba> read_png(const fs::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
+  image.format = PNG_FORMAT_RGBA;
+  Rgba out;
+  out.width = int(image.width);
+  out.height = int(image.height);
+  out.pixels.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) return std::nullopt;
+  return out;
+}
+
+bool write_png(const fs::path& path, const Rgba& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = png_uint_32(picture.width);
+  image.height = png_uint_32(picture.height);
+  image.format = PNG_FORMAT_RGBA;
+  return png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr) != 0;
+}
+
+// Compares two pictures; a pixel differs when a channel is off by more than
+// CHANNEL_TOLERANCE (smooth scaling and anti-aliased text may round
+// differently between compilers). Writes a picture of the differing pixels
+// next to the actual one when they differ. Returns a description of the
+// difference, or an empty string.
+constexpr int CHANNEL_TOLERANCE = 2;
+
+std::string compare(const Rgba& expected, const Rgba& actual, const fs::path& diff_path) {
+  if (expected.width != actual.width || expected.height != actual.height) {
+    return "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + ", expected " +
+           std::to_string(expected.width) + "x" + std::to_string(expected.height);
+  }
+  Rgba diff = actual;
+  int count = 0, left = actual.width, top = actual.height, right = -1, bottom = -1;
+  for (int y = 0; y < actual.height; ++y) {
+    for (int x = 0; x < actual.width; ++x) {
+      const size_t i = (size_t(y) * actual.width + x) * 4;
+      bool differs = false;
+      for (int c = 0; c < 3; ++c) differs |= std::abs(expected.pixels[i + c] - actual.pixels[i + c]) > CHANNEL_TOLERANCE;
+      const std::array<uint8_t, 4> mark = differs ? std::array<uint8_t, 4>{255, 0, 255, 255}
+                                                  : std::array<uint8_t, 4>{uint8_t(actual.pixels[i] / 4),
+                                                                           uint8_t(actual.pixels[i + 1] / 4),
+                                                                           uint8_t(actual.pixels[i + 2] / 4), 255};
+      std::copy(mark.begin(), mark.end(), diff.pixels.begin() + long(i));
+      if (!differs) continue;
+      ++count;
+      left = std::min(left, x), right = std::max(right, x);
+      top = std::min(top, y), bottom = std::max(bottom, y);
+    }
+  }
+  if (count == 0) return {};
+  write_png(diff_path, diff);
+  return std::to_string(count) + " pixels differ within (" + std::to_string(left) + ", " + std::to_string(top) +
+         ")-(" + std::to_string(right) + ", " + std::to_string(bottom) + "); see " + diff_path.string();
+}
+
+// The screenshots play.script takes, and the one the command line adds.
+const char* const SCREENSHOTS[] = {"title.png",      "printed.png",     "catching.png",    "level-done.png", "level-two.png",
+                                   "game-over.png",  "name.png",        "table.png",      "full-screen.png",
+                                   "windowed.png",   "resized.png",     "quit-prompt.png"};
+
+class DemoGame : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    work_ = make_temp();
+    ASSERT_FALSE(work_.empty());
+  }
+  void TearDown() override {
+    if (!work_.empty() && !HasFailure()) fs::remove_all(work_);
+  }
+
+  static std::string make_temp() {
+    std::string pattern = (fs::temp_directory_path() / "orva-demo-XXXXXX").string();
+    return ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+
+  fs::path work_;
+};
+
+TEST_F(DemoGame, AScriptedGameShowsTheReferenceScreensAndSavesItsBestScores) {
+  const fs::path data = work_ / "data";
+  const fs::path shots = work_ / "shots";
+  fs::create_directories(shots);
+  const std::vector<std::string> args = {orva_program(),
+                                         "--headless",
+                                         "--screen",
+                                         "1024x640",
+                                         "--data-dir",
+                                         data.string(),
+                                         "--debug-log",
+                                         (work_ / "debug.log").string(),
+                                         "--script",
+                                         std::string(ORVA_DEMO_TEST_DIR) + "/play.script",
+                                         "--screenshot-at",
+                                         "1500:from-command-line.png",
+                                         std::string(ORVA_BINARY_DIR) + "/games/demo"};
+  // The script lasts about 33 seconds; a minute and a half is ample.
+  const auto status = run(args, shots, 90s);
+  ASSERT_TRUE(status.has_value()) << "the game did not end; its standard error:\n"
+                                  << read_file(shots / "stderr.txt");
+  EXPECT_EQ(*status, 0) << read_file(shots / "stderr.txt");
+  // The second close request quit the game through its EV_QUIT handler.
+  EXPECT_NE(read_file(work_ / "debug.log").find("Firefly Meadow: goodbye"), std::string::npos);
+  EXPECT_EQ(read_file(shots / "stderr.txt").find("still busy"), std::string::npos) << read_file(shots / "stderr.txt");
+
+  // The screenshots.
+  const fs::path reference = fs::path(ORVA_DEMO_TEST_DIR) / "reference";
+  const bool update = std::getenv("ORVA_UPDATE_REFERENCES") && std::string(std::getenv("ORVA_UPDATE_REFERENCES")) == "1";
+  for (const char* name : SCREENSHOTS) {
+    SCOPED_TRACE(name);
+    const auto actual = read_png(shots / name);
+    ASSERT_TRUE(actual.has_value()) << "no screenshot " << name;
+    if (update) {
+      fs::create_directories(reference);
+      fs::copy_file(shots / name, reference / name, fs::copy_options::overwrite_existing);
+      continue;
+    }
+    const auto expected = read_png(reference / name);
+    ASSERT_TRUE(expected.has_value()) << "no reference picture; run with ORVA_UPDATE_REFERENCES=1";
+    EXPECT_EQ(compare(*expected, *actual, shots / (std::string("diff-") + name)), "");
+  }
+  // --screenshot-at from the command line takes the same picture as the
+  // script's first screenshot.
+  const auto title = read_png(shots / "title.png");
+  const auto from_command_line = read_png(shots / "from-command-line.png");
+  ASSERT_TRUE(title && from_command_line);
+  EXPECT_EQ(compare(*title, *from_command_line, shots / "diff-from-command-line.png"), "");
+
+  // The settings file: both sections pass their checksums, the new score is
+  // fourth, and one game was played.
+  FileSystem files;
+  files.folders.resource_folder = std::string(ORVA_BINARY_DIR) + "/games/demo/";
+  files.folders.data_folder = (data / "Talvenor" / "Firefly Meadow").string() + "/";
+  SettingsText settings;
+  ASSERT_EQ(settings_load(settings, files, "meadow.ini"), SETTINGS_LOADED)
+      << read_file(data / "Talvenor" / "Firefly Meadow" / "meadow.ini");
+  ASSERT_EQ(settings_select(settings, "HighScores"), 1);
+  const struct {
+    const char* key;
+    const char* name;
+    uint32_t score;
+  } table[] = {{"e0", "Luna", 300}, {"e1", "Glim", 240}, {"e2", "Wick", 180}, {"e3", "Tester", 175}, {"e4", "Ember", 120}};
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.key);
+    ASSERT_GT(settings_find_key(settings, row.key), 0);
+    std::array<uint8_t, 32> name{};
+    EXPECT_EQ(settings_read_string(settings, name), int32_t(std::string(row.name).size()));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(name.data())), row.name);
+    const SettingsNumber score = settings_read_int(settings);
+    EXPECT_EQ(score.status, 1);
+    EXPECT_EQ(score.value, row.score);
+  }
+  ASSERT_EQ(settings_select(settings, "Stats"), 1);
+  ASSERT_GT(settings_find_key(settings, "games"), 0);
+  EXPECT_EQ(settings_read_int(settings).value, 1u);
+
+  // The score sheet printed from the title (before the game): headless, the
+  // document is only saved in the data folder's Printouts folder.
+  std::vector<fs::path> documents;
+  const fs::path printouts = data / "Talvenor" / "Firefly Meadow" / "Printouts";
+  if (fs::is_directory(printouts)) {
+    for (const auto& entry : fs::directory_iterator(printouts)) {
+      if (entry.path().extension() == ".pdf") documents.push_back(entry.path());
+    }
+  }
+  ASSERT_EQ(documents.size(), 1u) << "one printed score sheet expected in " << printouts;
+  if (run({"/usr/bin/pdftotext", documents[0].string(), (work_ / "sheet.txt").string()}, work_, 20s) == 0) {
+    const std::string sheet = read_file(work_ / "sheet.txt");
+    for (const char* expected : {"Firefly Meadow", "1. Luna", "300", "5. Spark", "60"}) {
+      EXPECT_NE(sheet.find(expected), std::string::npos) << expected << " not in the sheet:\n" << sheet;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orva
