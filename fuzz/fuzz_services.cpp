@@ -8,8 +8,9 @@
 //
 // Left out: sleep_ms (it only waits), and the message box and copy notice
 // (they only print). Printouts are saved in the data folder, never shown. Two arguments are narrowed so that a single call
-// cannot ask for gigabytes: bitmap sizes to at most 300 x 300 and memory
-// blocks to at most 1 MiB; every other register is taken as it comes.
+// cannot ask for gigabytes or minutes: bitmap sizes to at most 300 x 300,
+// memory blocks to at most 1 MiB and scaled-copy sources to at most
+// 2048 x 2048; every other register is taken as it comes.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <algorithm>
@@ -117,6 +118,12 @@ void narrow_arguments(RegisterFile& r, uint8_t n) {
     r.set_w(0x8C, static_cast<uint16_t>(std::clamp<int32_t>(r.sw(0x8C), -300, 300)));
   } else if (n == SVC_BLOCK_ALLOC) {
     r.set_d(0x3C, r.d(0x3C) & 0xFFFFF);
+  } else if (n == SVC_STRETCH_BLIT || n == SVC_STRETCH_BLIT_KEYED) {
+    // The smooth copy (negative source width) visits every source pixel
+    // under the visible destination: a 30000 x 30000 source is a billion
+    // visits, seconds of work that is the call's meaning, not a hang.
+    r.set_w(0x86, static_cast<uint16_t>(std::clamp<int32_t>(r.sw(0x86), -2048, 2048)));
+    r.set_w(0x84, static_cast<uint16_t>(std::clamp<int32_t>(r.sw(0x84), -2048, 2048)));
   }
 }
 
