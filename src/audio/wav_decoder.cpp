@@ -24,6 +24,30 @@ std::unique_ptr<SoundBuffer> fail(std::string* error, std::string text) {
   return nullptr;
 }
 
+uint32_t read_u32(const uint8_t* p) {
+  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
+}
+
+// SDL's loader allocates a "data" chunk at the size its header declares
+// before it notices that the file is shorter. The copy handed to it declares
+// no more than the bytes that are there.
+void clamp_data_chunk(std::vector<uint8_t>& file) {
+  size_t at = 12;  // after "RIFF", the size and "WAVE"
+  while (at + 8 <= file.size()) {
+    const uint32_t declared = read_u32(&file[at + 4]);
+    const size_t present = file.size() - (at + 8);
+    if (std::memcmp(&file[at], "data", 4) == 0) {
+      if (declared > present) {
+        const auto n = static_cast<uint32_t>(present);
+        for (int i = 0; i < 4; ++i) file[at + 4 + i] = static_cast<uint8_t>(n >> (8 * i));
+      }
+      return;
+    }
+    if (declared > present) return;
+    at += 8 + size_t{declared} + (declared & 1);
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32_t rate,
@@ -31,7 +55,9 @@ std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32
   if (size == 0 || data == nullptr) return fail(error, "no sound data");
   if (size > MAX_WAV_BYTES) return fail(error, "sound data too large");
 
-  SDL_RWops* rw = SDL_RWFromConstMem(data, static_cast<int>(size));
+  std::vector<uint8_t> file(data, data + size);
+  clamp_data_chunk(file);
+  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
   if (!rw) return fail(error, SDL_GetError());
   SDL_AudioSpec wav_format{};
   WavBytes pcm;

@@ -9,6 +9,7 @@
 #include "shell/presentation.h"
 #include "shell/runtime.h"
 #include "shell/startup.h"
+#include "shell/window_notifications.h"
 #include "vm/event_codes.h"
 
 namespace orva {
@@ -35,6 +36,9 @@ bool RuntimeHost::take_close_request() { return rt_.shell.close_requested.exchan
 bool RuntimeHost::close_request_pending() { return rt_.shell.close_requested.load(); }
 
 uint16_t RuntimeHost::run_event(uint16_t code, int32_t p1, int32_t p2, int32_t p3) {
+  // The screen bitmap changes only here, between runs, never while the image
+  // draws into it: the window notifications leave their changes for now.
+  apply_screen_changes(rt_);
   if (!trace_) return vm_run_event(rt_.machine, code, p1, p2, p3);
   const ExecResult r = vm_run_event_bounded(rt_.machine, code, p1, p2, p3, UINT64_MAX);
   const char* name = event_name(code);
@@ -48,6 +52,7 @@ uint16_t RuntimeHost::run_event(uint16_t code, int32_t p1, int32_t p2, int32_t p
 void RuntimeHost::flush_screen() { orva::flush_screen(rt_); }
 
 void RuntimeHost::start_handled() {
+  apply_screen_changes(rt_);
   // The size first: the tick reads it once it sees size_pending.
   Bitmap& screen = rt_.graphics.bitmaps.slots[SCREEN_BITMAP];
   screen.logical_width = static_cast<uint16_t>(rt_.shell.requested_width.load());

@@ -1,7 +1,8 @@
 // Binds the machine and the VM thread to the rest of the runtime: service
 // calls go to the dispatcher, messages to the message box, the debug log to
 // its file, QUIT to the VM thread's quit state, and the VM thread's flush,
-// start and shutdown steps to the shell.
+// start and shutdown steps to the shell. Screen changes the window left
+// are applied before every run.
 #pragma once
 
 #include <cstdio>

@@ -17,7 +17,6 @@
 #include "shell/message_box.h"
 #include "shell/presentation.h"
 #include "shell/runtime.h"
-#include "shell/screen_change_host.h"
 #include "shell/screen_paint.h"
 #include "shell/script_player.h"
 #include "shell/shell_events.h"
@@ -173,8 +172,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   ShellEvents events(rt);
   rt.platform->set_event_sink(&events);
   rt.platform->create_window(rt.files.folders.display_name);
-  ScreenChangeHost screen_host(rt, host);
-  VmThread vm_thread(rt.vm, screen_host);
+  VmThread vm_thread(rt.vm, host);
   std::thread([&vm_thread] { vm_thread.run(); }).detach();
   rt.shell.startup_stage.store(1);
   rt.vm.queue.wake();

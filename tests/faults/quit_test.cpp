@@ -20,7 +20,6 @@
 #include "platform/headless_platform.h"
 #include "shell/runtime.h"
 #include "shell/runtime_host.h"
-#include "shell/screen_change_host.h"
 #include "shell/service_registry.h"
 #include "shell/startup.h"
 #include "shell/window_services.h"
@@ -116,8 +115,7 @@ StartedRuntime start_runtime(Platform& platform, const std::string& source) {
   auto* host = new RuntimeHost(*rt);
   host->set_debug_log(nullptr);
   rt->machine.host = host;
-  auto* screen_host = new ScreenChangeHost(*rt, *host);
-  auto* thread = new VmThread(rt->vm, *screen_host);
+  auto* thread = new VmThread(rt->vm, *host);
   std::thread([thread] { thread->run(); }).detach();
   platform.create_window("Test");
   rt->shell.startup_stage.store(1);
