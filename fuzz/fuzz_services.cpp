@@ -85,7 +85,7 @@ std::vector<uint8_t> tiny_midi() {
 struct World {
   fuzz::ScratchFolder folder{"services"};
   ServiceTable table;
-  std::vector<uint8_t> image = fuzz::header_only_image(ZERO_AREA, STACK_AREA);
+  std::vector<uint8_t> image = header_only_image(ZERO_AREA, STACK_AREA);
   std::vector<uint8_t> fonts = fuzz::small_font_file(2, 5, 7);
   uint32_t runs = 0;
 

@@ -24,19 +24,6 @@ inline void put_u32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
   for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-// An image of version 5.0 holding only its header, with the given zero and
-// stack areas.
-inline std::vector<uint8_t> header_only_image(uint32_t zero_area, uint32_t stack_area) {
-  std::vector<uint8_t> bytes(IMAGE_HEADER_SIZE, 0);
-  std::memcpy(bytes.data(), "ZUBO", 4);
-  bytes[4] = 0x42;
-  bytes[6] = 5;
-  put_u32(bytes, 8, IMAGE_HEADER_SIZE);
-  put_u32(bytes, 12, zero_area);
-  put_u32(bytes, 16, stack_area);
-  return bytes;
-}
-
 // Service calls go to the runtime's table as opcode 250 sends them; what
 // would reach the user is dropped.
 class DispatchingHost : public MachineHost {

@@ -34,6 +34,22 @@ bool parse_image_header(std::span<const uint8_t> bytes, ImageHeader& out) {
   return true;
 }
 
+std::vector<uint8_t> header_only_image(uint32_t zero_area_size, uint32_t stack_area_size, uint8_t version_major,
+                                       uint8_t version_minor) {
+  std::vector<uint8_t> bytes(IMAGE_HEADER_SIZE, 0);
+  std::memcpy(bytes.data(), "ZUBO", 4);
+  bytes[4] = 0x42;
+  bytes[6] = version_major;
+  bytes[7] = version_minor;
+  auto put32 = [&bytes](int at, uint32_t v) {
+    for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  put32(8, IMAGE_HEADER_SIZE);
+  put32(12, zero_area_size);
+  put32(16, stack_area_size);
+  return bytes;
+}
+
 LoadStatus load_image_bytes(Machine& m, std::span<const uint8_t> file) {
   ImageHeader h;
   if (!parse_image_header(file, h)) return LoadStatus::HeaderShort;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "vm/machine.h"
 
@@ -35,6 +36,11 @@ enum class LoadStatus : uint8_t {
 const char* load_status_message(LoadStatus s);
 
 bool parse_image_header(std::span<const uint8_t> bytes, ImageHeader& out);
+
+// The 20 header bytes of an image of the given version and sizes; its image
+// size is the header alone.
+std::vector<uint8_t> header_only_image(uint32_t zero_area_size, uint32_t stack_area_size,
+                                       uint8_t version_major = 5, uint8_t version_minor = 0);
 
 // Builds VM memory from the bytes of an image file: checks the header, lays
 // out image, zero area and stack area, sets the image record (stack base,

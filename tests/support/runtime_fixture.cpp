@@ -10,30 +10,10 @@
 
 namespace orva::test {
 
-namespace {
-
-void put_u32(std::vector<uint8_t>& bytes, size_t at, uint32_t v) {
-  for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<uint8_t>(v >> (8 * i));
-}
-
-// A header-only image of version 5.0 with the given zero and stack areas.
-std::vector<uint8_t> minimal_image(uint32_t zero_area, uint32_t stack_area) {
-  std::vector<uint8_t> bytes(IMAGE_HEADER_SIZE, 0);
-  std::memcpy(bytes.data(), "ZUBO", 4);
-  bytes[4] = 0x42;
-  bytes[6] = 5;
-  put_u32(bytes, 8, IMAGE_HEADER_SIZE);
-  put_u32(bytes, 12, zero_area);
-  put_u32(bytes, 16, stack_area);
-  return bytes;
-}
-
-}  // namespace
-
 void ServiceTestHost::service_call(Machine&, uint8_t number) { dispatch_service(rt_, number); }
 
 RuntimeFixture::RuntimeFixture() : rt_(std::make_unique<Runtime>()), host_(*rt_) {
-  const LoadStatus status = load_image_bytes(rt_->machine, minimal_image(ZERO_AREA, STACK_AREA));
+  const LoadStatus status = load_image_bytes(rt_->machine, header_only_image(ZERO_AREA, STACK_AREA));
   EXPECT_EQ(status, LoadStatus::Ok);
   rt_->machine.host = &host_;
   build_service_table(rt_->services);
