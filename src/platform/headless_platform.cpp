@@ -96,18 +96,7 @@ void HeadlessPlatform::invalidate(const PixelRect& rect) {
   });
 }
 
-void HeadlessPlatform::run_pending_steps() {
-  for (;;) {
-    std::function<void()> step;
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      if (steps_.empty()) return;
-      step = std::move(steps_.front());
-      steps_.pop_front();
-    }
-    step();
-  }
-}
+void HeadlessPlatform::run_pending_steps() { run_queued_steps(lock_, steps_); }
 
 int HeadlessPlatform::run_main_loop(MainLoopClient& client) {
   using clock = std::chrono::steady_clock;

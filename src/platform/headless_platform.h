@@ -15,6 +15,7 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/main_thread_steps.h"
 #include "platform/platform.h"
 
 namespace orva {
@@ -73,7 +74,7 @@ class HeadlessPlatform final : public Platform {
   int width_, height_;
   std::mutex lock_;
   std::condition_variable cv_;
-  std::deque<std::function<void()>> steps_;
+  MainThreadSteps steps_;
   MainLoopClient* client_ = nullptr;
   PlatformEventSink* sink_ = nullptr;
   HeadlessWindow window_;

@@ -473,18 +473,7 @@ void SdlPlatform::handle(const SDL_Event& ev, MainLoopClient& client) {
   if (sink_) run_command(sink_->input(e), client);
 }
 
-void SdlPlatform::run_pending_steps() {
-  for (;;) {
-    std::function<void()> step;
-    {
-      std::lock_guard<std::mutex> guard(lock_);
-      if (steps_.empty()) return;
-      step = std::move(steps_.front());
-      steps_.pop_front();
-    }
-    step();
-  }
-}
+void SdlPlatform::run_pending_steps() { run_queued_steps(lock_, steps_); }
 
 void SdlPlatform::serve_paint_requests(MainLoopClient& client) {
   bool painted = false;

@@ -17,6 +17,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/main_thread_steps.h"
 #include "platform/platform.h"
 
 namespace orva {
@@ -104,7 +105,7 @@ class SdlPlatform final : public Platform {
   std::string title_;
 
   std::mutex lock_;  // guards steps_, paint_requests_, stopping_, status_
-  std::deque<std::function<void()>> steps_;
+  MainThreadSteps steps_;
   std::deque<PixelRect> paint_requests_;
   bool stopping_ = false;
   int status_ = 0;
