@@ -49,6 +49,9 @@ ORVA_INLINE void sync_in(Cpu& c) {
 
 #define NEXT DISPATCH()
 
+// Steps `pc` over n bytes; the address wraps at 2^32 like every VM address.
+#define STEP_OVER(n) (pc = static_cast<uint32_t>(pc + (n)))
+
 #define CHECK_FORM(opcode, low, form) \
   static_assert(table_form(opcode, low) == Form::form, "handler form differs from the instruction table")
 
@@ -56,9 +59,9 @@ ORVA_INLINE void sync_in(Cpu& c) {
 #define STEP_CASE(label, opcode, low, form, ...)   \
   label {                                          \
     CHECK_FORM(opcode, low, form);                 \
-    const Operands<Form::form> o(code, low_byte);  \
+    const Operands<Form::form> o(CODE, low_byte);  \
     __VA_ARGS__(c, o);                             \
-    pc += Operands<Form::form>::length;            \
+    STEP_OVER(Operands<Form::form>::length);       \
     NEXT;                                          \
   }
 
@@ -66,7 +69,7 @@ ORVA_INLINE void sync_in(Cpu& c) {
 #define JUMP_CASE(label, opcode, low, form, ...)   \
   label {                                          \
     CHECK_FORM(opcode, low, form);                 \
-    const Operands<Form::form> o(code, low_byte);  \
+    const Operands<Form::form> o(CODE, low_byte);  \
     pc = __VA_ARGS__(c, o, pc);                    \
     NEXT;                                          \
   }
@@ -102,8 +105,8 @@ ORVA_INLINE void sync_in(Cpu& c) {
     static_assert(table_entry(opcode, base + k).form == Form::S_ADDR &&                       \
                       table_entry(opcode, base + k).first == base,                           \
                   "address-form group differs from the instruction table");                    \
-    handler<__VA_ARGS__ __VA_OPT__(, ) AddressForm::af>(c, code);                               \
-    pc += address_form_length(AddressForm::af);                                              \
+    handler<__VA_ARGS__ __VA_OPT__(, ) AddressForm::af>(c, CODE);                               \
+    STEP_OVER(address_form_length(AddressForm::af));                                          \
     NEXT;                                                                                      \
   }
 #define GROUP5(opcode, base, handler, ...)                 \
@@ -116,7 +119,7 @@ ORVA_INLINE void sync_in(Cpu& c) {
 template <bool BUDGETED>
 ExecResult execute(Machine& m, uint64_t budget) {
   Cpu c{m, m.memory.base(), m.regs.data(), m.cw, m.signed_mode};
-  uint32_t pc = D(c, reg::PC);
+  uint64_t pc = D(c, reg::PC);
   uint64_t executed = 0;
   ExecStatus status = ExecStatus::Halted;
 
@@ -153,18 +156,25 @@ ExecResult execute(Machine& m, uint64_t budget) {
       &&op_232, &&op_233, &&op_234, &&op_235, &&op_236, &&op_237, &&op_238, &&op_239,
       &&op_240, &&op_241, &&op_242, &&op_243, &&op_244, &&op_245, &&op_246, &&op_247,
       &&op_248, &&op_249, &&op_250, &&op_251, &&op_252, &&op_253, &&op_254, &&op_255};
-  const uint8_t* code = nullptr;
   uint8_t low_byte = 0;
 
+// The instruction's bytes in VM memory. `pc` is a 32-bit address held in a
+// 64-bit local (every update wraps it to 32 bits), so it indexes VM memory
+// without a zero extension and no separate code pointer has to be kept.
+#define CODE (c.mem + pc)
+
+// One 8-byte read gives both bytes of the opcode word (the guard tail of VM
+// memory covers it at any address; the bytes past the word are not used).
+// D[0C] holds the address of every instruction while it runs.
 #define DISPATCH()                                 \
   do {                                             \
     if (BUDGETED && executed == budget)            \
       goto out_of_budget;                          \
     if constexpr (BUDGETED) ++executed;            \
     set_D(c, reg::PC, pc);                         \
-    code = c.mem + pc;                             \
-    low_byte = code[0];                            \
-    goto* dispatch[code[1]];                       \
+    const uint64_t head = code_u64(CODE, 0);       \
+    low_byte = static_cast<uint8_t>(head);         \
+    goto* dispatch[(head >> 8) & 0xFF];            \
   } while (false)
 
   DISPATCH();
@@ -210,7 +220,7 @@ ExecResult execute(Machine& m, uint64_t budget) {
       op_87: {
         CHECK_FORM(86, 0, GENERAL);
         CHECK_FORM(87, 0, GENERAL);
-        pc += general_instruction(c, code, static_cast<uint16_t>(code[1] << 8 | low_byte));
+        STEP_OVER(general_instruction(c, CODE, static_cast<uint16_t>(CODE[1] << 8 | low_byte)));
         NEXT;
       }
 
@@ -237,7 +247,7 @@ ExecResult execute(Machine& m, uint64_t budget) {
         sync_out(c);
         trap_or_hold(c, low_byte, pc);
         sync_in(c);
-        pc += 2;
+        STEP_OVER(2);
         NEXT;
       }
       op_124: {
@@ -250,7 +260,7 @@ ExecResult execute(Machine& m, uint64_t budget) {
         } else if (low_byte == 1) {
           checksum(c);
         }
-        pc += 2;
+        STEP_OVER(2);
         NEXT;
       }
 
@@ -323,12 +333,12 @@ ExecResult execute(Machine& m, uint64_t budget) {
           m.host->service_call(m, low_byte);
           sync_in(c);
         }
-        pc += 2;
+        STEP_OVER(2);
         NEXT;
       }
       op_251: {
         CHECK_FORM(251, 0, S_A32);
-        pc = call_or_jump(c, code, low_byte, pc);
+        pc = call_or_jump(c, CODE, low_byte, pc);
         NEXT;
       }
       JOP(252, A32, call_memory_word)
@@ -445,7 +455,7 @@ ExecResult execute(Machine& m, uint64_t budget) {
           SUB(254, 240, S_X, widen_float)
           SUB(254, 241, S_X, narrow_double)
           default:  // reserved: a 2-byte no-operation
-            pc += 2;
+            STEP_OVER(2);
             NEXT;
         }
         NEXT;
@@ -536,7 +546,7 @@ ExecResult execute(Machine& m, uint64_t budget) {
           GROUP5(255, 107, memory_unary, uint64_t, Unary::NOT)
           GROUP5(255, 112, memory_test, uint64_t)
           default:  // reserved: a 2-byte no-operation
-            pc += 2;
+            STEP_OVER(2);
             NEXT;
         }
         NEXT;
