@@ -1,5 +1,8 @@
 #include "graphics/blit_rows.h"
 
+#include <bit>
+#include <cstring>
+
 #include "graphics/pixel_write.h"
 
 // The row loops have an AVX2 clone chosen at load time through an ifunc
@@ -21,12 +24,8 @@ namespace orva {
 
 namespace {
 
-// x / 255 for a 16-bit x: the vectoriser turns the division by a constant
-// into a high multiply on 16-bit lanes.
-inline uint16_t divide_by_255(uint16_t x) { return static_cast<uint16_t>(x / 255); }
-
 inline uint8_t blend_lane(uint8_t d, uint8_t s, uint16_t u, uint16_t v) {
-  return static_cast<uint8_t>(divide_by_255(static_cast<uint16_t>(d * u + s * v + 127)));
+  return static_cast<uint8_t>(static_cast<uint16_t>(d * u + s * v + 127) / 255);
 }
 
 template <bool Keyed, bool Invert>
@@ -56,35 +55,91 @@ ORVA_DIRECT_ROW(direct_row_inverted, false, true)
 ORVA_DIRECT_ROW(direct_row_keyed_inverted, true, true)
 #undef ORVA_DIRECT_ROW
 
-// Blending a byte with itself leaves it as it is: (d * u + d * v + 127) / 255
-// = d. A blended row therefore first fills a scratch row with the source's
-// colour bytes and the destination's own spare byte (and the whole
-// destination pixel where the mask is set), then blends all four bytes of
-// every pixel in one plain byte loop that the vectoriser packs into 16-bit
-// lanes.
-constexpr int32_t BLEND_CHUNK = 256;  // pixels
+// The blended rows see a pixel as two 16-bit halves, each holding two bytes
+// (little-endian: the first half is the spare byte and red, the second green
+// and blue). Both bytes of a half are mixed in the half itself, the low one
+// as (x & 0xFF), the high one as (x >> 8), so that the vectoriser works on
+// 16-bit lanes straight from memory with no unpacking: two products, the sum
+// and the division (blend_sum_over_255) of each byte fit 16 bits.
+static_assert(std::endian::native == std::endian::little, "pixel halves are read as little-endian words");
 
-inline void blend_bytes_into(uint8_t* d, const uint8_t* s, int32_t count, uint16_t u, uint16_t v) {
-  for (int32_t i = 0; i < count; ++i) d[i] = blend_lane(d[i], s[i], u, v);
+inline uint16_t load_pixel_half(const uint8_t* p) {
+  uint16_t v;
+  std::memcpy(&v, p, 2);
+  return v;
 }
+inline void store_pixel_half(uint8_t* p, uint16_t v) { std::memcpy(p, &v, 2); }
+
+// The low byte mixed with the weights lo_u (destination) and lo_v (source),
+// the high byte with u and v.
+inline uint16_t blend_half(uint16_t d, uint16_t s, uint16_t lo_u, uint16_t lo_v, uint16_t u, uint16_t v) {
+  const auto lo = static_cast<uint16_t>((d & 0xFF) * lo_u + (s & 0xFF) * lo_v + 128);
+  const auto hi = static_cast<uint16_t>((d >> 8) * u + (s >> 8) * v + 128);
+  return static_cast<uint16_t>(blend_sum_over_255(lo) | blend_sum_over_255(hi) << 8);
+}
+
+// The same with a fixed source: lo_c and hi_c are the source's products plus
+// 128.
+inline uint16_t blend_half_fixed(uint16_t d, uint16_t lo_u, uint16_t lo_c, uint16_t u, uint16_t hi_c) {
+  const auto lo = static_cast<uint16_t>((d & 0xFF) * lo_u + lo_c);
+  const auto hi = static_cast<uint16_t>((d >> 8) * u + hi_c);
+  return static_cast<uint16_t>(blend_sum_over_255(lo) | blend_sum_over_255(hi) << 8);
+}
+
+// The spare byte is mixed with the weights u + v and 255 - u - v, that is 255
+// and 0: (d * 255 + 127) / 255 = d, it comes out as it was. They are written
+// from the level rather than as constants so that the compiler cannot
+// simplify that byte's arithmetic away, and keeps all four bytes alike in
+// the same vector.
+struct SpareWeights {
+  uint16_t u, v;
+  explicit SpareWeights(uint16_t level_u, uint16_t level_v)
+      : u(static_cast<uint16_t>(level_u + level_v)), v(static_cast<uint16_t>(255 - level_u - level_v)) {}
+};
+
+template <bool Invert>
+__attribute__((always_inline)) inline void blend_pixels(uint8_t* __restrict dst, const uint8_t* __restrict src,
+                                                       int32_t n, uint16_t u, uint16_t v) {
+  const SpareWeights spare(u, v);
+  for (int32_t k = 0; k < n; ++k) {
+    uint8_t* d = dst + ptrdiff_t(k) * BYTES_PER_PIXEL;
+    const uint8_t* s = src + ptrdiff_t(k) * BYTES_PER_PIXEL;
+    uint16_t s0 = load_pixel_half(s), s1 = load_pixel_half(s + 2);
+    if constexpr (Invert) {
+      s0 = static_cast<uint16_t>(~s0);
+      s1 = static_cast<uint16_t>(~s1);
+    }
+    store_pixel_half(d, blend_half(load_pixel_half(d), s0, spare.u, spare.v, u, v));
+    store_pixel_half(d + 2, blend_half(load_pixel_half(d + 2), s1, u, v, u, v));
+  }
+}
+
+// Blending a byte with itself leaves it as it is: (d * u + d * v + 127) / 255
+// = d. A keyed row therefore first fills a scratch row with the source's
+// pixels, and the destination's own pixel where the mask is set, then blends
+// that row in: the key test stays out of the blending loop, whose two bytes
+// per 16-bit lane would not line up with one mask byte per pixel.
+constexpr int32_t BLEND_CHUNK = 256;  // pixels
 
 template <bool Keyed, bool Invert>
 __attribute__((always_inline)) inline void blended_row_body(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
                                                            int32_t n, uint16_t u, uint16_t v) {
-  alignas(32) uint8_t sources[BLEND_CHUNK * BYTES_PER_PIXEL];
-  for (int32_t k0 = 0; k0 < n; k0 += BLEND_CHUNK) {
-    const int32_t m = n - k0 < BLEND_CHUNK ? n - k0 : BLEND_CHUNK;
-    uint8_t* d = dst + ptrdiff_t(k0) * BYTES_PER_PIXEL;
-    const uint8_t* s = src + ptrdiff_t(k0) * BYTES_PER_PIXEL;
-    for (int32_t k = 0; k < m; ++k) {
-      const uint32_t dw = load_pixel_word(d + 4 * k);
-      uint32_t sw = load_pixel_word(s + 4 * k);
-      if constexpr (Invert) sw = ~sw;
-      uint32_t w = (dw & PIXEL_SPARE_MASK) | (sw & PIXEL_COLOUR_MASK);
-      if constexpr (Keyed) w = mask[k0 + k] ? dw : w;
-      store_pixel_word(sources + 4 * k, w);
+  if constexpr (!Keyed) {
+    blend_pixels<Invert>(dst, src, n, u, v);
+  } else {
+    alignas(32) uint8_t sources[BLEND_CHUNK * BYTES_PER_PIXEL];
+    for (int32_t k0 = 0; k0 < n; k0 += BLEND_CHUNK) {
+      const int32_t m = n - k0 < BLEND_CHUNK ? n - k0 : BLEND_CHUNK;
+      uint8_t* d = dst + ptrdiff_t(k0) * BYTES_PER_PIXEL;
+      const uint8_t* s = src + ptrdiff_t(k0) * BYTES_PER_PIXEL;
+      for (int32_t k = 0; k < m; ++k) {
+        const uint32_t dw = load_pixel_word(d + 4 * k);
+        uint32_t sw = load_pixel_word(s + 4 * k);
+        if constexpr (Invert) sw = ~sw;
+        store_pixel_word(sources + 4 * k, mask[k0 + k] ? dw : sw);
+      }
+      blend_pixels<false>(d, sources, m, u, v);
     }
-    blend_bytes_into(d, sources, m * int32_t(BYTES_PER_PIXEL), u, v);
   }
 }
 
@@ -101,6 +156,22 @@ ORVA_BLENDED_ROW(blended_row_keyed, true, false)
 ORVA_BLENDED_ROW(blended_row_inverted, false, true)
 ORVA_BLENDED_ROW(blended_row_keyed_inverted, true, true)
 #undef ORVA_BLENDED_ROW
+
+ORVA_ROW_CLONES void blended_fill(uint8_t* dst, int32_t n, uint32_t colour, BlendLevel level) {
+  const uint16_t u = level.u, v = level.v;
+  const SpareWeights spare(u, v);
+  const auto source_term = [&](uint8_t byte) { return static_cast<uint16_t>(byte * v + 128); };
+  // The spare byte's source term: its weight is 0.
+  const auto spare_c = static_cast<uint16_t>(128);
+  const uint16_t red_c = source_term(colour_red(colour));
+  const uint16_t green_c = source_term(colour_green(colour));
+  const uint16_t blue_c = source_term(colour_blue(colour));
+  for (int32_t k = 0; k < n; ++k) {
+    uint8_t* d = dst + ptrdiff_t(k) * BYTES_PER_PIXEL;
+    store_pixel_half(d, blend_half_fixed(load_pixel_half(d), spare.u, spare_c, u, red_c));
+    store_pixel_half(d + 2, blend_half_fixed(load_pixel_half(d + 2), u, green_c, u, blue_c));
+  }
+}
 
 template <bool Keyed, bool Invert, bool Blended>
 void stepped(uint8_t* dst, ptrdiff_t dst_step, const uint8_t* src, ptrdiff_t src_step, const uint8_t* mask,
@@ -143,5 +214,7 @@ SteppedRow stepped_row_for(bool keyed, bool invert, bool blended) {
        {stepped<true, true, false>, stepped<true, true, true>}}};
   return table[keyed][invert][blended];
 }
+
+void blend_fill_row(uint8_t* dst, int32_t n, uint32_t colour, BlendLevel level) { blended_fill(dst, n, colour, level); }
 
 }  // namespace orva

@@ -26,4 +26,16 @@ using SteppedRow = void (*)(uint8_t* dst, ptrdiff_t dst_step, const uint8_t* src
 ContiguousRow contiguous_row_for(bool keyed, bool invert, bool blended);
 SteppedRow stepped_row_for(bool keyed, bool invert, bool blended);
 
+// Blends the `n` pixels at dst (pixel k at dst + 4k) with the colour bytes of
+// `colour` (a colour value); the spare byte of the destination is kept.
+void blend_fill_row(uint8_t* dst, int32_t n, uint32_t colour, BlendLevel level);
+
+// The division of the blended rows. For a sum t = dst * u + src * v + 127 of
+// a blend (u + v = 255, so t is at most 65152), t / 255 is the high half of
+// the 16-bit product (t + 1) * 257: the rows add 128 instead of 127 and take
+// that half, which vector units compute on 16-bit lanes.
+inline uint16_t blend_sum_over_255(uint16_t sum_plus_one) {
+  return static_cast<uint16_t>((uint32_t{sum_plus_one} * 257) >> 16);
+}
+
 }  // namespace orva

@@ -25,23 +25,10 @@ void fill_row_direct(uint8_t* p, int32_t n, ptrdiff_t xstep, uint32_t colour) {
   for (int32_t k = 0; k < n; ++k, p += xstep) put_rgb(p, r, g, b);
 }
 
-// A run of pixels of one colour, the source of a blended contiguous fill.
-constexpr int32_t COLOUR_RUN = 256;
-struct ColourRun {
-  uint8_t bytes[COLOUR_RUN * BYTES_PER_PIXEL];
-  explicit ColourRun(uint32_t colour) {
-    for (int32_t k = 0; k < COLOUR_RUN; ++k) store_pixel_word(bytes + 4 * k, colour_to_pixel_word(colour));
-  }
-};
-
-void fill_row_blended(uint8_t* p, int32_t n, ptrdiff_t xstep, uint32_t colour, BlendLevel level,
-                      const ColourRun& run) {
+void fill_row_blended(uint8_t* p, int32_t n, ptrdiff_t xstep, uint32_t colour, BlendLevel level) {
   if (xstep == static_cast<ptrdiff_t>(BYTES_PER_PIXEL) || xstep == -static_cast<ptrdiff_t>(BYTES_PER_PIXEL)) {
     uint8_t* lo = xstep > 0 ? p : p - ptrdiff_t(n - 1) * BYTES_PER_PIXEL;
-    const ContiguousRow blend_row = contiguous_row_for(false, false, true);
-    for (int32_t k = 0; k < n; k += COLOUR_RUN) {
-      blend_row(lo + ptrdiff_t(k) * BYTES_PER_PIXEL, run.bytes, nullptr, std::min(COLOUR_RUN, n - k), level);
-    }
+    blend_fill_row(lo, n, colour, level);
     return;
   }
   const uint8_t r = colour_red(colour), g = colour_green(colour), b = colour_blue(colour);
@@ -55,8 +42,7 @@ void fill_clipped_area(const DrawTarget& t, int32_t left, int32_t top, int32_t r
   if (right <= left || bottom <= top) return;
   const int32_t n = right - left;
   if (level.active()) {
-    const ColourRun run(colour);
-    for (int32_t y = top; y < bottom; ++y) fill_row_blended(t.pixel(left, y), n, t.xstep, colour, level, run);
+    for (int32_t y = top; y < bottom; ++y) fill_row_blended(t.pixel(left, y), n, t.xstep, colour, level);
   } else {
     for (int32_t y = top; y < bottom; ++y) fill_row_direct(t.pixel(left, y), n, t.xstep, colour);
   }
