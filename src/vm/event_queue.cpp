@@ -52,16 +52,6 @@ bool EventQueue::post_locked(uint16_t code, int32_t p1, int32_t p2, int32_t p3) 
   return true;
 }
 
-void EventQueue::replace(const EventEntry& e) {
-  {
-    std::lock_guard<std::mutex> guard(lock_);
-    entries_[0] = e;
-    count_ = 1;
-    queued_.store(1, std::memory_order_release);
-  }
-  wake();
-}
-
 uint32_t EventQueue::count() const {
   std::lock_guard<std::mutex> guard(lock_);
   return count_;

@@ -44,7 +44,9 @@ class EventQueue {
   }
 
   // Replaces the whole queue by one event.
-  void replace(const EventEntry& e);
+  void replace(const EventEntry& e) {
+    replace_with(e, [] {});
+  }
 
   // Takes the oldest event if the lock is free right now (never waits).
   // Returns false when the queue is empty or busy.
