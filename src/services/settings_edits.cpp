@@ -83,22 +83,25 @@ int32_t append_line(SettingsText& s, std::string_view key, std::string_view rest
 int32_t add_item(SettingsText& s, std::string_view key, std::string_view item) {
   if (!s.has_text() || !usable_section(s)) return 0;
   const int32_t line = find_key(s, key);
-  if (line > 0) {
-    // The item goes after the line's last byte, before its line breaks; a
-    // line without any gets one.
-    int32_t content_end = s.cursor;
-    const int32_t line_end = s.cursor + line;
-    while (content_end < line_end && !is_line_break(s.at(content_end))) ++content_end;
-    const bool has_break = content_end < line_end;
-    const int64_t size = static_cast<int64_t>(item.size()) + (has_break ? 0 : 1);
-    if (size > INT32_MAX || !text_insert(s, content_end, static_cast<int32_t>(size))) return 0;
-    write_bytes(s, content_end, item);
-    if (!has_break) s.text[content_end + static_cast<int32_t>(item.size())] = '\n';
-    add_to_section_length(s, s.current_section, static_cast<int32_t>(size));
-  } else {
+  if (line == 0) {
     // The item starts with its space: "key=" + " 5".
     if (append_line(s, key, item) == NO_POSITION) return 0;
+    s.cursor = NO_POSITION;
+    return 1;
   }
+  // The item takes the place of the last byte of the line's run of line
+  // breaks and is followed by one line feed, so every other byte of the
+  // line stays as it was. A line without any line break (the end of a
+  // section edited by hand) would lose its last byte that way: there the
+  // item and a line feed go after it.
+  const int32_t line_end = s.cursor + line;
+  const bool ends_in_break = is_cr_or_lf(s.at(line_end - 1));
+  const int32_t at = ends_in_break ? line_end - 1 : line_end;
+  const int64_t size = static_cast<int64_t>(item.size()) + (ends_in_break ? 0 : 1);
+  if (size > INT32_MAX || !text_insert(s, line_end, static_cast<int32_t>(size))) return 0;
+  write_bytes(s, at, item);
+  s.text[at + static_cast<int32_t>(item.size())] = '\n';
+  add_to_section_length(s, s.current_section, static_cast<int32_t>(size));
   s.cursor = NO_POSITION;
   return 1;
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "settings_fixture.h"
+#include "support/case_names.h"
 
 namespace orva {
 namespace {
@@ -36,6 +37,108 @@ TEST_F(SettingsTest, EditsProduceExactlyTheBytesOfTheFile) {
   EXPECT_EQ(settings_save(s, g.fs, "settings.cfg"), 1);
   EXPECT_EQ(saved(), PLAYER + OPTIONS);
 }
+
+// One edit of a settings text, for the tables below.
+struct Edit {
+  enum Op { Select, AddSection, PutText, AddInt, AddString, DeleteKey } op;
+  const char* key;
+  const char* text = "";  // PutText's and AddString's value
+  uint32_t number = 0;    // AddInt's value (decimal)
+};
+
+int32_t apply(SettingsText& s, const Edit& e) {
+  switch (e.op) {
+    case Edit::Select: return settings_select(s, e.key);
+    case Edit::AddSection: return settings_add_section(s, e.key);
+    case Edit::PutText: return settings_put_text(s, e.key, e.text);
+    case Edit::AddInt: return settings_add_int(s, e.key, e.number, 0);
+    case Edit::AddString: return settings_add_string(s, e.key, e.text);
+    case Edit::DeleteKey: return settings_delete_key(s, e.key);
+  }
+  return -1;
+}
+
+struct EditCase {
+  const char* what;
+  std::string file;  // the file before the edits; empty: none
+  std::vector<Edit> edits;
+  std::string saved;  // the whole file after them, checksums included
+};
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.what; }
+
+class SettingsEditBytes : public SettingsTest, public ::testing::WithParamInterface<EditCase> {};
+
+// A file written by any version of the engine comes out of the same edits
+// with the same bytes. Items added to a key's line take the place of the
+// last byte of its line breaks and end with one line feed; where a line has
+// no line break at all (a file edited by hand), writing there would destroy
+// its last byte, so the item and a line feed go after it instead, and a new
+// line never joins such a line.
+TEST_P(SettingsEditBytes, GiveExactlyTheseBytes) {
+  const EditCase& c = GetParam();
+  if (!c.file.empty()) write_file(c.file);
+  settings_load(s, g.fs, "settings.cfg");
+  for (const Edit& e : c.edits) ASSERT_EQ(apply(s, e), 1) << "edit of " << e.key;
+  ASSERT_EQ(settings_save(s, g.fs, "settings.cfg"), 1);
+  EXPECT_EQ(saved(), c.saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, SettingsEditBytes,
+    ::testing::Values(
+        EditCase{"AddIntAfterAValueEndingInALineFeed",
+                 "",
+                 {{Edit::AddSection, "S"}, {Edit::PutText, "two", "x\n"}, {Edit::AddInt, "two", "", 5}},
+                 "[0x337CED2F=S]\ntwo=x\n 5\n"},
+        EditCase{"AddStringAfterAValueEndingInALineFeed",
+                 "",
+                 {{Edit::AddSection, "S"}, {Edit::PutText, "two", "x\n"}, {Edit::AddString, "two", "y"}},
+                 "[0xA26A0F39=S]\ntwo=x\n \"y\"\n"},
+        EditCase{"AddIntToALineEndingInCarriageReturnLineFeed",
+                 "[0xBC49CC59=S]\nk=1\r\nn=2\n",
+                 {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 2}},
+                 "[0x0585CB27=S]\nk=1\r 2\nn=2\n"},
+        EditCase{"AddIntToALineFollowedByBlankLines",
+                 "[0xE451FCFF=S]\nk=1\n\n\nn=2\n",
+                 {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 3}},
+                 "[0x205BF415=S]\nk=1\n\n 3\nn=2\n"},
+        EditCase{"AddIntToALineEndingInCarriageReturn",
+                 "[0x1654C0F5=S]\nk=1\rn=2\n",
+                 {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 3}},
+                 "[0x0D67FCFF=S]\nk=1 3\nn=2\n"},
+        EditCase{"AddIntTwiceOnANewKey",
+                 "",
+                 {{Edit::AddSection, "S"}, {Edit::AddInt, "k", "", 5}, {Edit::AddInt, "k", "", 7}},
+                 "[0xC83FB4F5=S]\nk= 5 7\n"},
+        EditCase{"NamesAndScoresOnOneLineEach",
+                 "",
+                 {{Edit::AddSection, "HighScores"},
+                  {Edit::AddString, "e0", "Ann"},
+                  {Edit::AddInt, "e0", "", 300},
+                  {Edit::AddString, "e1", "Bo"},
+                  {Edit::AddInt, "e1", "", 250}},
+                 "[0x86EF4EEA=HighScores]\ne0= \"Ann\" 300\ne1= \"Bo\" 250\n"},
+        EditCase{"PutTextAndDeleteKeyReplaceWholeLines",
+                 "[0xB249CC4D=S]\na=1\r\nb=2\n",
+                 {{Edit::Select, "S"}, {Edit::PutText, "a", "long"}, {Edit::DeleteKey, "b"}},
+                 "[0x0C7A30F5=S]\na=long\n"},
+        EditCase{"ALoadedFileWithoutEditsSavesUnchanged",
+                 "[0x83271A80=S]\nk= 5\r\n\r\nname= \"x\"\n[0xB1478EB9=T]\nt=1\n",
+                 {},
+                 "[0x83271A80=S]\nk= 5\r\n\r\nname= \"x\"\n[0xB1478EB9=T]\nt=1\n"},
+        EditCase{"AddIntToALastLineWithoutALineBreak",
+                 "[0x00000000=S]\nk= 5",
+                 {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 7}},
+                 "[0xC83FB4F5=S]\nk= 5 7\n"},
+        EditCase{"AddIntToALineThatRunsIntoTheNextHeader",
+                 "[0x00000000=A]\nk= 5[0x00000000=B]",
+                 {{Edit::Select, "A"}, {Edit::AddInt, "k", "", 7}},
+                 "[0xC83FB4E3=A]\nk= 5 7\n[0x3D0042B8=B]"},
+        EditCase{"PutTextOfANewKeyAfterALastLineWithoutALineBreak",
+                 "[0x00000000=S]\nk= 5",
+                 {{Edit::Select, "S"}, {Edit::PutText, "n", "1"}},
+                 "[0xBC70BB59=S]\nk= 5\nn=1\n"}),
+    test::WhatName{});
 
 TEST_F(SettingsTest, LoadStatuses) {
   EXPECT_EQ(settings_load(s, g.fs, "missing.cfg"), SETTINGS_NEW_TEXT);
