@@ -214,6 +214,28 @@ bool parse_step(std::string_view line, uint32_t previous_ms, ScriptStep& step, s
 
 }  // namespace
 
+std::string key_text(int key_code, const KeyModifiers& modifiers) {
+  if (!is_character_key(key_code) || modifiers.command || modifiers.option) return {};
+  if ((key_code & 0x7F) == KEY_SPACE) return " ";
+  const uint8_t vk = vk_for_key(key_code);
+  if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(modifiers.shift ? vk : vk - 'A' + 'a'));
+  // The digit row and the punctuation keys of a US keyboard: the character
+  // each types alone and with Shift.
+  static constexpr std::array<std::array<char, 3>, 21> TYPED = {{{'1', '1', '!'}, {'2', '2', '@'}, {'3', '3', '#'},
+                                                                  {'4', '4', '$'}, {'5', '5', '%'}, {'6', '6', '^'},
+                                                                  {'7', '7', '&'}, {'8', '8', '*'}, {'9', '9', '('},
+                                                                  {'0', '0', ')'}, {char(187), '=', '+'},
+                                                                  {char(189), '-', '_'}, {char(221), ']', '}'},
+                                                                  {char(219), '[', '{'}, {char(222), '\'', '"'},
+                                                                  {char(186), ';', ':'}, {char(220), '\\', '|'},
+                                                                  {char(188), ',', '<'}, {char(191), '/', '?'},
+                                                                  {char(190), '.', '>'}, {char(192), '`', '~'}}};
+  for (const auto& [key_vk, alone, shifted] : TYPED) {
+    if (static_cast<uint8_t>(key_vk) == vk) return std::string(1, modifiers.shift ? shifted : alone);
+  }
+  return {};
+}
+
 int script_key_code(std::string_view name_in) {
   const std::string name = lower(name_in);
   if (name.size() == 1) {
@@ -365,17 +387,13 @@ void ScriptPlayer::key(const ScriptStep& step, bool down, bool up) {
     e.kind = InputKind::KeyDown;
     handle(target_.input(e));
     // A character key's text follows its key-down, as the desktop delivers it.
-    if (is_character_key(step.key_code) && !step.modifiers.command && !step.modifiers.option) {
+    const std::string text = key_text(step.key_code, step.modifiers);
+    if (!text.empty()) {
       InputEvent t;
       t.kind = InputKind::Text;
       t.modifiers = step.modifiers;
-      const uint8_t vk = vk_for_key(step.key_code);
-      char c = step.key_code == KEY_SPACE ? ' ' : static_cast<char>(vk);
-      if (vk >= 'A' && vk <= 'Z' && !step.modifiers.shift) c = static_cast<char>(vk - 'A' + 'a');
-      if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z') || c == ' ') {
-        t.text = std::string(1, c);
-        handle(target_.input(t));
-      }
+      t.text = text;
+      handle(target_.input(t));
     }
   }
   if (up) {

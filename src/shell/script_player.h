@@ -83,6 +83,11 @@ struct Script {
 // a name it does not know.
 int script_key_code(std::string_view name);
 
+// The text a character key types on a US keyboard with `modifiers` held:
+// letters, digits, punctuation (Shift giving the upper character) and space;
+// nothing for other keys or while Ctrl or Alt is held.
+std::string key_text(int key_code, const KeyModifiers& modifiers);
+
 // Parses a whole script. On failure returns false and sets `error` to
 // "line N: reason".
 bool parse_script(std::string_view text, Script& out, std::string& error);
