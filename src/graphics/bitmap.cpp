@@ -140,9 +140,19 @@ std::optional<DrawSource> bitmap_view(Bitmap& b, uint32_t handle) {
   v.handle = handle;
   v.bitmap = &b;
   // The logical size as the pixels can hold it: the screen's logical size is
-  // set by the window and may run ahead of its allocation.
-  v.width = b.pixels ? std::min<int32_t>(b.logical_width, extent_x(b)) : 0;
-  v.height = b.pixels ? std::min<int32_t>(b.logical_height, extent_y(b)) : 0;
+  // set by the window and may run ahead of its allocation. The mapping below
+  // is laid out over this size.
+  const int32_t ex = b.pixels ? extent_x(b) : 0, ey = b.pixels ? extent_y(b) : 0;
+  v.logical_width = std::min<int32_t>(b.logical_width, ex);
+  v.logical_height = std::min<int32_t>(b.logical_height, ey);
+  // Along an axis that runs forward from the mapping's corner, pixels exist up
+  // to the allocation's extent, beyond the logical size when the window is
+  // smaller than the screen; along one that runs backward they end at the
+  // logical size. The clip stays as set, bounded by the pixels only.
+  const bool x_forward = b.orientation == 0 || b.orientation == 3 || b.orientation == 6 || b.orientation == 7;
+  const bool y_forward = b.orientation == 0 || b.orientation == 1 || b.orientation == 4 || b.orientation == 7;
+  v.width = x_forward ? ex : v.logical_width;
+  v.height = y_forward ? ey : v.logical_height;
   v.clip_left = std::clamp(b.clip_left, 0, v.width);
   v.clip_right = std::clamp(b.clip_right, 0, v.width);
   v.clip_top = std::clamp(b.clip_top, 0, v.height);
@@ -150,8 +160,8 @@ std::optional<DrawSource> bitmap_view(Bitmap& b, uint32_t handle) {
 
   // Steps and start for a pixel of `px` bytes in rows of `py` bytes. An empty
   // view keeps the start at the buffer (nothing is ever addressed through it).
-  const ptrdiff_t W = v.width, H = v.height;
-  const bool empty = W == 0 || H == 0;
+  const ptrdiff_t W = v.logical_width, H = v.logical_height;
+  const bool empty = v.width == 0 || v.height == 0;
   struct Mapping {
     ptrdiff_t xstep, ystep, start;
   };

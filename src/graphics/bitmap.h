@@ -130,16 +130,21 @@ struct ClipBox {
 };
 ClipBox bitmap_get_clip(const Bitmap& bitmap);
 
-// The view of a bitmap being written. `width` and `height` are the logical
-// size (never more than the pixels hold in the orientation's axes); the clip
-// lies inside them. Views are made only by resolving a bitmap, which sets
-// every field (they carry no initialisers, so that resolving costs no
-// clearing on the hot path of small blits).
+// The view of a bitmap being written. `width` and `height` bound the logical
+// columns and rows that have pixels behind them; the clip lies inside them.
+// They reach past the logical size where the screen's window is smaller than
+// its allocation: drawing there is kept and shows when the window grows.
+// `logical_width` and `logical_height` are the size the image sees, never
+// more than `width` and `height`. Views are made only by resolving a bitmap,
+// which sets every field (they carry no initialisers, so that resolving costs
+// no clearing on the hot path of small blits).
 struct DrawTarget {
   uint32_t handle;
   Bitmap* bitmap;
   int32_t width;
   int32_t height;
+  int32_t logical_width;
+  int32_t logical_height;
   int32_t clip_left, clip_top, clip_right, clip_bottom;
   uint8_t* start;   // logical (0, 0)
   ptrdiff_t xstep;  // bytes from one logical column to the next
@@ -150,7 +155,7 @@ struct DrawTarget {
     return x >= clip_left && x < clip_right && y >= clip_top && y < clip_bottom;
   }
   bool clip_empty() const { return clip_right <= clip_left || clip_bottom <= clip_top; }
-  // Only for (x, y) inside the logical size.
+  // Only for 0 <= x < width, 0 <= y < height.
   uint8_t* pixel(int32_t x, int32_t y) const { return start + x * xstep + y * ystep; }
 };
 
@@ -163,7 +168,7 @@ struct DrawSource : DrawTarget {
   ptrdiff_t mask_ystep;
 
   bool has_mask() const { return mask_start != nullptr; }
-  // Only when has_mask() and (x, y) inside the logical size.
+  // Only when has_mask() and 0 <= x < width, 0 <= y < height.
   uint8_t mask(int32_t x, int32_t y) const { return mask_start[x * mask_xstep + y * mask_ystep]; }
 };
 

@@ -15,7 +15,7 @@ void set_pixel(Runtime& rt, uint32_t handle, int32_t x, int32_t y, uint32_t colo
 std::optional<uint32_t> get_pixel(Runtime& rt, uint32_t handle, int32_t x, int32_t y) {
   const std::optional<DrawTarget> t = resolve_target(rt, handle);
   if (!t) return std::nullopt;
-  if (x < 0 || x >= t->width || y < 0 || y >= t->height) return std::nullopt;
+  if (x < 0 || x >= t->logical_width || y < 0 || y >= t->logical_height) return std::nullopt;
   return pixel_colour(t->pixel(x, y));
 }
 

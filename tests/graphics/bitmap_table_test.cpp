@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "graphics/blit.h"
 #include "graphics/drawing.h"
 #include "graphics_fixture.h"
@@ -234,6 +236,49 @@ TEST_F(BitmapTableTest, ScreenKeepsItsSizeWithinWhatABitmapCanHold) {
   screen_bitmap_create(rt.graphics.bitmaps, 0, 0);
   EXPECT_NE(bitmap_at(rt.graphics.bitmaps, SCREEN_BITMAP), nullptr);
   set_pixel(rt, SCREEN_BITMAP, 0, 0, WHITE);  // an empty screen ignores drawing
+}
+
+// A window smaller than the screen's allocation leaves the clip at the
+// allocation: drawing beyond the window is kept, copies from there read it,
+// and it shows once the window grows. Only reading a single pixel stops at
+// the window.
+TEST_F(BitmapTableTest, ScreenDrawingBeyondASmallerWindowIsKeptAndReadBack) {
+  const struct {
+    const char* name;
+    std::function<void(Runtime&, uint32_t sprite)> draw;  // draws RED at (12, 6)..(13, 7)
+  } cases[] = {
+      {"pixel", [](Runtime& r, uint32_t) { set_pixel(r, SCREEN_BITMAP, 12, 6, RED); }},
+      {"rectangle", [](Runtime& r, uint32_t) { fill_rect(r, SCREEN_BITMAP, 12, 6, 13, 7, RED, COLOUR_NONE); }},
+      {"line", [](Runtime& r, uint32_t) { draw_line(r, SCREEN_BITMAP, 12, 6, 12, 6, RED); }},
+      {"blit", [](Runtime& r, uint32_t sprite) { blit(r, SCREEN_BITMAP, 12, 6, sprite, 0, 0, 1, 1, false, false); }},
+      {"stretched blit",
+       [](Runtime& r, uint32_t sprite) { stretch_blit(r, SCREEN_BITMAP, 12, 6, 1, 1, sprite, 0, 0, 2, 2, false); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    make_screen(16, 8);
+    Bitmap& screen = bitmap(SCREEN_BITMAP);
+    screen.logical_width = 10;  // the window shrank; the clip stays as set
+    screen.logical_height = 5;
+    const uint32_t sprite = make_bitmap(2, 2, RED);
+    c.draw(rt, sprite);
+    EXPECT_EQ(at(SCREEN_BITMAP, 12, 6), RED);
+    EXPECT_EQ(get_pixel(rt, SCREEN_BITMAP, 12, 6), std::nullopt);
+
+    const uint32_t copy = make_bitmap(2, 2);
+    blit(rt, copy, 0, 0, SCREEN_BITMAP, 12, 6, 1, 1, false, false);
+    stretch_blit(rt, copy, 1, 0, 1, 1, SCREEN_BITMAP, 12, 6, 1, 1, false);
+    stretch_blit(rt, copy, 0, 1, 1, 1, SCREEN_BITMAP, 11, 6, 2, 1, false);  // copies column 12
+    EXPECT_EQ(at(copy, 0, 0), RED);
+    EXPECT_EQ(at(copy, 1, 0), RED);
+    EXPECT_EQ(at(copy, 0, 1), RED);
+
+    screen.logical_width = 16;  // the window grew back
+    screen.logical_height = 8;
+    EXPECT_EQ(get_pixel(rt, SCREEN_BITMAP, 12, 6), RED);
+    bitmap_free(rt.graphics.bitmaps, copy);
+    bitmap_free(rt.graphics.bitmaps, sprite);
+  }
 }
 
 TEST_F(BitmapTableTest, ScreenLogicalSizeBeyondItsPixelsIsNeverDrawnPast) {
