@@ -83,6 +83,8 @@ class SdlPlatform final : public Platform {
   void after_tick();
   void wake();
   void take_screenshot();
+  // The renderer and the texture (sdl_present.cpp).
+  bool create_renderer();
   bool ensure_texture(int width, int height);
   int density() const;
 
