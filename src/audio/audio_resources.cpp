@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "files/bounded_read.h"
 #include "files/file_lookup.h"
 #include "shell/runtime.h"
 
@@ -18,26 +19,12 @@ std::optional<std::string> sound_readable_path(Runtime& rt, std::string_view nam
 
 std::optional<std::vector<uint8_t>> read_audio_file(const std::string& path, size_t max_bytes,
                                                     std::string* error) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!f) {
-    if (error) *error = "cannot open " + path;
+  BoundedRead file = read_bounded(path, max_bytes);
+  if (!file.ok()) {
+    if (error) *error = read_failure_text(file.status, path, max_bytes);
     return std::nullopt;
   }
-  std::vector<uint8_t> bytes;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) {
-    if (bytes.size() + n > max_bytes) {
-      if (error) *error = path + " is too large";
-      return std::nullopt;
-    }
-    bytes.insert(bytes.end(), buf, buf + n);
-  }
-  if (std::ferror(f.get())) {
-    if (error) *error = "cannot read " + path;
-    return std::nullopt;
-  }
-  return bytes;
+  return std::move(file.bytes);
 }
 
 std::optional<std::vector<uint8_t>> read_audio_file_head(const std::string& path, size_t max_bytes) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 
 #include "audio/tempo_map.h"
 
@@ -132,9 +133,7 @@ bool read_track(Reader r, Parse& s) {
   return true;
 }
 
-}  // namespace
-
-std::optional<MidiSummary> read_midi_summary(const uint8_t* data, size_t size, std::string* error) {
+std::optional<MidiSummary> summarise(const uint8_t* data, size_t size, std::string* error) {
   auto refuse = [&](const std::string& text) -> std::optional<MidiSummary> {
     if (error) *error = text;
     return std::nullopt;
@@ -172,6 +171,17 @@ std::optional<MidiSummary> read_midi_summary(const uint8_t* data, size_t size, s
   const TempoMap map(out.division, out.tempo);
   if (map.seconds_at_tick(p.last_tick) > MAX_MIDI_SECONDS) return refuse("MIDI piece too long");
   return out;
+}
+
+}  // namespace
+
+std::optional<MidiSummary> read_midi_summary(const uint8_t* data, size_t size, std::string* error) {
+  try {
+    return summarise(data, size, error);
+  } catch (const std::bad_alloc&) {
+    if (error) *error = "no memory to read the MIDI file";
+    return std::nullopt;
+  }
 }
 
 double longest_track_beats(const MidiSummary& s) {

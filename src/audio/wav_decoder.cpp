@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace orva {
@@ -48,10 +49,7 @@ void clamp_data_chunk(std::vector<uint8_t>& file) {
   }
 }
 
-}  // namespace
-
-std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32_t rate,
-                                        std::string* error) {
+std::unique_ptr<SoundBuffer> decode(const uint8_t* data, size_t size, uint32_t rate, std::string* error) {
   if (size == 0 || data == nullptr) return fail(error, "no sound data");
   if (size > MAX_WAV_BYTES) return fail(error, "sound data too large");
 
@@ -91,6 +89,17 @@ std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32
   sound->samples.resize(frames * 2);
   std::memcpy(sound->samples.data(), work.data(), frames * 2 * sizeof(float));
   return sound;
+}
+
+}  // namespace
+
+std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32_t rate,
+                                        std::string* error) {
+  try {
+    return decode(data, size, rate, error);
+  } catch (const std::bad_alloc&) {
+    return fail(error, "no memory to decode the WAV sound");
+  }
 }
 
 }  // namespace orva

@@ -1,20 +1,32 @@
 #include "graphics/font_file_load.h"
 
-#include <optional>
+#include <cstdio>
+#include <new>
+#include <string>
 #include <utility>
-#include <vector>
 
-#include "files/file_lookup.h"
+#include "files/bounded_read.h"
+#include "platform/log_text.h"
 #include "shell/runtime.h"
 
 namespace orva {
 
 FontFileStatus font_file_load(Runtime& rt) {
   rt.text.fonts = FontFile{};
-  if (!resolve_for_read(rt.files, FONT_FILE_NAME, 0)) return FontFileStatus::Missing;
-  std::optional<std::vector<uint8_t>> bytes = read_resource_file(rt.files, FONT_FILE_NAME, 0);
-  if (!bytes) return FontFileStatus::Unreadable;
-  rt.text.fonts = font_file_parse(std::move(*bytes));
+  std::string path;
+  BoundedRead file = read_game_file(rt.files, FONT_FILE_NAME, 0, MAX_FONT_FILE_BYTES, &path);
+  if (path.empty()) return FontFileStatus::Missing;
+  if (!file.ok()) {
+    write_log_line(stderr, "orva: fonts: ", read_failure_text(file.status, path, MAX_FONT_FILE_BYTES));
+    return FontFileStatus::Unreadable;
+  }
+  try {
+    rt.text.fonts = font_file_parse(std::move(file.bytes));
+  } catch (const std::bad_alloc&) {
+    rt.text.fonts = FontFile{};
+    write_log_line(stderr, "orva: fonts: ", read_failure_text(ReadStatus::NoMemory, path, MAX_FONT_FILE_BYTES));
+    return FontFileStatus::Unreadable;
+  }
   return FontFileStatus::Loaded;
 }
 

@@ -15,7 +15,8 @@ inline constexpr std::string_view FONT_FILE_MISSING_MESSAGE = "FONTS file missin
 enum class FontFileStatus {
   Loaded,
   Missing,     // not found: start-up shows FONT_FILE_MISSING_MESSAGE and exits with status 0
-  Unreadable,  // found but not read whole: no fonts, nothing reported
+  Unreadable,  // found but not read whole (an I/O error, larger than MAX_FONT_FILE_BYTES,
+               // no memory): no fonts, one log line naming the file
 };
 
 // Reads `fonts` from the game's folders with path flags 0 (no subfolder, no

@@ -11,10 +11,11 @@
 namespace orva {
 namespace {
 
-// The error manager: where a fatal error jumps to, and the count of
-// warnings that mean the image data is damaged.
+// The error manager and the progress monitor: where a fatal error jumps to,
+// and the count of warnings that mean the image data is damaged.
 struct JpegTrap {
   jpeg_error_mgr manager;
+  jpeg_progress_mgr progress;
   std::jmp_buf jump;
   int corrupt_data_warnings;
 };
@@ -42,8 +43,22 @@ JpegTrap& trap_of(j_common_ptr info) { return *reinterpret_cast<JpegTrap*>(info-
 
 void jump_back(j_common_ptr info) { std::longjmp(trap_of(info).jump, 1); }
 
+// The first corrupt-data warning ends the load: the rows libjpeg would make
+// up after it are never used, and a huge picture cut short would otherwise
+// be decoded to its end in grey.
 void note_message(j_common_ptr info, int level) {
-  if (level < 0 && is_corrupt_data_warning(info->err->msg_code)) ++trap_of(info).corrupt_data_warnings;
+  if (level < 0 && is_corrupt_data_warning(info->err->msg_code)) {
+    ++trap_of(info).corrupt_data_warnings;
+    jump_back(info);
+  }
+}
+
+// A progressive file may hold any number of scans, each a pass over the
+// whole coefficient buffer; beyond JPEG_MAX_SCANS the file is refused.
+void check_scan_count(j_common_ptr info) {
+  if (!info->is_decompressor) return;
+  const auto* d = reinterpret_cast<j_decompress_ptr>(info);
+  if (d->input_scan_number > JPEG_MAX_SCANS) jump_back(info);
 }
 
 void print_nothing(j_common_ptr) {}
@@ -69,9 +84,14 @@ bool jpeg_start(JpegSession& s, const uint8_t* data, size_t size) {
   s.trap.manager.emit_message = note_message;
   s.trap.manager.output_message = print_nothing;
   s.trap.corrupt_data_warnings = 0;
+  s.trap.progress.progress_monitor = check_scan_count;
   if (setjmp(s.trap.jump)) return false;
   jpeg_create_decompress(&s.info);
   s.created = true;
+  // libjpeg keeps a progressive picture's coefficients for the whole image;
+  // a picture that needs more than this fails at the start instead.
+  s.info.mem->max_memory_to_use = JPEG_MAX_MEMORY_BYTES;
+  s.info.progress = &s.trap.progress;
   jpeg_mem_src(&s.info, data, static_cast<unsigned long>(size));
   if (jpeg_read_header(&s.info, TRUE) != JPEG_HEADER_OK) return false;
   // Refused before libjpeg sets up buffers for it.

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "files/atomic_write.h"
+#include "files/bounded_read.h"
 #include "files/file_lookup.h"
 #include "services/settings_operations.h"
 
@@ -89,7 +90,7 @@ int32_t settings_load(SettingsText& s, FileSystem& fs, std::string_view name) {
     new_empty_text(s);
     return SETTINGS_NEW_TEXT;
   }
-  if (length >= INT32_MAX) return SETTINGS_SHORT_OR_NO_MEMORY;
+  if (static_cast<unsigned long>(length) > MAX_SETTINGS_FILE_BYTES) return SETTINGS_SHORT_OR_NO_MEMORY;
   s.text.reset(new (std::nothrow) uint8_t[static_cast<size_t>(length) + 1]);
   if (!s.text) return SETTINGS_SHORT_OR_NO_MEMORY;
   s.capacity = static_cast<int32_t>(length) + 1;

@@ -1,17 +1,17 @@
 #include "shell/startup.h"
 
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "audio/audio_system.h"
+#include "files/bounded_read.h"
 #include "files/folders.h"
 #include "files/host_paths.h"
 #include "graphics/bitmap.h"
 #include "graphics/font_file_load.h"
+#include "platform/log_text.h"
 #include "services/dispatcher.h"
 #include "shell/service_registry.h"
 #include "shell/message_box.h"
@@ -41,11 +41,13 @@ bool load_program_image(Runtime& rt) {
   LoadStatus status = LoadStatus::NotFound;
   const auto path = find_existing(rt.files.folders.resource_folder, IMAGE_NAME);
   if (path) {
-    std::ifstream in(*path, std::ios::binary);
-    if (in) {
-      std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      status = load_image_bytes(rt.machine, bytes);
-    }
+    // Read whole, at most MAX_IMAGE_FILE_BYTES; a larger file is refused
+    // unread, with the message for memory the image cannot have.
+    const BoundedRead file = read_bounded(*path, MAX_IMAGE_FILE_BYTES);
+    if (file.ok()) status = load_image_bytes(rt.machine, file.bytes);
+    else if (file.status == ReadStatus::ReadFailed) status = LoadStatus::HeaderShort;
+    else if (file.status != ReadStatus::CannotOpen) status = LoadStatus::NoMemory;
+    if (!file.ok()) write_log_line(stderr, "orva: ", read_failure_text(file.status, *path, MAX_IMAGE_FILE_BYTES));
   }
   if (status == LoadStatus::Ok) {
     rt.vm.queue.clear();

@@ -51,4 +51,57 @@ inline std::vector<uint8_t> encode_jpeg(const Picture& p, int quality = 100) {
   return bytes;
 }
 
+// A grey picture as a progressive JPEG with one scan per coefficient: 64
+// scans, or 128 when each coefficient comes in two successive-approximation
+// halves. Both are valid files; they differ only in how many scans they hold.
+inline std::vector<uint8_t> encode_progressive_jpeg(uint32_t width, uint32_t height, bool refine) {
+  std::vector<jpeg_scan_info> script;
+  const int first_al = refine ? 1 : 0;
+  for (int pass = 0; pass < (refine ? 2 : 1); ++pass) {
+    const int ah = pass == 0 ? 0 : 1, al = pass == 0 ? first_al : 0;
+    for (int k = 0; k < 64; ++k) script.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, k, k, ah, al});
+  }
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  info.scan_info = script.data();
+  info.num_scans = static_cast<int>(script.size());
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(width);
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(x * 7 + y * 13);
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+// The file with the frame header's picture size replaced: what a file that
+// claims a huge picture on a few bytes of data looks like.
+inline std::vector<uint8_t> with_frame_size(std::vector<uint8_t> file, uint16_t width, uint16_t height) {
+  for (size_t i = 0; i + 9 < file.size(); ++i) {
+    if (file[i] == 0xFF && (file[i + 1] == 0xC0 || file[i + 1] == 0xC2)) {
+      file[i + 5] = static_cast<uint8_t>(height >> 8);
+      file[i + 6] = static_cast<uint8_t>(height);
+      file[i + 7] = static_cast<uint8_t>(width >> 8);
+      file[i + 8] = static_cast<uint8_t>(width);
+      break;
+    }
+  }
+  return file;
+}
+
 }  // namespace orva::test

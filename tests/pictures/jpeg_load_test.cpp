@@ -3,6 +3,8 @@
 // ending the process.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <cstdlib>
 
 #include "graphics/jpeg_decode.h"
@@ -109,6 +111,40 @@ TEST_F(JpegLoadTest, FullTableFailsTheLoad) {
   const int in_use = slots_in_use();
   EXPECT_EQ(jpeg_decode_to_bitmap(bitmaps(), good), 0u);
   EXPECT_EQ(slots_in_use(), in_use);
+}
+
+long peak_resident_kib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+// Files of a few hundred bytes that claim a huge picture or make libjpeg work
+// without end: each fails, and the decoder never holds more than its memory
+// limit on the way (the peak resident size stays far below the gigabytes
+// the pictures would need).
+TEST_F(JpegLoadTest, FilesBeyondTheDecodingLimitsFailWithoutTakingTheirMemory) {
+  const std::vector<uint8_t> small_progressive = test::encode_progressive_jpeg(8, 8, false);
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {
+      {"progressive, claiming 16383 x 32767", test::with_frame_size(small_progressive, 16383, 32767)},
+      {"baseline, claiming 16383 x 32767", test::with_frame_size(test::encode_jpeg(quadrants(), 50), 16383, 32767)},
+      {"more progressive scans than allowed", test::encode_progressive_jpeg(8, 8, true)},
+  };
+  const int in_use = slots_in_use();
+  for (const Case& c : cases) {
+    EXPECT_LT(c.file.size(), 8192u) << c.what;
+    const long before = peak_resident_kib();
+    EXPECT_EQ(jpeg_decode_to_bitmap(bitmaps(), c.file), 0u) << c.what;
+    EXPECT_LT(peak_resident_kib() - before, 2 * (JPEG_MAX_MEMORY_BYTES >> 10)) << c.what;
+    EXPECT_EQ(slots_in_use(), in_use) << c.what;
+  }
+  // Progressive files within the limits load.
+  EXPECT_NE(jpeg_decode_to_bitmap(bitmaps(), small_progressive), 0u);
+  EXPECT_NE(jpeg_decode_to_bitmap(bitmaps(), test::encode_progressive_jpeg(16, 16, false)), 0u);
 }
 
 }  // namespace
