@@ -183,9 +183,11 @@ ORVA_INLINE void data_push_reg(Cpu& c, const Operands<Form::S_X>& o) {
 }
 template <typename T>
 ORVA_INLINE void data_pop_reg(Cpu& c, const Operands<Form::S_X>& o) {
+  // The register is written before DSP rises: a pop into DSP's own bytes
+  // leaves the popped value raised by the slot size.
   const Slot<T> v = data_top<Slot<T>>(c);
-  data_raise(c, sizeof(Slot<T>));
   rset<T>(c, o.x, static_cast<T>(v));
+  data_raise(c, sizeof(Slot<T>));
 }
 
 // ---- 64-bit loads and stores (opcode 255) ------------------------------------------------

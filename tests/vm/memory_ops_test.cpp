@@ -3,6 +3,8 @@
 // register pointers, the call stack, the data stack and 64-bit moves.
 #include <cstdint>
 #include <memory>
+#include <ostream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +229,34 @@ TEST_F(MemoryOpsTest, DataStackPushLowersDspBeforeFormingItsSource) {
   EXPECT_EQ(m32(DATA_STACK - 4), 0x01020304u);
   EXPECT_EQ(m.regs.d(reg::DSP), DATA_STACK - 4);
 }
+
+// A pop into a register writes the register before DSP rises, so a pop into
+// DSP's own bytes sees the popped value raised by the slot size.
+struct PopIntoDspCase {
+  const char* source;
+  uint32_t dsp;  // DSP after the run (DSP starts at DATA_STACK)
+  friend void PrintTo(const PopIntoDspCase& c, std::ostream* os) { print_source_case(c, os); }
+};
+
+class PopIntoDspTest : public VmFixture, public ::testing::WithParamInterface<PopIntoDspCase> {};
+
+TEST_P(PopIntoDspTest, WritesTheRegisterBeforeRaisingDsp) {
+  load(std::string(GetParam().source) + "\n        halt\n");
+  run_to_halt();
+  EXPECT_EQ(m.regs.d(reg::DSP), GetParam().dsp);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DataStack, PopIntoDspTest,
+    ::testing::Values(
+        // Pushing DSP and popping it back restores it.
+        PopIntoDspCase{"dpush.d dsp\n dpop.d dsp ; push and pop DSP", DATA_STACK},
+        PopIntoDspCase{"dpush.d 0x12340\n dpop.d dsp ; pop a value into DSP", 0x12344},
+        // 16-bit slot: the low half of DSP receives the value, then DSP + 2.
+        PopIntoDspCase{"dpush.w 0x1234\n dpop.w dsp ; pop into W of DSP", 0x21236},
+        // A byte pop writes only the low byte of DSP.
+        PopIntoDspCase{"dpush.w 0x0034\n dpop.b dsp ; pop into B of DSP", 0x2FF36}),
+    SourceName{});
 
 TEST_F(MemoryOpsTest, DataStackImmediatesAndRegisters) {
   load(R"(
