@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/log_text.h"
+
 namespace orva {
 
 namespace {
@@ -15,9 +17,7 @@ void audio_log(std::string_view line) {
     sink(line);
     return;
   }
-  std::string text(line);
-  text += '\n';
-  std::fwrite(text.data(), 1, text.size(), stderr);
+  write_log_line(stderr, "", line);
 }
 
 AudioLogSink set_audio_log_sink(AudioLogSink sink) { return g_sink.exchange(sink); }

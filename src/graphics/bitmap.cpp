@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/log_text.h"
 #include "shell/runtime.h"
 
 namespace orva {
@@ -197,7 +198,7 @@ void show(Runtime& rt, std::string_view text) {
   if (rt.machine.host) {
     rt.machine.host->show_message(text);
   } else {
-    std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    write_log_line(stderr, "", text);
   }
 }
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/log_text.h"
+
 extern char** environ;
 
 namespace orva {
@@ -76,7 +78,7 @@ bool start_viewer(const std::string& program, const std::string& path) {
 }
 
 void show_printout(const PrintViewer& viewer, const std::string& path) {
-  std::fprintf(stderr, "orva: printed document saved as %s\n", path.c_str());
+  write_log_line(stderr, "orva: printed document saved as ", path);
   if (!viewer_wanted(viewer)) return;
   const std::string program = viewer_program(viewer);
   if (!start_viewer(program, path)) std::fprintf(stderr, "orva: could not start %s\n", program.c_str());

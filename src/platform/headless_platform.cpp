@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "platform/log_text.h"
+
 namespace orva {
 
 namespace {
@@ -39,8 +41,7 @@ void HeadlessPlatform::post_to_main(std::function<void()> step) {
 }
 
 void HeadlessPlatform::show_message_box(const std::string& utf8_text) {
-  std::fprintf(stderr, "orva: message: %s\n", utf8_text.c_str());
-  std::fflush(stderr);
+  write_log_line(stderr, "orva: message: ", utf8_text);
 }
 
 std::vector<DisplayBounds> HeadlessPlatform::displays() const {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/log_text.h"
 #include "platform/sdl_platform_geometry.h"
 #include "platform/sdl_platform_keys.h"
 
@@ -105,7 +106,7 @@ void SdlPlatform::show_message_box(const std::string& utf8_text) {
   box.buttons = &button;
   int pressed = 0;
   if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-    std::fprintf(stderr, "orva: message: %s\n", utf8_text.c_str());
+    write_log_line(stderr, "orva: message: ", utf8_text);
   }
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/log_text.h"
 #include "platform/screenshot_file.h"
 #include "platform/sdl_platform.h"
 #include "platform/sdl_platform_convert.h"
@@ -131,11 +132,11 @@ void SdlPlatform::take_screenshot() {
   const std::string folder = options_.screenshot_dir.empty() ? pictures_folder(env_lookup) : options_.screenshot_dir;
   const std::string path = screenshot_path(folder, title_);
   if (!write_png_rgb(path, w, h, rgb)) {
-    std::fprintf(stderr, "orva: cannot write the screenshot %s\n", path.c_str());
+    write_log_line(stderr, "orva: cannot write the screenshot ", path);
     return;
   }
   last_screenshot_ = path;
-  if (options_.log_screenshots) std::fprintf(stderr, "orva: screenshot saved to %s\n", path.c_str());
+  if (options_.log_screenshots) write_log_line(stderr, "orva: screenshot saved to ", path);
 }
 
 }  // namespace orva

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/log_text.h"
 #include "platform/platform.h"
 #include "shell/mac_roman.h"
 #include "shell/runtime.h"
@@ -33,7 +34,7 @@ void show_message(Runtime& rt, std::string_view text) {
     if (rt.platform) {
       rt.platform->show_message_box(utf8);
     } else {
-      std::fprintf(stderr, "orva: message: %s\n", utf8.c_str());
+      write_log_line(stderr, "orva: message: ", utf8);
     }
   });
 }

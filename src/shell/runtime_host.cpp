@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "graphics/bitmap.h"
+#include "platform/log_text.h"
 #include "platform/platform.h"
 #include "services/dispatcher.h"
 #include "shell/message_box.h"
@@ -19,10 +20,7 @@ void RuntimeHost::service_call(Machine&, uint8_t number) { dispatch_service(rt_,
 void RuntimeHost::show_message(std::string_view text) { orva::show_message(rt_, text); }
 
 void RuntimeHost::debug_log(std::string_view line) {
-  if (!debug_log_) return;
-  std::fwrite(line.data(), 1, line.size(), debug_log_);
-  std::fputc('\n', debug_log_);
-  std::fflush(debug_log_);
+  write_log_line(debug_log_, "", line);
 }
 
 void RuntimeHost::set_presentation_hold(bool hold) { rt_.vm.presentation_hold.store(hold); }

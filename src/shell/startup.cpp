@@ -158,7 +158,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   if (!options.data_dir.empty()) request.data_dir = options.data_dir;
   FolderLocation location = locate_folders(request);
   if (!location.error.empty()) {
-    std::fprintf(stderr, "orva: %s\n", location.error.c_str());
+    write_log_line(stderr, "orva: ", location.error);
     return 1;
   }
   rt.files.folders = std::move(location.folders);
