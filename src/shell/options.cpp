@@ -68,6 +68,8 @@ std::string usage_text() {
          "  --mute               play no sound\n"
          "  --script FILE        feed the timed input and window actions in FILE, as if\n"
          "                       typed (see docs/scripted-runs.md)\n"
+         "  --record FILE        write the player's input with its times into FILE, as a\n"
+         "                       script that --script plays again\n"
          "  --screenshot-at MS:FILE.png\n"
          "                       write the game's screen to FILE.png MS milliseconds\n"
          "                       after start-up (may be repeated)\n"
@@ -146,6 +148,12 @@ ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine
        [](const std::string& v, CommandLine& c) {
          if (v.empty()) return std::string("--script needs a file name");
          c.script_path = v;
+         return std::string();
+       }},
+      {"--record",
+       [](const std::string& v, CommandLine& c) {
+         if (v.empty()) return std::string("--record needs a file name");
+         c.record_path = v;
          return std::string();
        }},
       {"--screenshot-at",

@@ -25,6 +25,7 @@ struct CommandLine {
   bool mute = false;
   // Scripted runs.
   std::string script_path;        // empty: no script
+  std::string record_path;        // empty: no input recording
   struct TimedScreenshot {
     long long at_ms;
     std::string path;

@@ -48,6 +48,14 @@ int main(int argc, char** argv) {
     }
   }
 
+  if (!cl.record_path.empty()) {
+    options.record = std::fopen(cl.record_path.c_str(), "w");
+    if (!options.record) {
+      std::fprintf(stderr, "orva: cannot write the recording %s\n", cl.record_path.c_str());
+      return 2;
+    }
+  }
+
   // A scripted run: the script file and the --screenshot-at steps.
   static Script script;
   if (!cl.script_path.empty() || !cl.screenshots_at.empty()) {

@@ -112,8 +112,12 @@ bool parse_step(std::string_view line, uint32_t previous_ms, ScriptStep& step, s
   std::string time = w[0];
   const bool relative = time[0] == '+';
   if (relative) time.erase(0, 1);
-  int ms = 0;
-  if (!parse_int(time, ms) || ms < 0) {
+  // Times reach a day, so that a long recorded session plays back.
+  char* end = nullptr;
+  const long long ms = time.empty() || !std::isdigit(static_cast<unsigned char>(time[0]))
+                           ? -1
+                           : std::strtoll(time.c_str(), &end, 10);
+  if (ms < 0 || *end != '\0' || ms > MAX_SCRIPT_MS) {
     error = "a step starts with its time in milliseconds (or +MS)";
     return false;
   }
@@ -139,14 +143,19 @@ bool parse_step(std::string_view line, uint32_t previous_ms, ScriptStep& step, s
     if (b == "left") step.button = BUTTON_LEFT;
     else if (b == "right") step.button = BUTTON_RIGHT;
     else if (b == "middle") step.button = BUTTON_MIDDLE;
+    else if (b == "x1") step.button = BUTTON_X1_NUMBER;
+    else if (b == "x2") step.button = BUTTON_X2_NUMBER;
     else {
       error = "unknown button " + w[at];
       return false;
     }
     return true;
   };
-  if (action == "key" || action == "keydown" || action == "keyup") {
-    step.action = action == "key" ? ScriptAction::Key : action == "keydown" ? ScriptAction::KeyDown : ScriptAction::KeyUp;
+  if (action == "key" || action == "keydown" || action == "keyup" || action == "press") {
+    step.action = action == "key"       ? ScriptAction::Key
+                  : action == "keydown" ? ScriptAction::KeyDown
+                  : action == "keyup"   ? ScriptAction::KeyUp
+                                        : ScriptAction::Press;
     if (!need(3, "key NAME")) return false;
     if (!parse_key(w[2], step)) {
       error = "unknown key " + w[2];
@@ -166,7 +175,7 @@ bool parse_step(std::string_view line, uint32_t previous_ms, ScriptStep& step, s
   if (action == "click" || action == "down" || action == "up") {
     step.action = action == "click" ? ScriptAction::Click : action == "down" ? ScriptAction::ButtonDown : ScriptAction::ButtonUp;
     if (w.size() != 4 && w.size() != 5) {
-      error = "expected: " + action + " X Y [left|right|middle]";
+      error = "expected: " + action + " X Y [left|right|middle|x1|x2]";
       return false;
     }
     return point(2) && button(4);
@@ -175,8 +184,8 @@ bool parse_step(std::string_view line, uint32_t previous_ms, ScriptStep& step, s
     step.action = ScriptAction::Move;
     return need(4, "move X Y") && point(2);
   }
-  if (action == "wheel") {
-    step.action = ScriptAction::Wheel;
+  if (action == "wheel" || action == "hwheel") {
+    step.action = action == "wheel" ? ScriptAction::Wheel : ScriptAction::HorizontalWheel;
     if (!need(5, "wheel X Y STEPS") || !point(2)) return false;
     if (!parse_int(w[4], step.wheel_steps) || step.wheel_steps == 0) {
       error = "wheel steps must be a nonzero whole number";
@@ -191,6 +200,15 @@ bool parse_step(std::string_view line, uint32_t previous_ms, ScriptStep& step, s
       error = "a size must be positive";
       return false;
     }
+    return true;
+  }
+  if (action == "fullscreen" && w.size() == 3) {
+    const std::string state = lower(w[2]);
+    if (state != "on" && state != "off") {
+      error = "expected: fullscreen [on|off]";
+      return false;
+    }
+    step.action = state == "on" ? ScriptAction::FullScreenOn : ScriptAction::FullScreenOff;
     return true;
   }
   if (action == "fullscreen" || action == "close" || action == "quit") {
@@ -238,6 +256,12 @@ std::string key_text(int key_code, const KeyModifiers& modifiers) {
 
 int script_key_code(std::string_view name_in) {
   const std::string name = lower(name_in);
+  // Any key by its key code: code:NN, two hexadecimal digits.
+  if (name.size() == 7 && name.compare(0, 5, "code:") == 0 && std::isxdigit(static_cast<unsigned char>(name[5])) &&
+      std::isxdigit(static_cast<unsigned char>(name[6]))) {
+    const int code = static_cast<int>(std::strtol(name.c_str() + 5, nullptr, 16));
+    return code < 128 ? code : NO_KEY;
+  }
   if (name.size() == 1) {
     const char c = name[0];
     if (c >= 'a' && c <= 'z') return key_for_vk(c - 'a' + 65);
@@ -285,6 +309,27 @@ int script_key_code(std::string_view name_in) {
     if (name == n) return key;
   }
   return NO_KEY;
+}
+
+std::string script_key_name(int key_code) {
+  static const std::vector<std::string> NAMES = [] {
+    std::vector<std::string> names;
+    for (char c = 'a'; c <= 'z'; ++c) names.emplace_back(1, c);
+    for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
+    for (const char* n : {",", ".", "/", ";", "'", "[", "]", "\\", "-", "=", "`", "space", "return", "tab", "escape",
+                          "backspace", "delete", "left", "right", "up", "down", "home", "end", "pageup", "pagedown",
+                          "shift", "ctrl", "alt"}) {
+      names.emplace_back(n);
+    }
+    for (int f = 1; f <= 12; ++f) names.push_back("f" + std::to_string(f));
+    return names;
+  }();
+  for (const std::string& name : NAMES) {
+    if (script_key_code(name) == key_code) return name;
+  }
+  char code[8];
+  std::snprintf(code, sizeof code, "code:%02x", static_cast<unsigned>(key_code) & 0x7F);
+  return code;
 }
 
 bool parse_script(std::string_view text, Script& out, std::string& error) {
@@ -398,7 +443,10 @@ void ScriptPlayer::key(const ScriptStep& step, bool down, bool up) {
   }
   if (up) {
     e.kind = InputKind::KeyUp;
-    if (is_modifier_key(step.key_code)) e.modifiers = KeyModifiers{};  // releasing the modifier itself
+    // Releasing a modifier key: the other modifiers named stay held.
+    if (step.key_code == KEY_SHIFT) e.modifiers.shift = false;
+    if (step.key_code == KEY_COMMAND) e.modifiers.command = false;
+    if (step.key_code == KEY_OPTION) e.modifiers.option = false;
     handle(target_.input(e));
   }
 }
@@ -453,6 +501,13 @@ bool ScriptPlayer::run(const ScriptStep& step, uint32_t now_ms) {
     case ScriptAction::Key: key(step, true, true); break;
     case ScriptAction::KeyDown: key(step, true, false); break;
     case ScriptAction::KeyUp: key(step, false, true); break;
+    case ScriptAction::Press: {
+      e.kind = InputKind::KeyDown;
+      e.key_code = step.key_code;
+      e.modifiers = step.modifiers;
+      handle(target_.input(e));
+      break;
+    }
     case ScriptAction::Type: type(step.text); break;
     case ScriptAction::Text:
       e.kind = InputKind::Text;
@@ -476,12 +531,20 @@ bool ScriptPlayer::run(const ScriptStep& step, uint32_t now_ms) {
       handle(target_.input(e));
       break;
     case ScriptAction::Wheel:
+    case ScriptAction::HorizontalWheel:
+      // One platform report a step, as a wheel delivers its notches.
       e.kind = InputKind::Wheel;
-      e.wheel_dy = step.wheel_steps;
-      handle(target_.input(e));
+      for (int n = 0; n < std::abs(step.wheel_steps); ++n) {
+        (step.action == ScriptAction::Wheel ? e.wheel_dy : e.wheel_dx) = step.wheel_steps < 0 ? -1 : 1;
+        handle(target_.input(e));
+      }
       break;
     case ScriptAction::Resize: target_.resize_view(step.x, step.y); break;
     case ScriptAction::FullScreen: target_.toggle_full_screen(); break;
+    case ScriptAction::FullScreenOn:
+    case ScriptAction::FullScreenOff:
+      if (target_.full_screen() != (step.action == ScriptAction::FullScreenOn)) target_.toggle_full_screen();
+      break;
     case ScriptAction::Close: target_.window_notice(WindowNotice::CloseButton); break;
     case ScriptAction::Quit: target_.quit_request(); break;
     case ScriptAction::Screenshot: {
@@ -513,6 +576,8 @@ void RuntimeScriptTarget::resize_view(int width, int height) {
   frame.height = height + decorations.height;
   platform->set_window_frame(frame);
 }
+
+bool RuntimeScriptTarget::full_screen() { return rt_.platform && rt_.platform->window_full_screen(); }
 
 void RuntimeScriptTarget::toggle_full_screen() {
   if (rt_.platform) rt_.platform->toggle_full_screen();
@@ -565,19 +630,21 @@ bool write_screen_png(Runtime& rt, const std::string& path) {
 // ---------------------------------------------------------------------------
 // The scripted main loop.
 
-namespace {
-uint64_t steady_ns() {
+uint64_t script_clock_ns() {
   return static_cast<uint64_t>(
       std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
 }
-}  // namespace
 
-ScriptedMainLoop::ScriptedMainLoop(Runtime& rt, MainLoopClient& shell, PlatformEventSink& sink, Script script)
-    : shell_(shell), target_(rt, sink, shell), player_(std::move(script), target_), start_ns_(steady_ns()) {}
+ScriptedMainLoop::ScriptedMainLoop(Runtime& rt, MainLoopClient& shell, PlatformEventSink& sink, Script script,
+                                   uint64_t start_ns)
+    : shell_(shell),
+      target_(rt, sink, shell),
+      player_(std::move(script), target_),
+      start_ns_(start_ns ? start_ns : script_clock_ns()) {}
 
 void ScriptedMainLoop::tick() {
   shell_.tick();
-  player_.advance(static_cast<uint32_t>((steady_ns() - start_ns_) / 1000000));
+  player_.advance(static_cast<uint32_t>((script_clock_ns() - start_ns_) / 1000000));
 }
 
 }  // namespace orva

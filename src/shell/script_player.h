@@ -47,6 +47,7 @@ enum class ScriptAction : uint8_t {
   Key,         // down and up
   KeyDown,
   KeyUp,
+  Press,       // key down without the text it types
   Type,        // characters, each with its key where one exists
   Text,        // text only
   Click,       // button down and up
@@ -54,8 +55,11 @@ enum class ScriptAction : uint8_t {
   ButtonUp,
   Move,
   Wheel,
+  HorizontalWheel,
   Resize,
-  FullScreen,
+  FullScreen,     // toggles
+  FullScreenOn,   // enters unless already full screen
+  FullScreenOff,  // leaves unless not full screen
   Close,
   Quit,
   Screenshot,
@@ -73,15 +77,24 @@ struct ScriptStep {
   int line = 0;  // source line, for messages (0: from the command line)
 };
 
+// The first extra mouse button and the ones above it, as platforms number them.
+inline constexpr int BUTTON_X1_NUMBER = 3;
+inline constexpr int BUTTON_X2_NUMBER = 4;
+
+// The latest time a step may have: a day.
+inline constexpr long long MAX_SCRIPT_MS = 86'400'000;
+
 struct Script {
   std::vector<ScriptStep> steps;  // in playing order
 };
 
 // Key names: a-z, 0-9, space, return (enter), escape (esc), tab, backspace,
 // delete, left, right, up, down, home, end, pageup, pagedown, f1-f12, shift,
-// ctrl, alt, and the punctuation keys by their character. Returns NO_KEY for
-// a name it does not know.
+// ctrl, alt, the punctuation keys by their character, and any key by its key
+// code as code:NN (hexadecimal). Returns NO_KEY for a name it does not know.
 int script_key_code(std::string_view name);
+// The name a script uses for a key code (code:NN for keys without a name).
+std::string script_key_name(int key_code);
 
 // The text a character key types on a US keyboard with `modifiers` held:
 // letters, digits, punctuation (Shift giving the upper character) and space;
@@ -112,6 +125,7 @@ class ScriptTarget {
   virtual void window_notice(WindowNotice notice) = 0;
   virtual void resize_view(int width, int height) = 0;
   virtual void toggle_full_screen() = 0;
+  virtual bool full_screen() = 0;
   virtual void quit_request() = 0;
   // True when the screen shows a whole frame: the machine is idle, nothing is
   // queued and no paint hand-over is outstanding.
@@ -157,6 +171,7 @@ class RuntimeScriptTarget final : public ScriptTarget {
   void window_notice(WindowNotice notice) override { sink_.window(notice); }
   void resize_view(int width, int height) override;
   void toggle_full_screen() override;
+  bool full_screen() override;
   void quit_request() override { shell_.quit_request(); }
   bool screen_settled() override;
   bool screenshot(const std::string& path) override;
@@ -178,11 +193,15 @@ bool capture_screen(Runtime& rt, ScreenCapture& out);
 // the file cannot be written.
 bool write_screen_png(Runtime& rt, const std::string& path);
 
+// The steady clock in nanoseconds, which scripts and recordings count by.
+uint64_t script_clock_ns();
+
 // The main-loop client of a scripted run: the shell's own client, with the
 // player advanced on every tick by the time since this object was made.
 class ScriptedMainLoop final : public MainLoopClient {
  public:
-  ScriptedMainLoop(Runtime& rt, MainLoopClient& shell, PlatformEventSink& sink, Script script);
+  // `start_ns`: the steady clock's time the script counts from (0: now).
+  ScriptedMainLoop(Runtime& rt, MainLoopClient& shell, PlatformEventSink& sink, Script script, uint64_t start_ns = 0);
   void tick() override;
   void paint(const PixelRect& rect) override { shell_.paint(rect); }
   void quit_request() override { shell_.quit_request(); }

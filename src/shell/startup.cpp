@@ -18,6 +18,7 @@
 #include "shell/presentation.h"
 #include "shell/runtime.h"
 #include "shell/screen_paint.h"
+#include "shell/input_recorder.h"
 #include "shell/script_player.h"
 #include "shell/shell_events.h"
 #include "vm/event_codes.h"
@@ -194,10 +195,22 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.vm.queue.post(EV_START, 0, 0, 0);
 
   Shell shell(rt);
+  // A recorded run: the recorder sits between the platform and the shell.
+  const uint64_t start_ns = script_clock_ns();
+  std::unique_ptr<InputRecorder> recorder;
+  if (options.record) {
+    recorder = std::make_unique<InputRecorder>(
+        options.record, [start_ns] { return static_cast<uint32_t>((script_clock_ns() - start_ns) / 1000000); },
+        *rt.platform, events, shell);
+    rt.platform->set_event_sink(recorder.get());
+  }
+  PlatformEventSink& sink = recorder ? static_cast<PlatformEventSink&>(*recorder) : events;
+  MainLoopClient& client = recorder ? static_cast<MainLoopClient&>(*recorder) : shell;
   // A scripted run: the player rides on the shell's tick.
   std::unique_ptr<ScriptedMainLoop> scripted;
-  if (options.script) scripted = std::make_unique<ScriptedMainLoop>(rt, shell, events, *options.script);
-  const int status = scripted ? rt.platform->run_main_loop(*scripted) : rt.platform->run_main_loop(shell);
+  if (options.script) scripted = std::make_unique<ScriptedMainLoop>(rt, client, sink, *options.script, start_ns);
+  const int status = scripted ? rt.platform->run_main_loop(*scripted) : rt.platform->run_main_loop(client);
+  if (recorder) recorder->flush();
   rt.platform->set_event_sink(nullptr);
   shutdown_sweep(rt);
   std::fflush(nullptr);

@@ -23,6 +23,7 @@ struct RuntimeOptions {
   FILE* trace = nullptr;
   AudioOptions audio;
   const Script* script = nullptr;  // --script and --screenshot-at: played from the main loop
+  FILE* record = nullptr;          // --record: the player's input is written here as a script
 };
 
 // Reads "main.zb" from the resource folder and builds VM memory; shows the

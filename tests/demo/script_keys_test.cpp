@@ -25,6 +25,7 @@ class TranslatingTarget final : public ScriptTarget {
   void window_notice(WindowNotice) override {}
   void resize_view(int, int) override {}
   void toggle_full_screen() override {}
+  bool full_screen() override { return false; }
   void quit_request() override {}
   bool screen_settled() override { return true; }
   bool screenshot(const std::string&) override { return true; }

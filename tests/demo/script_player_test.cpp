@@ -22,17 +22,22 @@ TEST(ScriptKeyNames, NamesReachTheKeysOfTheirVirtualKeyCodes) {
                {"return", 13}, {"enter", 13}, {"escape", 27}, {"esc", 27},      {"tab", 9},
                {"backspace", 8}, {"delete", 46}, {"left", 37}, {"up", 38},      {"right", 39},
                {"down", 40},   {"f1", 112},   {"f12", 123},   {"pageup", 33},   {"home", 36},
-               {",", 188},     {"/", 191},    {"shift", 16},  {"alt", 18}};
+               {",", 188},     {"/", 191},    {"shift", 16},  {"alt", 18},      {"code:57", 101},
+               {"CODE:2b", 188}};
   for (const auto& c : cases) {
     const int code = script_key_code(c.name);
     ASSERT_NE(code, NO_KEY) << c.name;
     EXPECT_EQ(vk_for_key(code), c.vk) << c.name;
   }
+  // Every key code has a name that leads back to it.
+  for (int code = 0; code < 128; ++code) EXPECT_EQ(script_key_code(script_key_name(code)), code) << code;
+  EXPECT_EQ(script_key_name(KEY_RETURN), "return");
+  EXPECT_EQ(script_key_name(0x4C), "code:4c");  // the keypad's Enter
   // The main Return key, not the keypad's Enter (same virtual-key code).
   EXPECT_EQ(script_key_code("return"), KEY_RETURN);
   // Ctrl is the command key, which reaches the image as a modifier change.
   EXPECT_EQ(script_key_code("ctrl"), KEY_COMMAND);
-  for (const char* unknown : {"", "f13", "f0", "shiftt", "!", "ctrl+a"}) {
+  for (const char* unknown : {"", "f13", "f0", "shiftt", "!", "ctrl+a", "code:80", "code:5", "code:xy"}) {
     EXPECT_EQ(script_key_code(unknown), NO_KEY) << unknown;
   }
 }
@@ -143,6 +148,8 @@ TEST(ScriptParsing, FaultsNameTheirLine) {
       {"100 type", "nothing to type"},
       {"100 screenshot", "FILE.png"},
       {"100 quit now", "quit"},
+      {"100 fullscreen maybe", "on|off"},
+      {"86400001 quit", "time"},
   };
   for (const auto& c : cases) {
     Script script;
@@ -197,7 +204,9 @@ class RecordingTarget final : public ScriptTarget {
       case InputKind::ButtonDown: entry = "press " + std::to_string(e.button); break;
       case InputKind::ButtonUp: entry = "release " + std::to_string(e.button); break;
       case InputKind::PointerMove: entry = "move"; break;
-      case InputKind::Wheel: entry = "wheel " + std::to_string(static_cast<int>(e.wheel_dy)); break;
+      case InputKind::Wheel:
+        entry = "wheel " + std::to_string(static_cast<int>(e.wheel_dy)) + "," + std::to_string(static_cast<int>(e.wheel_dx));
+        break;
     }
     if (e.kind == InputKind::ButtonDown || e.kind == InputKind::ButtonUp || e.kind == InputKind::PointerMove ||
         e.kind == InputKind::Wheel) {
@@ -213,7 +222,11 @@ class RecordingTarget final : public ScriptTarget {
     log.push_back(notice == WindowNotice::CloseButton ? "close" : "notice");
   }
   void resize_view(int w, int h) override { log.push_back("resize " + std::to_string(w) + "x" + std::to_string(h)); }
-  void toggle_full_screen() override { log.push_back("fullscreen"); }
+  void toggle_full_screen() override {
+    log.push_back("fullscreen");
+    in_full_screen = !in_full_screen;
+  }
+  bool full_screen() override { return in_full_screen; }
   void quit_request() override { log.push_back("quit"); }
   bool screen_settled() override { return settled; }
   bool screenshot(const std::string& path) override {
@@ -224,6 +237,7 @@ class RecordingTarget final : public ScriptTarget {
   std::vector<std::string> log;
   bool settled = true;
   bool writable = true;
+  bool in_full_screen = false;
 };
 
 Script script_of(const std::string& text) {
@@ -270,7 +284,14 @@ TEST(ScriptPlaying, EachActionReachesTheTargetAsThePlatformWouldReportIt) {
       {"0 click 5 6 right", {"press 1 @5,6", "release 1 @5,6"}},
       {"0 down 5 6", {"press 0 @5,6"}},
       {"0 up 5 6", {"release 0 @5,6"}},
-      {"0 wheel 7 8 -2", {"wheel -2 @7,8"}},
+      {"0 wheel 7 8 -2", {"wheel -1,0 @7,8", "wheel -1,0 @7,8"}},  // one report a step
+      {"0 hwheel 7 8 1", {"wheel 0,1 @7,8"}},
+      {"0 press a", {"down " + a}},  // without its text
+      {"0 keyup ctrl+shift", {"up " + shift + " +ctrl"}},  // Ctrl stays held
+      {"0 click 5 6 x1", {"press 3 @5,6", "release 3 @5,6"}},
+      {"0 fullscreen on", {"fullscreen"}},
+      {"0 fullscreen off", {}},  // not full screen: nothing to leave
+      {"0 fullscreen on\n0 fullscreen on\n0 fullscreen off\n0 fullscreen", {"fullscreen", "fullscreen", "fullscreen"}},
       {"0 resize 640 480", {"resize 640x480"}},
       {"0 quit", {"quit"}},
       {"0 key ctrl+q", {"down " + std::to_string(KEY_Q) + " +ctrl", "quit", "up " + std::to_string(KEY_Q) + " +ctrl"}},
