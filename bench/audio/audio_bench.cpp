@@ -76,6 +76,7 @@ void BM_MixSoundAndMusic(benchmark::State& state) {
   o.driver = orva::AudioDriver::Manual;  // the soundfont is found as at start-up
   orva::Runtime rt;
   orva::start_audio(rt, o);
+  rt.audio.system->wait_for_soundfont();
   rt.files.folders.resource_folder = dir.string() + "/";
   orva::play_music(rt, "busy");
   const Bytes sound = wav(2, 44100, 44100 * 60);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,9 @@ struct AudioOptions {
   std::optional<std::string> soundfont;
   int volume = 100;  // 0..100
   bool mute = false;
+  // Tests: runs on the SoundFont's loading thread once the file is loaded,
+  // before the synthesiser takes over the music (to hold a load open).
+  std::function<void()> soundfont_load_hold;
 };
 
 inline constexpr const char* SOUNDFONT_SEARCH_DIR = "/usr/share/sounds/sf2";

@@ -4,6 +4,7 @@
 
 #include "audio/audio_log.h"
 #include "audio/music_player.h"
+#include "audio/synth_load.h"
 #include "shell/runtime.h"
 
 namespace orva {
@@ -34,17 +35,18 @@ std::shared_ptr<AudioSystem> AudioSystem::create(const AudioOptions& options) {
   std::shared_ptr<AudioSystem> a(new AudioSystem());
   a->rate_ = options.sample_rate == 0 ? 44100 : options.sample_rate;
 
-  std::string warning;
-  const std::string soundfont = choose_soundfont(options, std::getenv("ORVA_SOUNDFONT"));
-  a->synth_ = MusicSynth::create(a->rate_, soundfont, &warning);
-  if (!a->synth_) warning = "cannot set up the synthesiser: music plays silently";
-  if (!warning.empty()) audio_log(warning);
-
-  a->mixer_ = std::make_unique<Mixer>(a->rate_, a->synth_.get());
+  bool record = !options.record_path.empty();
+  // Music is synthesised only where it can be heard.
+  auto heard = [&](AudioDriver driver) { return !options.mute && (driver != AudioDriver::Clock || record); };
+  std::string soundfont;
+  if (heard(options.driver)) {
+    soundfont = choose_soundfont(options, std::getenv("ORVA_SOUNDFONT"));
+    if (soundfont.empty()) audio_log("no SoundFont found: music plays silently");
+  }
+  a->mixer_ = std::make_unique<Mixer>(a->rate_, nullptr, !soundfont.empty());
   a->mixer_->set_volume(options.volume);
   a->mixer_->set_mute(options.mute);
 
-  bool record = !options.record_path.empty();
   auto build = [&](AudioDriver driver) {
     a->output_name_ = driver_name(driver);
     if (record) {
@@ -59,20 +61,49 @@ std::shared_ptr<AudioSystem> AudioSystem::create(const AudioOptions& options) {
     return plain_output(driver, a->rate_);
   };
 
-  std::unique_ptr<AudioOutput> out = build(options.driver);
+  AudioDriver driver = options.driver;
+  std::unique_ptr<AudioOutput> out = build(driver);
   if (!out->start(*a->mixer_)) {
     // No sound card: go on in silence, with music time kept by the clock.
     audio_log("no audio device (" + out->error() + "): sound is silent");
     out.reset();  // completes a recording file before it is made anew
-    out = build(AudioDriver::Clock);
+    driver = AudioDriver::Clock;
+    out = build(driver);
     out->start(*a->mixer_);
   }
   a->output_ = std::move(out);
+
+  if (!soundfont.empty() && heard(driver)) {
+    AudioSystem* target = a.get();  // ~AudioSystem cancels the hand-over first
+    a->load_ = SynthLoad::start(
+        a->rate_, soundfont, [target](std::unique_ptr<MusicSynth> synth) { target->install_synth(std::move(synth)); },
+        options.soundfont_load_hold);
+  } else {
+    a->mixer_->install_synth(nullptr);
+  }
   return a;
 }
 
+void AudioSystem::install_synth(std::unique_ptr<MusicSynth> synth) {
+  std::lock_guard<std::mutex> g(music_.music_lock);
+  synth_ = std::move(synth);
+  has_soundfont_.store(synth_ != nullptr, std::memory_order_release);
+  if (!mixer_->install_synth(synth_.get())) {
+    audio_log("music: the synthesiser refused the file");
+    music_.music_playing = 0;
+    music_.file.clear();
+  }
+}
+
+bool AudioSystem::wait_for_soundfont() {
+  if (load_) load_->wait();
+  return has_soundfont();
+}
+
 AudioSystem::~AudioSystem() {
-  // The output stops pulling before the mixer and the synth go away.
+  // No synth is handed over from here on (the load itself is not waited
+  // for); then the output stops pulling before the mixer and the synth go.
+  if (load_) load_->cancel();
   if (output_) output_->stop();
   output_.reset();
   mixer_.reset();

@@ -2,12 +2,18 @@
 // manual pumping, optionally recorded to a WAV file), the mixer it pulls,
 // the music synthesiser, and the music state.
 //
+// The SoundFont is loaded on a thread of its own (see synth_load.h), and
+// only where music can be heard: not when muted, and not headless unless the
+// sound is recorded. Music started before the load ends waits at position 0
+// and starts when it ends.
+//
 // The shell creates it at start-up with start_audio(rt, options), which also
 // sets the runtime's tick and termination hooks (check_music_end,
 // stop_music), and ends it with end_audio(rt) in the shutdown sweep, which
 // also completes a recording.
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -21,6 +27,8 @@ namespace orva {
 
 struct Runtime;
 
+class SynthLoad;
+
 class AudioSystem {
  public:
   // Never fails: whatever cannot be set up is replaced by silence, with one
@@ -33,7 +41,10 @@ class AudioSystem {
   uint32_t sample_rate() const { return rate_; }
   Mixer& mixer() { return *mixer_; }
   MusicState& music() { return music_; }
-  bool has_soundfont() const { return synth_ && synth_->has_soundfont(); }
+  // True once the SoundFont has loaded.
+  bool has_soundfont() const { return has_soundfont_.load(std::memory_order_acquire); }
+  // Waits until a SoundFont load under way has ended; then has_soundfont().
+  bool wait_for_soundfont();
   // "device", "clock" or "manual", with " + recording" when recording.
   const std::string& output_name() const { return output_name_; }
 
@@ -47,7 +58,12 @@ class AudioSystem {
 
  private:
   AudioSystem() = default;
+  // On the loading thread: the synth (or null) takes over the music.
+  void install_synth(std::unique_ptr<MusicSynth> synth);
+
   uint32_t rate_ = 44100;
+  std::shared_ptr<SynthLoad> load_;
+  std::atomic<bool> has_soundfont_{false};
   std::unique_ptr<MusicSynth> synth_;
   std::unique_ptr<Mixer> mixer_;
   std::unique_ptr<AudioOutput> output_;

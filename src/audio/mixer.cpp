@@ -5,7 +5,8 @@
 
 namespace orva {
 
-Mixer::Mixer(uint32_t rate, MusicSynth* synth) : rate_(rate), synth_(synth) {}
+Mixer::Mixer(uint32_t rate, MusicSynth* synth, bool synth_to_come)
+    : rate_(rate), synth_(synth), synth_to_come_(synth_to_come && !synth) {}
 
 std::unique_ptr<SoundBuffer> Mixer::replace_sound(std::unique_ptr<SoundBuffer> next) {
   std::lock_guard<std::mutex> g(lock_);
@@ -15,9 +16,9 @@ std::unique_ptr<SoundBuffer> Mixer::replace_sound(std::unique_ptr<SoundBuffer> n
   return next;
 }
 
-bool Mixer::start_music(const std::vector<uint8_t>& midi) {
-  std::lock_guard<std::mutex> g(lock_);
+bool Mixer::start_synth_locked(const std::vector<uint8_t>& midi) {
   preroll_left_ = 0;
+  tail_left_ = 0;
   if (synth_) {
     if (!synth_->start(midi, preroll_, MusicSynth::BLOCK_FRAMES)) {
       music_on_ = false;
@@ -30,11 +31,35 @@ bool Mixer::start_music(const std::vector<uint8_t>& midi) {
   return true;
 }
 
+bool Mixer::start_music(const std::vector<uint8_t>& midi) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (synth_to_come_) {
+    // Position 0 until the synth is there: the music clock does not run.
+    music_on_ = false;
+    preroll_left_ = 0;
+    waiting_music_ = &midi;
+    music_frames_.store(0, std::memory_order_release);
+    return true;
+  }
+  return start_synth_locked(midi);
+}
+
 void Mixer::stop_music() {
   std::lock_guard<std::mutex> g(lock_);
   if (synth_) synth_->stop();
+  if (music_on_) tail_left_ = uint64_t{MUSIC_TAIL_SECONDS} * rate_;
+  waiting_music_ = nullptr;
   music_on_ = false;
   preroll_left_ = 0;
+}
+
+bool Mixer::install_synth(MusicSynth* synth) {
+  std::lock_guard<std::mutex> g(lock_);
+  synth_ = synth;
+  synth_to_come_ = false;
+  const std::vector<uint8_t>* waiting = waiting_music_;
+  waiting_music_ = nullptr;
+  return !waiting || start_synth_locked(*waiting);
 }
 
 void Mixer::set_volume(int percent) { volume_.store(std::clamp(percent, 0, 100)); }
@@ -48,30 +73,44 @@ void Mixer::render(float* out, uint32_t frames) {
 
 void Mixer::render_chunk(float* out, uint32_t frames) {
   const size_t n = size_t{frames} * 2;
-  // Music first: it writes the buffer, the sound adds to it.
+  // Music first: it writes the buffer, the sound adds to it. A stopped
+  // piece's voices are silenced at once, and its reverberation is rendered
+  // until it has died away; after that the synth is not run.
   uint32_t done = 0;
+  bool music_written = false;
   if (music_on_ && preroll_left_ > 0) {
     const uint32_t k = std::min(preroll_left_, frames);
     const uint32_t from = MusicSynth::BLOCK_FRAMES - preroll_left_;
     std::memcpy(out, preroll_ + 2 * from, sizeof(float) * 2 * k);
     preroll_left_ -= k;
     done = k;
+    music_written = true;
   }
   if (done < frames) {
-    if (synth_)
-      synth_->render(out + 2 * size_t{done}, frames - done);
-    else
+    if (synth_ && (music_on_ || tail_left_ > 0)) {
+      float* music = out + 2 * size_t{done};
+      synth_->render(music, frames - done);
+      synthesised_frames_.fetch_add(frames - done, std::memory_order_acq_rel);
+      music_written = true;
+      if (!music_on_) {
+        const bool silent = std::all_of(music, out + n, [](float s) { return s == 0.0f; });
+        tail_left_ = silent ? 0 : tail_left_ - std::min<uint64_t>(tail_left_, frames - done);
+      }
+    } else {
       std::fill(out + 2 * size_t{done}, out + n, 0.0f);
+    }
   }
   if (music_on_) music_frames_.fetch_add(frames, std::memory_order_acq_rel);
 
-  if (sound_ && sound_pos_ < sound_->frames()) {
+  const bool sound = sound_ && sound_pos_ < sound_->frames();
+  if (sound) {
     const uint32_t k = std::min(frames, sound_->frames() - sound_pos_);
     const float* s = sound_->samples.data() + 2 * size_t{sound_pos_};
     for (size_t i = 0; i < 2 * size_t{k}; ++i) out[i] += s[i];
     sound_pos_ += k;
     if (sound_pos_ >= sound_->frames()) sound_playing_.store(false, std::memory_order_release);
   }
+  if (!music_written && !sound) return;  // silence stays silence at any volume
 
   const float gain = mute_.load(std::memory_order_relaxed) ? 0.0f : volume_.load(std::memory_order_relaxed) / 100.0f;
   for (size_t i = 0; i < n; ++i) out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);

@@ -2,7 +2,9 @@
 // clipped, rendered for whichever output pulls it. The control side (the VM
 // thread and the main thread) changes what plays only through short steps
 // under the mixer lock, and frees what it replaced after releasing it; the
-// render side neither allocates nor frees nor touches a file.
+// render side neither allocates nor frees nor touches a file. While no music
+// plays the synthesiser is not run, but for the reverberation of a stopped
+// piece dying away (at most MUSIC_TAIL_SECONDS).
 #pragma once
 
 #include <atomic>
@@ -20,7 +22,9 @@ namespace orva {
 class Mixer final : public AudioSource {
  public:
   // `synth` may be null (no music sound at all); music time still passes.
-  Mixer(uint32_t rate, MusicSynth* synth);
+  // With `synth_to_come`, the synth is still being made elsewhere and
+  // arrives through install_synth().
+  Mixer(uint32_t rate, MusicSynth* synth, bool synth_to_come = false);
 
   uint32_t sample_rate() const { return rate_; }
 
@@ -32,32 +36,48 @@ class Mixer final : public AudioSource {
 
   // Starts the music on the file's bytes from position 0; false when the
   // synth refuses the file (the music then does not start). With no synth,
-  // only the music clock runs.
+  // only the music clock runs. While the synth is still to come, the music
+  // waits at position 0 and starts when it arrives; `midi` must then stay
+  // unchanged until stop_music().
   bool start_music(const std::vector<uint8_t>& midi);
   void stop_music();
   // Frames rendered since the music started.
   uint64_t music_frames() const { return music_frames_.load(std::memory_order_acquire); }
+
+  // Hands over the synth that was to come (null: none came) and starts the
+  // music waiting for it. False when the synth refuses that music, which is
+  // then stopped.
+  bool install_synth(MusicSynth* synth);
+  // Frames the synthesiser has rendered, in all.
+  uint64_t synthesised_frames() const { return synthesised_frames_.load(std::memory_order_acquire); }
 
   void set_volume(int percent);  // 0..100
   void set_mute(bool mute);
 
   void render(float* out, uint32_t frames) override;
 
+  static constexpr uint32_t MUSIC_TAIL_SECONDS = 3;
+
  private:
+  bool start_synth_locked(const std::vector<uint8_t>& midi);
   void render_chunk(float* out, uint32_t frames);
 
   const uint32_t rate_;
-  MusicSynth* const synth_;
   std::mutex lock_;
   // Under lock_.
+  MusicSynth* synth_;
+  bool synth_to_come_;
+  const std::vector<uint8_t>* waiting_music_ = nullptr;  // started when the synth comes
   std::unique_ptr<SoundBuffer> sound_;
   uint32_t sound_pos_ = 0;
   bool music_on_ = false;
+  uint64_t tail_left_ = 0;  // frames the synth may still render after a stop
   float preroll_[2 * MusicSynth::BLOCK_FRAMES] = {};
   uint32_t preroll_left_ = 0;
   // Readable without the lock.
   std::atomic<bool> sound_playing_{false};
   std::atomic<uint64_t> music_frames_{0};
+  std::atomic<uint64_t> synthesised_frames_{0};
   std::atomic<int> volume_{100};
   std::atomic<bool> mute_{false};
 };

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <mutex>
+#include <string>
+
+#include "audio/audio_log.h"
+#include "audio/soundfont_file.h"
 
 namespace orva {
 
@@ -13,11 +17,17 @@ fluid_settings_t* S(void* p) { return static_cast<fluid_settings_t*>(p); }
 fluid_synth_t* Y(void* p) { return static_cast<fluid_synth_t*>(p); }
 fluid_player_t* P(void* p) { return static_cast<fluid_player_t*>(p); }
 
-// FluidSynth's own messages (missing presets, player chatter) are not ours to
-// show; only a panic reaches standard error.
+// FluidSynth's own messages (missing presets, player chatter, a loader's
+// complaints) are not ours to show on standard error; a panic, after which
+// the synth no longer works, goes to the audio log as one line.
+void log_fluid_panic(int, const char* message, void*) {
+  audio_log(std::string("FluidSynth: ") + (message ? message : "panic"));
+}
+
 void quiet_fluid_logs() {
   static std::once_flag once;
   std::call_once(once, [] {
+    fluid_set_log_function(FLUID_PANIC, log_fluid_panic, nullptr);
     for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
       fluid_set_log_function(level, nullptr, nullptr);
   });
@@ -41,11 +51,17 @@ std::unique_ptr<MusicSynth> MusicSynth::create(uint32_t rate, const std::string&
   m->synth_ = synth;
   if (soundfont.empty()) {
     if (warning) *warning = "no SoundFont found: music plays silently";
-  } else {
-    m->soundfont_id_ = fluid_synth_sfload(synth, soundfont.c_str(), 1);
-    if (m->soundfont_id_ < 0 && warning)
-      *warning = "cannot load SoundFont " + soundfont + ": music plays silently";
+    return m;
   }
+  // FluidSynth's loaders complain on standard error about a file that is not
+  // a SoundFont at all, so such a file never reaches them.
+  if (const std::string problem = soundfont_file_problem(soundfont); !problem.empty()) {
+    if (warning) *warning = problem + ": music plays silently";
+    return m;
+  }
+  m->soundfont_id_ = fluid_synth_sfload(synth, soundfont.c_str(), 1);
+  if (m->soundfont_id_ < 0 && warning)
+    *warning = "cannot load the SoundFont " + soundfont + ": music plays silently";
   return m;
 }
 

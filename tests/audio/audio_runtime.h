@@ -13,18 +13,25 @@ namespace orva::test {
 inline constexpr uint32_t RATE = 44100;
 
 struct AudioRuntime {
-  explicit AudioRuntime(const std::string& record_path = {}, std::string soundfont = {}) {
-    AudioOptions o;
-    o.driver = AudioDriver::Manual;
-    o.sample_rate = RATE;
-    o.record_path = record_path;
-    o.soundfont = std::move(soundfont);  // empty: no SoundFont
+  explicit AudioRuntime(const std::string& record_path = {}, std::string soundfont = {})
+      : AudioRuntime(offline_options(record_path, std::move(soundfont))) {}
+  // Any options; the driver is usually AudioDriver::Manual.
+  explicit AudioRuntime(const AudioOptions& o) {
     start_audio(rt, o);
     rt.files.folders.resource_folder = resources.path();
     rt.files.folders.data_folder = data.path();
   }
   ~AudioRuntime() { end_audio(rt); }
   AudioSystem& audio() { return *rt.audio.system; }
+
+  static AudioOptions offline_options(const std::string& record_path = {}, std::string soundfont = {}) {
+    AudioOptions o;
+    o.driver = AudioDriver::Manual;
+    o.sample_rate = RATE;
+    o.record_path = record_path;
+    o.soundfont = std::move(soundfont);  // empty: no SoundFont
+    return o;
+  }
 
   TempFolder resources, data;
   Runtime rt;
