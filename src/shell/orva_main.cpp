@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/soundfont_file.h"
 #include "platform/headless_platform.h"
 #include "platform/sdl_platform.h"
 #include "shell/options.h"
@@ -22,6 +23,15 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orva: %s\n%s", parsed.error.c_str(), usage_text().c_str());
       return 2;
     case ParseOutcome::Run: break;
+  }
+
+  // A SoundFont the user names must be one; only its header is read here,
+  // the load itself happens later, away from start-up.
+  if (!cl.soundfont.empty()) {
+    if (const std::string problem = soundfont_file_problem(cl.soundfont); !problem.empty()) {
+      std::fprintf(stderr, "orva: %s\n", problem.c_str());
+      return 2;
+    }
   }
 
   RuntimeOptions options;
