@@ -3,8 +3,10 @@
 // documents reach the desktop's viewer.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/cairo_pdf_document.h"
@@ -50,11 +52,17 @@ struct PrintFont {
 };
 
 struct PrintViewer {
-  // The program that opens a finished document, given its path as its one
-  // argument. Empty: $ORVA_PDF_VIEWER, else "xdg-open".
+  // The command that opens a finished document (a program and its
+  // arguments, split at blanks), given its path as its last argument.
+  // Empty: $ORVA_PDF_VIEWER, else "xdg-open".
   std::string command;
   // False when the runtime runs headless: documents are only saved.
   bool enabled = true;
+  // Where the viewer's output goes: the debug log's descriptor, or -1 for
+  // nowhere.
+  int output_fd = -1;
+  // When a viewer was last started.
+  std::optional<std::chrono::steady_clock::time_point> last_start;
 };
 
 struct PrintState {

@@ -168,6 +168,10 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.host_services.flush_before_sleep = flush_screen;
   RuntimeHost host(rt);
   host.set_debug_log(options.debug_log);
+  // A printout's viewer writes into the debug log file, never onto the
+  // runtime's own standard error.
+  rt.print.viewer.output_fd =
+      options.debug_log && options.debug_log != stderr ? ::fileno(options.debug_log) : -1;
   host.set_trace(options.trace);
   rt.machine.host = &host;
 

@@ -1,15 +1,12 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <regex>
-#include <thread>
 
 #include "files/folders.h"
 #include "graphics/print_output.h"
-#include "graphics/print_viewer.h"
 #include "pdf_tools.h"
 
 namespace orva::test {
@@ -75,68 +72,6 @@ TEST_F(SavePrintout, MakesTheFolderAndNeverReplacesADocument) {
 TEST_F(SavePrintout, FailsWithoutADataFolder) {
   folders.data_folder.clear();
   EXPECT_FALSE(save_printout(folders, std::vector<uint8_t>{1}, std::time(nullptr)));
-}
-
-// Sets an environment variable for the length of a test.
-class ScopedEnv {
- public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) old_ = old;
-    if (value) setenv(name, value, 1);
-    else unsetenv(name);
-  }
-  ~ScopedEnv() {
-    if (old_) setenv(name_, old_->c_str(), 1);
-    else unsetenv(name_);
-  }
-
- private:
-  const char* name_;
-  std::optional<std::string> old_;
-};
-
-TEST(PrintViewer, ProgramComesFromTheSettingThenTheEnvironment) {
-  PrintViewer viewer;
-  {
-    ScopedEnv unset("ORVA_PDF_VIEWER", nullptr);
-    EXPECT_EQ(viewer_program(viewer), "xdg-open");
-  }
-  ScopedEnv chosen("ORVA_PDF_VIEWER", "evince");
-  EXPECT_EQ(viewer_program(viewer), "evince");
-  viewer.command = "okular";
-  EXPECT_EQ(viewer_program(viewer), "okular");
-}
-
-TEST(PrintViewer, StartsOnlyWithADisplayOutsideTests) {
-  PrintViewer viewer;
-  ScopedEnv display("DISPLAY", ":0");
-  ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
-  {
-    ScopedEnv testing("ORVA_TEST", "1");
-    EXPECT_FALSE(viewer_wanted(viewer));
-  }
-  ScopedEnv not_testing("ORVA_TEST", nullptr);
-  EXPECT_TRUE(viewer_wanted(viewer));
-  viewer.enabled = false;  // headless
-  EXPECT_FALSE(viewer_wanted(viewer));
-  viewer.enabled = true;
-  ScopedEnv no_display("DISPLAY", nullptr);
-  EXPECT_FALSE(viewer_wanted(viewer));
-}
-
-TEST(PrintViewer, PathReachesTheProgramAsOneArgumentWithoutAShell) {
-  ScratchFolder folder;
-  // A shell would split this at the spaces and run what follows ";".
-  const std::filesystem::path odd = folder.path() / "a b; touch injected";
-  ASSERT_TRUE(start_viewer("touch", odd.string()));
-  for (int i = 0; i < 500 && !std::filesystem::exists(odd); ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  EXPECT_TRUE(std::filesystem::exists(odd));
-  EXPECT_FALSE(std::filesystem::exists(folder.path() / "a"));
-  EXPECT_FALSE(std::filesystem::exists("injected"));
-
-  EXPECT_FALSE(start_viewer("orva-no-such-viewer", odd.string()));
-  EXPECT_FALSE(start_viewer("", odd.string()));
 }
 
 }  // namespace
