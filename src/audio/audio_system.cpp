@@ -43,7 +43,7 @@ std::shared_ptr<AudioSystem> AudioSystem::create(const AudioOptions& options) {
     soundfont = choose_soundfont(options, std::getenv("ORVA_SOUNDFONT"));
     if (soundfont.empty()) audio_log("no SoundFont found: music plays silently");
   }
-  a->mixer_ = std::make_unique<Mixer>(a->rate_, nullptr, !soundfont.empty());
+  a->mixer_ = std::make_unique<Mixer>(a->rate_);
   a->mixer_->set_volume(options.volume);
   a->mixer_->set_mute(options.mute);
 

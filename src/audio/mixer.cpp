@@ -5,8 +5,7 @@
 
 namespace orva {
 
-Mixer::Mixer(uint32_t rate, MusicSynth* synth, bool synth_to_come)
-    : rate_(rate), synth_(synth), synth_to_come_(synth_to_come && !synth) {}
+Mixer::Mixer(uint32_t rate) : rate_(rate) {}
 
 std::unique_ptr<SoundBuffer> Mixer::replace_sound(std::unique_ptr<SoundBuffer> next) {
   std::lock_guard<std::mutex> g(lock_);

@@ -21,10 +21,9 @@ namespace orva {
 
 class Mixer final : public AudioSource {
  public:
-  // `synth` may be null (no music sound at all); music time still passes.
-  // With `synth_to_come`, the synth is still being made elsewhere and
-  // arrives through install_synth().
-  Mixer(uint32_t rate, MusicSynth* synth, bool synth_to_come = false);
+  // The synth arrives later, through install_synth(); until then music
+  // waits at its start.
+  explicit Mixer(uint32_t rate);
 
   uint32_t sample_rate() const { return rate_; }
 
@@ -38,15 +37,15 @@ class Mixer final : public AudioSource {
   // synth refuses the file (the music then does not start). With no synth,
   // only the music clock runs. While the synth is still to come, the music
   // waits at position 0 and starts when it arrives; `midi` must then stay
-  // unchanged until stop_music().
+  // unchanged until stop_music() or install_synth().
   bool start_music(const std::vector<uint8_t>& midi);
   void stop_music();
   // Frames rendered since the music started.
   uint64_t music_frames() const { return music_frames_.load(std::memory_order_acquire); }
 
-  // Hands over the synth that was to come (null: none came) and starts the
-  // music waiting for it. False when the synth refuses that music, which is
-  // then stopped.
+  // Hands over the synth (null: there is none; music time still passes)
+  // and starts the music waiting for it. False when the synth refuses that
+  // music, which is then stopped. Called once.
   bool install_synth(MusicSynth* synth);
   // Frames the synthesiser has rendered, in all.
   uint64_t synthesised_frames() const { return synthesised_frames_.load(std::memory_order_acquire); }
@@ -65,8 +64,8 @@ class Mixer final : public AudioSource {
   const uint32_t rate_;
   std::mutex lock_;
   // Under lock_.
-  MusicSynth* synth_;
-  bool synth_to_come_;
+  MusicSynth* synth_ = nullptr;
+  bool synth_to_come_ = true;
   const std::vector<uint8_t>* waiting_music_ = nullptr;  // started when the synth comes
   std::unique_ptr<SoundBuffer> sound_;
   uint32_t sound_pos_ = 0;
