@@ -3,6 +3,10 @@
 #include <cerrno>
 #include <cstdlib>
 
+#ifndef ORVA_VERSION
+#error "ORVA_VERSION is defined by the build"
+#endif
+
 namespace orva {
 
 namespace {
@@ -37,127 +41,93 @@ bool parse_whole(const std::string& text, long low, long high, long& out) {
   return true;
 }
 
-}  // namespace
-
-std::string usage_text() {
-  return "usage: orva [options] GAME\n"
-         "\n"
-         "Runs the game in GAME: a folder holding main.zb and the game's resources,\n"
-         "or a NAME.app bundle.\n"
-         "\n"
-         "options:\n"
-         "  --headless           run without a window or sound device; messages go to\n"
-         "                       standard error and are answered at once\n"
-         "  --screen WxH         display size in headless mode (default 1280x1024)\n"
-         "  --name NAME          the game's display name (default: the ZRKGameName of\n"
-         "                       its Info.plist, else the folder's name)\n"
-         "  --data-dir DIR       keep the game's data in DIR/Talvenor/NAME/ instead of\n"
-         "                       ${XDG_DATA_HOME:-$HOME/.local/share}/Talvenor/NAME/\n"
-         "  --debug-log FILE     where the game's debug lines go (default standard error)\n"
-         "  --trace FILE         log every event run with its result and instruction\n"
-         "                       count (- for standard error)\n"
-         "  --fullscreen         start in full screen\n"
-         "  --scale N            show each screen pixel as N x N window points (1-8)\n"
-         "  --screenshot-dir DIR where Ctrl+F12 saves screenshots (default: the\n"
-         "                       pictures folder of the XDG user directories)\n"
-         "  --soundfont FILE     the General MIDI SoundFont for music (default:\n"
-         "                       $ORVA_SOUNDFONT, else the first one found in\n"
-         "                       /usr/share/sounds/sf2; without one music is silent)\n"
-         "  --audio-out FILE.wav also record everything the game plays to FILE.wav\n"
-         "  --volume N           sound and music volume, 0 to 100 (default 100)\n"
-         "  --mute               play no sound\n"
-         "  --script FILE        feed the timed input and window actions in FILE, as if\n"
-         "                       typed (see docs/scripted-runs.md)\n"
-         "  --record FILE        write the player's input with its times into FILE, as a\n"
-         "                       script that --script plays again\n"
-         "  --screenshot-at MS:FILE.png\n"
-         "                       write the game's screen to FILE.png MS milliseconds\n"
-         "                       after start-up (may be repeated)\n"
-         "  --help               show this text\n"
-         "  --version            show the version\n"
-         "\n"
-         "keys the runtime keeps for itself (the game never sees them):\n"
-         "  Ctrl+Q               quit (the game is asked first; a second Ctrl+Q\n"
-         "                       while it has not answered quits at once)\n"
-         "  Alt+Enter            enter or leave full screen\n"
-         "  Ctrl+F12             save a screenshot of the game's screen as PNG\n"
-         "\n"
-         "files:\n"
-         "  the game's settings and saved files go to its data folder (see --data-dir);\n"
-         "  printouts go to its Printouts folder there, as PDF, and open in the\n"
-         "  desktop's viewer ($ORVA_PDF_VIEWER, else xdg-open)\n"
-         "\n"
-         "environment:\n"
-         "  XDG_DATA_HOME, HOME  where data folders go\n"
-         "  ORVA_SOUNDFONT       the SoundFont when --soundfont is not given\n"
-         "  ORVA_PDF_VIEWER      the program that opens printouts\n"
-         "  SDL_VIDEODRIVER, SDL_AUDIODRIVER  SDL's own choice of drivers\n";
+// Stores the text as given.
+auto text_into(std::string& field) {
+  return [&field](const std::string& v) { return field = v, std::string(); };
 }
 
-std::string version_text() { return "orva 0.1.0\n"; }
-
-ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine& out) {
-  auto error = [](std::string text) { return ParseResult{ParseOutcome::Error, std::move(text)}; };
-  // Options that take a value: each checks and stores it, or returns an
-  // error text.
-  using Store = std::string (*)(const std::string&, CommandLine&);
-  struct ValueOption {
-    const char* name;
-    Store store;
+// Stores a text that may not be empty; `refusal` says what is missing.
+auto nonempty_into(std::string& field, const char* refusal) {
+  return [&field, refusal](const std::string& v) {
+    if (v.empty()) return std::string(refusal);
+    field = v;
+    return std::string();
   };
-  static const ValueOption VALUE_OPTIONS[] = {
-      {"--debug-log", [](const std::string& v, CommandLine& c) { return c.debug_log_path = v, std::string(); }},
-      {"--trace", [](const std::string& v, CommandLine& c) { return c.trace_path = v, std::string(); }},
-      {"--name", [](const std::string& v, CommandLine& c) { return c.name = v, std::string(); }},
-      {"--data-dir", [](const std::string& v, CommandLine& c) { return c.data_dir = v, std::string(); }},
-      {"--screenshot-dir",
-       [](const std::string& v, CommandLine& c) {
-         if (v.empty()) return std::string("--screenshot-dir needs a folder");
-         c.screenshot_dir = v;
-         return std::string();
-       }},
-      {"--scale",
-       [](const std::string& v, CommandLine& c) {
-         long n = 0;
-         if (!parse_whole(v, 1, 8, n)) return std::string("--scale takes a whole number from 1 to 8");
-         c.scale = static_cast<int>(n);
-         return std::string();
-       }},
-      {"--screen",
-       [](const std::string& v, CommandLine& c) {
+}
+
+auto set_flag(bool& field) {
+  return [&field](const std::string&) { return field = true, std::string(); };
+}
+
+// Stores a whole number from `low` to `high`; `refusal` for anything else.
+auto whole_into(int& field, long low, long high, const char* refusal) {
+  return [&field, low, high, refusal](const std::string& v) {
+    long n = 0;
+    if (!parse_whole(v, low, high, n)) return std::string(refusal);
+    field = static_cast<int>(n);
+    return std::string();
+  };
+}
+
+}  // namespace
+
+ProgramDescription orva_program(CommandLine& c) {
+  ProgramDescription p;
+  p.name = "orva";
+  p.version = ORVA_VERSION;
+  p.summary = "run a game made of a program image and its resources";
+  p.synopsis = {"[options] GAME"};
+  p.description = {
+      "Runs the game in GAME: a folder holding main.zb and the game's resources, a NAME.app bundle "
+      "(its resources in Contents/Resources/), or the main.zb file inside either.",
+      "The game runs in one window; everything it draws, plays, prints or saves goes through the runtime.",
+  };
+  p.options = {
+      help_option(),
+      version_option(),
+      {"headless", 0, nullptr,
+       "run without a window or sound device; messages go to standard error and are answered at once",
+       set_flag(c.headless)},
+      {"screen", 0, "WxH", "display size in headless mode (default 1280x1024)",
+       [&c](const std::string& v) {
          if (!parse_size(v, c.screen_width, c.screen_height)) {
            return std::string("--screen takes WIDTHxHEIGHT, e.g. 1280x1024");
          }
          return std::string();
        }},
-      {"--soundfont", [](const std::string& v, CommandLine& c) { return c.soundfont = v, std::string(); }},
-      {"--audio-out",
-       [](const std::string& v, CommandLine& c) {
-         if (v.empty()) return std::string("--audio-out needs a file name");
-         c.audio_out = v;
-         return std::string();
-       }},
-      {"--volume",
-       [](const std::string& v, CommandLine& c) {
-         long n = 0;
-         if (!parse_whole(v, 0, 100, n)) return std::string("--volume takes a whole number from 0 to 100");
-         c.volume = static_cast<int>(n);
-         return std::string();
-       }},
-      {"--script",
-       [](const std::string& v, CommandLine& c) {
-         if (v.empty()) return std::string("--script needs a file name");
-         c.script_path = v;
-         return std::string();
-       }},
-      {"--record",
-       [](const std::string& v, CommandLine& c) {
-         if (v.empty()) return std::string("--record needs a file name");
-         c.record_path = v;
-         return std::string();
-       }},
-      {"--screenshot-at",
-       [](const std::string& v, CommandLine& c) {
+      {"name", 0, "NAME",
+       "the game's display name (default: the ZRKGameName of its Info.plist, else the folder's name)",
+       text_into(c.name)},
+      {"data-dir", 0, "DIR",
+       "keep the game's data in DIR/Talvenor/NAME/ instead of "
+       "${XDG_DATA_HOME:-$HOME/.local/share}/Talvenor/NAME/",
+       text_into(c.data_dir)},
+      {"debug-log", 0, "FILE", "where the game's debug lines go (default standard error)",
+       text_into(c.debug_log_path)},
+      {"trace", 0, "FILE", "log every event run with its result and instruction count (- for standard error)",
+       text_into(c.trace_path)},
+      {"fullscreen", 0, nullptr, "start in full screen", set_flag(c.full_screen)},
+      {"scale", 0, "N", "show each screen pixel as N x N window points (1-8)",
+       whole_into(c.scale, 1, 8, "--scale takes a whole number from 1 to 8")},
+      {"screenshot-dir", 0, "DIR",
+       "where Ctrl+F12 saves screenshots (default: the pictures folder of the XDG user directories)",
+       nonempty_into(c.screenshot_dir, "--screenshot-dir needs a folder")},
+      {"soundfont", 0, "FILE",
+       "the General MIDI SoundFont for music (default: $ORVA_SOUNDFONT, else the first one found in "
+       "/usr/share/sounds/sf2; without one music is silent)",
+       text_into(c.soundfont)},
+      {"audio-out", 0, "FILE.wav", "also record everything the game plays to FILE.wav",
+       nonempty_into(c.audio_out, "--audio-out needs a file name")},
+      {"volume", 0, "N", "sound and music volume, 0 to 100 (default 100)",
+       whole_into(c.volume, 0, 100, "--volume takes a whole number from 0 to 100")},
+      {"mute", 0, nullptr, "play no sound", set_flag(c.mute)},
+      {"script", 0, "FILE", "feed the timed input and window actions in FILE, as if typed (see docs/scripted-runs.md)",
+       nonempty_into(c.script_path, "--script needs a file name")},
+      {"record", 0, "FILE", "write the player's input with its times into FILE, as a script that --script plays again",
+       nonempty_into(c.record_path, "--record needs a file name")},
+      {"screenshot-at", 0, "MS:FILE.png",
+       "write the game's screen to FILE.png MS milliseconds after start-up (may be repeated)",
+       [&c](const std::string& v) {
          const size_t colon = v.find(':');
          long long ms = 0;
          if (colon == std::string::npos || colon + 1 == v.size() ||
@@ -168,40 +138,57 @@ ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine
          return std::string();
        }},
   };
-  for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--help" || a == "-h") return {ParseOutcome::Help, {}};
-    if (a == "--version") return {ParseOutcome::Version, {}};
-    if (a == "--headless") {
-      out.headless = true;
-      continue;
-    }
-    if (a == "--fullscreen") {
-      out.full_screen = true;
-      continue;
-    }
-    if (a == "--mute") {
-      out.mute = true;
-      continue;
-    }
-    const ValueOption* option = nullptr;
-    for (const ValueOption& o : VALUE_OPTIONS) {
-      if (a == o.name) option = &o;
-    }
-    if (option) {
-      if (i + 1 >= args.size()) return error(a + " needs a value");
-      const std::string problem = option->store(args[++i], out);
-      if (!problem.empty()) return error(problem);
-    } else if (!a.empty() && a[0] == '-') {
-      return error("unknown option " + a);
-    } else if (out.game_path.empty()) {
-      out.game_path = a;
-    } else {
-      return error("only one GAME may be given");
-    }
+  p.sections = {
+      {"keys the runtime keeps for itself (the game never sees them)",
+       {{"Ctrl+Q", "quit (the game is asked first; a second Ctrl+Q while it has not answered quits at once)"},
+        {"Alt+Enter", "enter or leave full screen"},
+        {"Ctrl+F12", "save a screenshot of the game's screen as PNG"}},
+       {}},
+      {"files",
+       {},
+       {"The game's settings and saved files go to its data folder (see --data-dir); printouts go to its "
+        "Printouts folder there, as PDF, and open in the desktop's viewer ($ORVA_PDF_VIEWER, else xdg-open)."}},
+      {"environment",
+       {{"XDG_DATA_HOME, HOME", "where data folders go"},
+        {"ORVA_SOUNDFONT", "the SoundFont when --soundfont is not given"},
+        {"ORVA_PDF_VIEWER", "the program that opens printouts"},
+        {"SDL_VIDEODRIVER, SDL_AUDIODRIVER", "SDL's own choice of drivers"}},
+       {}},
+      {"exit status",
+       {{"0", "the game ended"},
+        {"1", "the game could not start: its folder, program image or data folder is missing or unusable"},
+        {"2", "a usage error, or a file named on the command line cannot be used"}},
+       {}},
+  };
+  p.see_also = {"zbasm(1)", "zbdis(1)", "zbfont(1)"};
+  return p;
+}
+
+ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine& out) {
+  const ProgramDescription program = orva_program(out);
+  ParsedArguments parsed = parse_arguments(program, args);
+  if (parsed.outcome != ParseOutcome::Run) return {parsed.outcome, parsed.error};
+  if (parsed.operands.empty()) return {ParseOutcome::Error, "no GAME given"};
+  if (parsed.operands.size() > 1) {
+    return {ParseOutcome::Error, "only one GAME may be given (unexpected " + parsed.operands[1] + ")"};
   }
-  if (out.game_path.empty()) return error("no GAME given");
+  out.game_path = parsed.operands[0];
   return {};
+}
+
+std::string usage_text() {
+  CommandLine unused;
+  return help_text(orva_program(unused));
+}
+
+std::string version_text() {
+  CommandLine unused;
+  return version_line(orva_program(unused));
+}
+
+std::string usage_error(const std::string& error) {
+  CommandLine unused;
+  return usage_error_text(orva_program(unused), error);
 }
 
 }  // namespace orva

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "shell/option_table.h"
+
 namespace orva {
 
 struct CommandLine {
@@ -33,15 +35,18 @@ struct CommandLine {
   std::vector<TimedScreenshot> screenshots_at;
 };
 
-enum class ParseOutcome { Run, Help, Version, Error };
-
 struct ParseResult {
   ParseOutcome outcome = ParseOutcome::Run;
-  std::string error;  // for ParseOutcome::Error
+  std::string error;  // for ParseOutcome::Error: one line, without the program's name
 };
 
+// orva's options, keys, files and environment; the options store into `out`.
+ProgramDescription orva_program(CommandLine& out);
+
 ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine& out);
-std::string usage_text();
-std::string version_text();
+std::string usage_text();    // the --help text
+std::string version_text();  // "orva VERSION\n"
+// The two lines a usage error prints: "orva: ERROR", "Try 'orva --help'.".
+std::string usage_error(const std::string& error);
 
 }  // namespace orva

@@ -7,6 +7,7 @@
 #include "audio/soundfont_file.h"
 #include "platform/headless_platform.h"
 #include "platform/sdl_platform.h"
+#include "shell/game_path.h"
 #include "shell/options.h"
 #include "shell/runtime.h"
 #include "shell/script_player.h"
@@ -19,10 +20,13 @@ int main(int argc, char** argv) {
   switch (parsed.outcome) {
     case ParseOutcome::Help: std::fputs(usage_text().c_str(), stdout); return 0;
     case ParseOutcome::Version: std::fputs(version_text().c_str(), stdout); return 0;
-    case ParseOutcome::Error:
-      std::fprintf(stderr, "orva: %s\n%s", parsed.error.c_str(), usage_text().c_str());
-      return 2;
+    case ParseOutcome::Error: std::fputs(usage_error(parsed.error).c_str(), stderr); return 2;
     case ParseOutcome::Run: break;
+  }
+  const GameArgument game = game_folder_from_argument(cl.game_path);
+  if (!game.error.empty()) {
+    std::fprintf(stderr, "orva: %s\n", game.error.c_str());
+    return 1;
   }
 
   // A SoundFont the user names must be one; only its header is read here,
@@ -35,7 +39,7 @@ int main(int argc, char** argv) {
   }
 
   RuntimeOptions options;
-  options.game_path = cl.game_path;
+  options.game_path = game.folder;
   options.name = cl.name;
   options.data_dir = cl.data_dir;
   options.audio.driver = cl.headless ? AudioDriver::Clock : AudioDriver::Device;

@@ -1,12 +1,31 @@
-// The command line and the help text.
+// The command line: the option table's parsing, the GAME path forms, and the
+// orva program's answers (status, first line) to whole command lines.
 #include "shell/options.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
+#include <thread>
+
+#include "asm/assembler.h"
+#include "shell/game_path.h"
+#include "support/case_names.h"
+
+extern char** environ;
 
 namespace orva {
 namespace {
+
+namespace fs = std::filesystem;
 
 struct OptionCase {
   const char* what;
@@ -19,11 +38,15 @@ class AcceptedOptions : public ::testing::TestWithParam<OptionCase> {};
 TEST_P(AcceptedOptions, AreStored) {
   const OptionCase& c = GetParam();
   CommandLine cl;
+  // Cases with "--" give GAME themselves.
+  const bool gives_game = std::find(c.args.begin(), c.args.end(), "--") != c.args.end();
   std::vector<std::string> args = c.args;
-  args.push_back("game");
+  if (!gives_game) args.push_back("game");
   const ParseResult r = parse_command_line(args, cl);
   ASSERT_EQ(r.outcome, ParseOutcome::Run) << r.error;
-  EXPECT_EQ(cl.game_path, "game");
+  if (!gives_game) {
+    EXPECT_EQ(cl.game_path, "game");
+  }
   c.check(cl);
 }
 
@@ -62,22 +85,43 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_TRUE(cl.mute);
                    }},
         OptionCase{"scripted run",
-                   {"--script", "run.txt", "--screenshot-at", "1500:a.png", "--screenshot-at", "0:b:c.png"},
+                   {"--script", "run.txt", "--record", "rec.txt", "--screenshot-at", "1500:a.png", "--screenshot-at",
+                    "0:b:c.png"},
                    [](const CommandLine& cl) {
                      EXPECT_EQ(cl.script_path, "run.txt");
+                     EXPECT_EQ(cl.record_path, "rec.txt");
                      ASSERT_EQ(cl.screenshots_at.size(), 2u);
                      EXPECT_EQ(cl.screenshots_at[0].at_ms, 1500);
                      EXPECT_EQ(cl.screenshots_at[0].path, "a.png");
                      EXPECT_EQ(cl.screenshots_at[1].at_ms, 0);
                      EXPECT_EQ(cl.screenshots_at[1].path, "b:c.png") << "only the first colon separates";
-                   }}),
-    [](const ::testing::TestParamInfo<OptionCase>& info) {
-      std::string name = info.param.what;
-      for (char& ch : name) {
-        if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
-      }
-      return name;
-    });
+                   }},
+        OptionCase{"values after an equals sign",
+                   {"--scale=2", "--name=A=B", "--trace=-", "--screen=640x480", "--data-dir="},
+                   [](const CommandLine& cl) {
+                     EXPECT_EQ(cl.scale, 2);
+                     EXPECT_EQ(cl.name, "A=B") << "only the first equals sign separates";
+                     EXPECT_EQ(cl.trace_path, "-");
+                     EXPECT_EQ(cl.screen_width, 640);
+                     EXPECT_EQ(cl.data_dir, "");
+                   }},
+        OptionCase{"a value that looks like an option",
+                   {"--name", "--fullscreen"},
+                   [](const CommandLine& cl) {
+                     EXPECT_EQ(cl.name, "--fullscreen");
+                     EXPECT_FALSE(cl.full_screen);
+                   }},
+        OptionCase{"options after GAME and after a double dash",
+                   {"--mute", "--", "--headless"},
+                   [](const CommandLine& cl) {
+                     EXPECT_TRUE(cl.mute);
+                     EXPECT_FALSE(cl.headless);
+                     EXPECT_EQ(cl.game_path, "--headless");
+                   }},
+        OptionCase{"a lone dash is GAME",
+                   {"--", "-"},
+                   [](const CommandLine& cl) { EXPECT_EQ(cl.game_path, "-"); }}),
+    [](const ::testing::TestParamInfo<OptionCase>& info) { return test::sanitized_name(info.param.what); });
 
 TEST(CommandLineOptions, BadValuesAreRefusedNamingTheOption) {
   const std::vector<std::pair<std::string, std::vector<std::string>>> bad = {
@@ -87,36 +131,245 @@ TEST(CommandLineOptions, BadValuesAreRefusedNamingTheOption) {
       {"--screenshot-at", {"", "a.png", "12:", "-5:a.png", "x:a.png"}},
       {"--audio-out", {""}},
       {"--script", {""}},
+      {"--record", {""}},
   };
   for (const auto& [option, values] : bad) {
     for (const std::string& value : values) {
-      CommandLine cl;
-      const ParseResult r = parse_command_line({option, value, "game"}, cl);
-      EXPECT_EQ(r.outcome, ParseOutcome::Error) << option << " " << value;
-      EXPECT_NE(r.error.find(option), std::string::npos) << r.error;
+      for (const std::vector<std::string>& args :
+           {std::vector<std::string>{option, value, "game"}, std::vector<std::string>{option + "=" + value, "game"}}) {
+        CommandLine cl;
+        const ParseResult r = parse_command_line(args, cl);
+        EXPECT_EQ(r.outcome, ParseOutcome::Error) << args[0] << " " << value;
+        EXPECT_NE(r.error.find(option), std::string::npos) << r.error;
+      }
     }
     CommandLine cl;
     EXPECT_EQ(parse_command_line({"game", option}, cl).outcome, ParseOutcome::Error) << option << " without a value";
   }
 }
 
-TEST(CommandLineOptions, GameIsRequiredAndSingle) {
-  CommandLine cl;
-  EXPECT_EQ(parse_command_line({}, cl).outcome, ParseOutcome::Error);
-  EXPECT_EQ(parse_command_line({"a", "b"}, cl).outcome, ParseOutcome::Error);
-  EXPECT_EQ(parse_command_line({"--frobnicate", "a"}, cl).outcome, ParseOutcome::Error);
-  EXPECT_EQ(parse_command_line({"--help"}, cl).outcome, ParseOutcome::Help);
-  EXPECT_EQ(parse_command_line({"--version"}, cl).outcome, ParseOutcome::Version);
+TEST(CommandLineOptions, HelpAndVersionWinOverWhatFollows) {
+  const std::vector<std::pair<std::vector<std::string>, ParseOutcome>> cases = {
+      {{}, ParseOutcome::Error},
+      {{"a", "b"}, ParseOutcome::Error},
+      {{"--frobnicate", "a"}, ParseOutcome::Error},
+      {{"--help"}, ParseOutcome::Help},
+      {{"-h", "--frobnicate"}, ParseOutcome::Help},
+      {{"--version"}, ParseOutcome::Version},
+      {{"-V"}, ParseOutcome::Version},
+      {{"--version=1"}, ParseOutcome::Error},
+      {{"--", "--help"}, ParseOutcome::Run},
+  };
+  for (const auto& [args, outcome] : cases) {
+    CommandLine cl;
+    EXPECT_EQ(parse_command_line(args, cl).outcome, outcome) << ::testing::PrintToString(args);
+  }
 }
 
 TEST(CommandLineOptions, HelpListsEveryOptionKeyAndVariable) {
   const std::string help = usage_text();
   for (const char* text :
        {"--headless", "--screen", "--name", "--data-dir", "--debug-log", "--trace", "--fullscreen", "--scale",
-        "--screenshot-dir", "--soundfont", "--audio-out", "--volume", "--mute", "--script", "--screenshot-at",
-        "--help", "--version", "Ctrl+Q", "Alt+Enter", "Ctrl+F12", "ORVA_SOUNDFONT", "ORVA_PDF_VIEWER",
+        "--screenshot-dir", "--soundfont", "--audio-out", "--volume", "--mute", "--script", "--record",
+        "--screenshot-at", "-h, --help", "-V, --version", "Ctrl+Q", "Alt+Enter", "Ctrl+F12", "ORVA_SOUNDFONT", "ORVA_PDF_VIEWER",
         "XDG_DATA_HOME", "Printouts"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
+  }
+  std::istringstream lines(help);
+  for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
+}
+
+TEST(CommandLineOptions, ManualPageHasEveryOptionOfTheTable) {
+  CommandLine unused;
+  const ProgramDescription program = orva_program(unused);
+  const std::string page = manual_page(program);
+  EXPECT_EQ(page.rfind(".TH ORVA 1 ", 0), 0u) << page.substr(0, 40);
+  for (const OptionSpec& o : program.options) {
+    std::string escaped = "\\fB\\-\\-";
+    for (const char* c = o.name; *c; ++c) escaped += *c == '-' ? std::string("\\-") : std::string(1, *c);
+    EXPECT_NE(page.find(escaped + "\\fR"), std::string::npos) << o.name;
+  }
+  // A text line starting with a period or an apostrophe would be read as a
+  // request: every such line is protected.
+  std::istringstream lines(page);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.empty() || (line[0] != '.' && line[0] != '\'')) continue;
+    EXPECT_TRUE(line.rfind(".TH", 0) == 0 || line.rfind(".SH", 0) == 0 || line.rfind(".TP", 0) == 0 ||
+                line.rfind(".B", 0) == 0 || line.rfind(".PP", 0) == 0 || line.rfind(".br", 0) == 0)
+        << line;
+  }
+}
+
+// A folder tree for the path forms of GAME, removed afterwards.
+class TempTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "orva-options-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(templ.data()), nullptr);
+    root_ = templ;
+  }
+  void TearDown() override { fs::remove_all(root_); }
+  std::string path(const std::string& relative) const { return (root_ / relative).string(); }
+  void write(const std::string& relative, const std::string& bytes) const {
+    fs::create_directories((root_ / relative).parent_path());
+    std::ofstream(root_ / relative, std::ios::binary) << bytes;
+  }
+  fs::path root_;
+};
+
+using GamePath = TempTree;
+
+TEST_F(GamePath, FolderBundleOrTheirImageNameTheGame) {
+  write("Game/main.zb", "x");
+  write("Other.app/Contents/Resources/main.zb", "x");
+  write("Loose/Resources/main.zb", "x");
+  write("Game/notes.txt", "x");
+  const struct {
+    std::string given, folder;
+    bool refused;
+  } cases[] = {
+      {path("Game"), path("Game"), false},
+      {path("Game/main.zb"), path("Game"), false},
+      {path("Other.app"), path("Other.app"), false},
+      {path("Other.app/Contents/Resources/main.zb"), path("Other.app"), false},
+      {path("Loose/Resources/main.zb"), path("Loose/Resources"), false},  // not inside a bundle
+      {path("Missing/main.zb"), path("Missing/main.zb"), false},         // left for the folder lookup to report
+      {path("Game/notes.txt"), path("Game/notes.txt"), true},
+  };
+  for (const auto& c : cases) {
+    const GameArgument g = game_folder_from_argument(c.given);
+    EXPECT_EQ(g.folder, c.folder) << c.given;
+    EXPECT_EQ(!g.error.empty(), c.refused) << c.given << ": " << g.error;
+  }
+}
+
+// The orva program itself, run with a whole command line: its exit status
+// and the first lines of what it writes.
+struct ProgramRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string first_line(const std::string& text) { return text.substr(0, text.find('\n')); }
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+ProgramRun run_orva(const std::vector<std::string>& args, const fs::path& scratch) {
+  const std::string out_path = (scratch / "stdout.txt").string(), err_path = (scratch / "stderr.txt").string();
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  std::vector<std::string> argv = {std::string(ORVA_BINARY_DIR) + "/orva"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::vector<char*> raw;
+  for (std::string& a : argv) raw.push_back(a.data());
+  raw.push_back(nullptr);
+  pid_t pid = -1;
+  ProgramRun run;
+  const int spawned = posix_spawn(&pid, raw[0], &actions, nullptr, raw.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    ADD_FAILURE() << "cannot start " << raw[0];
+    return run;
+  }
+  int status = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (::waitpid(pid, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      ADD_FAILURE() << "orva did not end";
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.out = read_file(out_path);
+  run.err = read_file(err_path);
+  return run;
+}
+
+class OrvaCommandLine : public TempTree {
+ protected:
+  void SetUp() override {
+    TempTree::SetUp();
+    // The smallest game: an image and no fonts file. orva finds the folder,
+    // loads the image, and stops with the missing fonts file's message.
+    const auto image = asm_tool::assemble(".entry EV_INIT, start\nstart: halt\n", "game.zbs");
+    ASSERT_TRUE(image.ok) << image.diagnostics_text();
+    const std::string bytes(image.image.begin(), image.image.end());
+    write("Game/main.zb", bytes);
+    write("Bundle.app/Contents/Resources/main.zb", bytes);
+    write("Game/other.zb", bytes);
+    fs::create_directories(root_ / "data");
+  }
+  // "@" in an argument stands for the temporary folder.
+  std::vector<std::string> expand(const std::vector<std::string>& args) const {
+    std::vector<std::string> out;
+    for (std::string a : args) {
+      for (size_t at; (at = a.find('@')) != std::string::npos;) a.replace(at, 1, root_.string());
+      out.push_back(a);
+    }
+    return out;
+  }
+};
+
+TEST_F(OrvaCommandLine, StatusAndFirstLine) {
+  const std::string try_help = "Try 'orva --help'.";
+  const std::string started = "orva: message: FONTS file missing";  // found the game and loaded its image
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string first_stderr_line;
+    std::string second_stderr_line;
+    std::string first_stdout_line;
+  } cases[] = {
+      // Usage errors: one line naming the problem, one pointing at --help.
+      {{"--scale=2"}, 2, "orva: no GAME given", try_help, ""},
+      {{"--frobnicate", "@/Game"}, 2, "orva: unknown option --frobnicate", try_help, ""},
+      {{"--frobnicate=3", "@/Game"}, 2, "orva: unknown option --frobnicate", try_help, ""},
+      {{"-v", "@/Game"}, 2, "orva: unknown option -v", try_help, ""},
+      {{"--fullscreen=yes", "@/Game"}, 2, "orva: --fullscreen takes no value", try_help, ""},
+      {{"@/Game", "--scale"}, 2, "orva: --scale needs a value (N)", try_help, ""},
+      {{"--scale=9", "@/Game"}, 2, "orva: --scale takes a whole number from 1 to 8", try_help, ""},
+      {{"--volume", "loud", "@/Game"}, 2, "orva: --volume takes a whole number from 0 to 100", try_help, ""},
+      {{"@/Game", "@/Bundle.app"}, 2, "orva: only one GAME may be given (unexpected @/Bundle.app)", try_help, ""},
+      // Help and version go to standard output.
+      {{"--help"}, 0, "", "", "usage: orva [options] GAME"},
+      {{"-h", "--frobnicate"}, 0, "", "", "usage: orva [options] GAME"},
+      {{"--version"}, 0, "", "", "orva " ORVA_VERSION},
+      {{"-V"}, 0, "", "", "orva " ORVA_VERSION},
+      // The forms of GAME.
+      {{"--headless", "--data-dir", "@/data", "@/Game"}, 0, started, "", ""},
+      {{"--headless", "--data-dir=@/data", "@/Game/main.zb"}, 0, started, "", ""},
+      {{"--headless", "--data-dir=@/data", "@/Bundle.app"}, 0, started, "", ""},
+      {{"--headless", "--data-dir=@/data", "@/Bundle.app/Contents/Resources/main.zb"}, 0, started, "", ""},
+      {{"--headless", "--data-dir=@/data", "--screen=640x480", "--", "@/Game"}, 0, started, "", ""},
+      {{"--headless", "--data-dir=@/data", "@/Game/other.zb"},
+       1,
+       "orva: @/Game/other.zb is not a game: give the game's folder, its .app bundle or the main.zb inside either",
+       "",
+       ""},
+      {{"--headless", "--", "--scale=2"}, 1, "orva: The game folder \"--scale=2\" cannot be found.", "", ""},
+  };
+  for (const auto& c : cases) {
+    const std::vector<std::string> args = expand(c.args);
+    SCOPED_TRACE(::testing::PrintToString(args));
+    const ProgramRun run = run_orva(args, root_);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_EQ(first_line(run.err), expand({c.first_stderr_line})[0]);
+    if (!c.second_stderr_line.empty()) {
+      const size_t newline = run.err.find('\n');
+      EXPECT_EQ(first_line(run.err.substr(newline + 1)), c.second_stderr_line);
+      EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << "nothing more than the two lines";
+    }
+    EXPECT_EQ(first_line(run.out), c.first_stdout_line);
   }
 }
 

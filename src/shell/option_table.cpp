@@ -1,0 +1,263 @@
+#include "shell/option_table.h"
+
+#include <cctype>
+
+namespace orva {
+
+namespace {
+
+constexpr size_t LINE_WIDTH = 79;
+constexpr size_t TERM_INDENT = 2;
+constexpr size_t TEXT_COLUMN = 23;  // where the text of a term starts in --help
+
+// `text` broken into lines of at most `width` columns (a longer word gets a
+// line of its own), each line after `indent` spaces and ended by "\n".
+std::string wrap(const std::string& text, size_t indent, size_t width, size_t first_line_used = 0) {
+  std::string out;
+  size_t used = first_line_used;
+  bool line_empty = true;
+  if (first_line_used == 0) {
+    out.append(indent, ' ');
+    used = indent;
+  }
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && text[i] == ' ') ++i;
+    if (i >= text.size()) break;
+    const size_t end = text.find(' ', i);
+    const std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+    i = end == std::string::npos ? text.size() : end;
+    if (!line_empty && used + 1 + word.size() > width) {
+      out += '\n';
+      out.append(indent, ' ');
+      used = indent;
+      line_empty = true;
+    }
+    if (!line_empty) {
+      out += ' ';
+      ++used;
+    }
+    out += word;
+    used += word.size();
+    line_empty = false;
+  }
+  out += '\n';
+  return out;
+}
+
+// "  TERM" followed by the text wrapped at TEXT_COLUMN; a term too wide for
+// the column gets its text on the next line.
+std::string term_and_text(const std::string& term, const std::string& text) {
+  std::string out(TERM_INDENT, ' ');
+  out += term;
+  if (text.empty()) return out + "\n";
+  if (out.size() + 1 > TEXT_COLUMN) return out + "\n" + wrap(text, TEXT_COLUMN, LINE_WIDTH);
+  out.append(TEXT_COLUMN - out.size(), ' ');
+  return out + wrap(text, TEXT_COLUMN, LINE_WIDTH, TEXT_COLUMN);
+}
+
+std::string option_term(const OptionSpec& o) {
+  std::string term;
+  if (o.short_name) {
+    term += '-';
+    term += o.short_name;
+    term += ", ";
+  }
+  term += "--";
+  term += o.name;
+  if (o.value) {
+    term += ' ';
+    term += o.value;
+  }
+  return term;
+}
+
+// Text for troff: backslashes and hyphens escaped, and a line that would
+// start with a control character protected.
+std::string troff(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c == '\\') {
+      out += "\\e";
+    } else if (c == '-') {
+      out += "\\-";
+    } else {
+      out += c;
+    }
+  }
+  std::string safe;
+  bool line_start = true;
+  for (char c : out) {
+    if (line_start && (c == '.' || c == '\'')) safe += "\\&";
+    safe += c;
+    line_start = c == '\n';
+  }
+  return safe;
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+const OptionSpec* find_long(const ProgramDescription& program, const std::string& name) {
+  for (const OptionSpec& o : program.options) {
+    if (name == o.name) return &o;
+  }
+  return nullptr;
+}
+
+const OptionSpec* find_short(const ProgramDescription& program, char name) {
+  for (const OptionSpec& o : program.options) {
+    if (o.short_name && o.short_name == name) return &o;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+ParsedArguments parse_arguments(const ProgramDescription& program, const std::vector<std::string>& args) {
+  ParsedArguments out;
+  auto fail = [&out](std::string error) {
+    out.outcome = ParseOutcome::Error;
+    out.error = std::move(error);
+    return out;
+  };
+  bool options_ended = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (options_ended || a.size() < 2 || a[0] != '-') {
+      out.operands.push_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_ended = true;
+      continue;
+    }
+    const OptionSpec* option = nullptr;
+    std::string shown;  // the option as the user wrote it, for messages
+    std::string value;
+    bool has_value = false;
+    if (a[1] == '-') {
+      const size_t eq = a.find('=');
+      shown = a.substr(0, eq);
+      option = find_long(program, shown.substr(2));
+      if (eq != std::string::npos) {
+        value = a.substr(eq + 1);
+        has_value = true;
+      }
+    } else {
+      shown = a.substr(0, 2);
+      option = find_short(program, a[1]);
+      if (a.size() > 2) {
+        value = a.substr(2);
+        has_value = true;
+      }
+    }
+    if (!option) return fail("unknown option " + shown);
+    if (option->value) {
+      if (!has_value) {
+        if (i + 1 >= args.size()) return fail(shown + " needs a value (" + option->value + ")");
+        value = args[++i];
+      }
+    } else if (has_value) {
+      return fail(shown + " takes no value");
+    }
+    if (option->ends != ParseOutcome::Run) {
+      out.outcome = option->ends;
+      return out;
+    }
+    if (option->store) {
+      std::string problem = option->store(value);
+      if (!problem.empty()) return fail(std::move(problem));
+    }
+  }
+  return out;
+}
+
+std::string help_text(const ProgramDescription& program) {
+  std::string out;
+  for (size_t i = 0; i < program.synopsis.size(); ++i) {
+    out += i == 0 ? "usage: " : "       ";
+    out += program.name + " " + program.synopsis[i] + "\n";
+  }
+  for (const std::string& paragraph : program.description) out += "\n" + wrap(paragraph, 0, LINE_WIDTH);
+  out += "\noptions:\n";
+  for (const OptionSpec& o : program.options) out += term_and_text(option_term(o), o.help);
+  for (const HelpSection& s : program.sections) {
+    out += "\n" + s.title + ":\n";
+    for (const HelpEntry& e : s.entries) out += term_and_text(e.term, e.text);
+    for (const std::string& p : s.paragraphs) out += wrap(p, TERM_INDENT, LINE_WIDTH);
+  }
+  return out;
+}
+
+std::string version_line(const ProgramDescription& program) { return program.name + " " + program.version + "\n"; }
+
+std::string usage_error_text(const ProgramDescription& program, const std::string& error) {
+  return program.name + ": " + error + "\nTry '" + program.name + " --help'.\n";
+}
+
+std::string manual_page(const ProgramDescription& program) {
+  std::string out;
+  out += ".TH " + upper(program.name) + " 1 \"\" \"" + program.name + " " + program.version +
+         "\" \"User Commands\"\n";
+  out += ".SH NAME\n" + troff(program.name) + " \\- " + troff(program.summary) + "\n";
+  out += ".SH SYNOPSIS\n";
+  for (size_t i = 0; i < program.synopsis.size(); ++i) {
+    if (i > 0) out += ".br\n";
+    out += ".B " + troff(program.name) + "\n" + troff(program.synopsis[i]) + "\n";
+  }
+  out += ".SH DESCRIPTION\n";
+  for (size_t i = 0; i < program.description.size(); ++i) {
+    if (i > 0) out += ".PP\n";
+    out += troff(program.description[i]) + "\n";
+  }
+  out += ".SH OPTIONS\n";
+  for (const OptionSpec& o : program.options) {
+    out += ".TP\n";
+    std::string names;
+    if (o.short_name) names += std::string("\\fB\\-") + o.short_name + "\\fR, ";
+    names += "\\fB" + troff(std::string("--") + o.name) + "\\fR";
+    if (o.value) names += std::string(" \\fI") + troff(o.value) + "\\fR";
+    out += names + "\n" + troff(o.help) + "\n";
+  }
+  for (const HelpSection& s : program.sections) {
+    out += ".SH " + troff(upper(s.title)) + "\n";
+    for (const HelpEntry& e : s.entries) out += ".TP\n.B " + troff(e.term) + "\n" + troff(e.text) + "\n";
+    for (size_t i = 0; i < s.paragraphs.size(); ++i) {
+      if (i > 0 || !s.entries.empty()) out += ".PP\n";
+      out += troff(s.paragraphs[i]) + "\n";
+    }
+  }
+  if (!program.see_also.empty()) {
+    out += ".SH \"SEE ALSO\"\n";
+    for (size_t i = 0; i < program.see_also.size(); ++i) {
+      const std::string& ref = program.see_also[i];
+      const size_t paren = ref.find('(');
+      out += ".BR " + troff(ref.substr(0, paren)) + " " + ref.substr(paren) + (i + 1 < program.see_also.size() ? "," : "") +
+             "\n";
+    }
+  }
+  return out;
+}
+
+OptionSpec help_option() {
+  OptionSpec o;
+  o.name = "help";
+  o.short_name = 'h';
+  o.help = "show this text and exit";
+  o.ends = ParseOutcome::Help;
+  return o;
+}
+
+OptionSpec version_option() {
+  OptionSpec o;
+  o.name = "version";
+  o.short_name = 'V';
+  o.help = "show the version and exit";
+  o.ends = ParseOutcome::Version;
+  return o;
+}
+
+}  // namespace orva
