@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "graphics/bitmap_budget.h"
 #include "platform/log_text.h"
 #include "shell/runtime.h"
 
@@ -69,6 +70,7 @@ uint32_t bitmap_create(BitmapTable& table, int32_t width, int32_t height, bool w
   if (handle >= MAX_BITMAPS) return BITMAP_TABLE_FULL;
 
   const size_t bytes = size_t(w) * BYTES_PER_PIXEL * size_t(height);
+  if (!bitmap_budget_allows(table, bytes)) return BITMAP_TABLE_FULL;
   HeapBytes pixels = allocate_zeroed(bytes);
   if (bytes != 0 && !pixels) return BITMAP_TABLE_FULL;
 

@@ -98,6 +98,7 @@ struct BitmapTable {
   std::array<Bitmap, MAX_BITMAPS> slots{};
   uint32_t count = 1;  // high-water count, screen included; never below 1
   PlatformContextFactory context_factory = nullptr;
+  size_t pixel_budget = 0;  // bytes all bitmaps may hold; 0: the machine's (bitmap_budget.h)
 };
 
 // The slot of `handle` when it names a bitmap in use, else nullptr. Every
@@ -108,7 +109,8 @@ const Bitmap* bitmap_at(const BitmapTable& table, uint32_t handle);
 // Creates a zeroed bitmap of |width| x height. Returns its handle, or
 // BITMAP_TABLE_FULL when no slot is free, when the size cannot be represented
 // (width beyond MAX_BITMAP_WIDTH, negative height) or when the pixels cannot
-// be allocated; the table is then unchanged. A zero width or height gives a
+// be allocated or would pass the bitmap budget (bitmap_budget.h); the table
+// is then unchanged. A zero width or height gives a
 // bitmap without pixels on which every drawing does nothing.
 uint32_t bitmap_create(BitmapTable& table, int32_t width, int32_t height,
                        bool with_platform_context = false);

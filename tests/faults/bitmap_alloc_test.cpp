@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "graphics/bitmap.h"
+#include "graphics/bitmap_budget.h"
 #include "services/service_numbers.h"
 #include "support/runtime_fixture.h"
 
@@ -103,6 +104,47 @@ TEST_F(BitmapAllocation, ARefusedAllocationGivesTheFailureHandleAndLeavesTheTabl
     return 0;
   });
   EXPECT_EQ(status, 0);
+}
+
+// Bitmaps together stay within the budget: one that would pass it is
+// refused like an allocation the system refuses, and room freed is room
+// again. The same holds for the service the image calls.
+TEST_F(BitmapAllocation, BitmapsBeyondTheBudgetAreRefused) {
+  BitmapTable& table = runtime().graphics.bitmaps;
+  const size_t one = size_t{1000} * 1000 * BYTES_PER_PIXEL;
+  table.pixel_budget = bitmap_bytes_in_use(table) + 3 * one;
+  struct Step {
+    const char* what;
+    bool free_first;  // free bitmap 2 before creating
+    bool created;
+  };
+  const Step steps[] = {{"first", false, true},        {"second", false, true},
+                        {"third: the budget is full", false, true}, {"fourth", false, false},
+                        {"after freeing one", true, true},          {"fifth", false, false}};
+  for (const Step& s : steps) {
+    if (s.free_first) bitmap_free(table, 2);
+    regs().set_w(0x8E, 1000);
+    regs().set_w(0x8C, 1000);
+    call(SVC_BITMAP_CREATE);
+    EXPECT_EQ(regs().d(0x3C) != BITMAP_TABLE_FULL, s.created) << s.what;
+  }
+  EXPECT_LE(bitmap_bytes_in_use(table), table.pixel_budget);
+  // A bitmap with no pixels costs nothing and is still made.
+  EXPECT_NE(bitmap_create(table, 0, 10), BITMAP_TABLE_FULL);
+}
+
+// With the machine's own budget, a game cannot hold 99 bitmaps of the
+// largest size (2 GiB each): creation stops where the budget does.
+TEST_F(BitmapAllocation, TheMachineBudgetStopsMaximumSizeBitmaps) {
+  if (SANITIZED) GTEST_SKIP() << "the sanitizer allocators handle gigabyte allocations differently";
+  BitmapTable& table = runtime().graphics.bitmaps;
+  const size_t largest = size_t{MAX_BITMAP_WIDTH} * BYTES_PER_PIXEL * MAX_BITMAP_HEIGHT;
+  size_t made = 0;
+  while (bitmap_create(table, MAX_BITMAP_WIDTH, MAX_BITMAP_HEIGHT) != BITMAP_TABLE_FULL) ++made;
+  EXPECT_LT(made, MAX_BITMAPS - 1u);
+  EXPECT_LE(bitmap_bytes_in_use(table), machine_bitmap_budget());
+  EXPECT_GT(bitmap_bytes_in_use(table) + largest, machine_bitmap_budget());
+  EXPECT_NE(bitmap_create(table, 64, 64), BITMAP_TABLE_FULL);
 }
 
 }  // namespace
