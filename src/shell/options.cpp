@@ -125,6 +125,10 @@ ProgramDescription orva_program(CommandLine& c) {
        nonempty_into(c.script_path, "--script needs a file name")},
       {"record", 0, "FILE", "write the player's input with its times into FILE, as a script that --script plays again",
        nonempty_into(c.record_path, "--record needs a file name")},
+      {"debug", 0, nullptr,
+       "stop before the first event and take debugging commands on the terminal: breakpoints, stepping, "
+       "registers, memory, disassembly (help lists them)",
+       set_flag(c.debug)},
       {"screenshot-at", 0, "MS:FILE.png",
        "write the game's screen to FILE.png MS milliseconds after start-up (may be repeated)",
        [&c](const std::string& v) {

@@ -28,6 +28,7 @@ struct CommandLine {
   // Scripted runs.
   std::string script_path;        // empty: no script
   std::string record_path;        // empty: no input recording
+  bool debug = false;             // the debugging console on the terminal
   struct TimedScreenshot {
     long long at_ms;
     std::string path;

@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include "audio/soundfont_file.h"
+#include "debugger/debugger.h"
 #include "platform/headless_platform.h"
 #include "platform/sdl_platform.h"
 #include "shell/game_path.h"
@@ -88,6 +91,9 @@ int main(int argc, char** argv) {
   // it when the main loop returns.
   auto* rt = new Runtime;
   rt->print.viewer.enabled = !cl.headless;  // headless runs only save printouts
+  // The console lives as long as the runtime; it echoes commands that do not
+  // come from a terminal, so that a session piped in reads as a transcript.
+  if (cl.debug) options.event_runner = new Debugger(*rt, stdin, stdout, !isatty(STDIN_FILENO));
   std::unique_ptr<Platform> platform;
   if (cl.headless) {
     platform = std::make_unique<HeadlessPlatform>(cl.screen_width, cl.screen_height);

@@ -37,8 +37,10 @@ uint16_t RuntimeHost::run_event(uint16_t code, int32_t p1, int32_t p2, int32_t p
   // The screen bitmap changes only here, between runs, never while the image
   // draws into it: the window notifications leave their changes for now.
   apply_screen_changes(rt_);
-  if (!trace_) return vm_run_event(rt_.machine, code, p1, p2, p3);
-  const ExecResult r = vm_run_event_bounded(rt_.machine, code, p1, p2, p3, UINT64_MAX);
+  if (!trace_ && !runner_) return vm_run_event(rt_.machine, code, p1, p2, p3);
+  const ExecResult r = runner_ ? runner_->run_event(rt_.machine, code, p1, p2, p3)
+                               : vm_run_event_bounded(rt_.machine, code, p1, p2, p3, UINT64_MAX);
+  if (!trace_) return r.result;
   const char* name = event_name(code);
   std::fprintf(trace_, "event %s (%u) p1=%d p2=%d p3=%d -> result %u after %llu instructions\n",
                name ? name : "?", code, p1, p2, p3, r.result,

@@ -14,6 +14,14 @@ namespace orva {
 
 struct Runtime;
 
+// Runs the image for an event in place of the plain instruction loop (the
+// debugger does, with --debug).
+class EventRunner {
+ public:
+  virtual ~EventRunner() = default;
+  virtual ExecResult run_event(Machine& m, uint16_t code, int32_t p1, int32_t p2, int32_t p3) = 0;
+};
+
 class RuntimeHost final : public MachineHost, public VmThreadHost {
  public:
   explicit RuntimeHost(Runtime& rt) : rt_(rt) {}
@@ -22,6 +30,7 @@ class RuntimeHost final : public MachineHost, public VmThreadHost {
   void set_debug_log(FILE* f) { debug_log_ = f; }
   // Logs each event run with its result and instruction count.
   void set_trace(FILE* f) { trace_ = f; }
+  void set_event_runner(EventRunner* runner) { runner_ = runner; }
 
   // MachineHost
   void service_call(Machine& m, uint8_t number) override;
@@ -43,6 +52,7 @@ class RuntimeHost final : public MachineHost, public VmThreadHost {
   Runtime& rt_;
   FILE* debug_log_ = stderr;
   FILE* trace_ = nullptr;
+  EventRunner* runner_ = nullptr;
 };
 
 }  // namespace orva

@@ -173,6 +173,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.print.viewer.output_fd =
       options.debug_log && options.debug_log != stderr ? ::fileno(options.debug_log) : -1;
   host.set_trace(options.trace);
+  host.set_event_runner(options.event_runner);
   rt.machine.host = &host;
 
   if (!load_program_image(rt)) return 1;

@@ -24,6 +24,7 @@ struct RuntimeOptions {
   AudioOptions audio;
   const Script* script = nullptr;  // --script and --screenshot-at: played from the main loop
   FILE* record = nullptr;          // --record: the player's input is written here as a script
+  EventRunner* event_runner = nullptr;  // --debug: runs every event in place of the plain loop
 };
 
 // Reads "main.zb" from the resource folder and builds VM memory; shows the

@@ -59,6 +59,15 @@ std::string quoted(std::span<const uint8_t> text) {
   return out + "\"";
 }
 
+const Pattern* pattern_for_word(uint16_t word, uint8_t version) {
+  const PatternSet& set = PatternSet::instance();
+  if ((word >> 8) == 251 && !version_has_call_modes(version)) {
+    // Older images: opcode 251 always calls; only the low byte 0 is written as a call.
+    return (word & 0xFF) == 0 ? set.for_opcode_word(word) : nullptr;
+  }
+  return set.for_opcode_word(word);
+}
+
 class Disassembler {
  public:
   Disassembler(std::span<const uint8_t> image, uint8_t version)
@@ -85,14 +94,7 @@ class Disassembler {
   }
   bool in_body(int64_t a) const { return a >= CODE_START && a < static_cast<int64_t>(image_.size()); }
 
-  const Pattern* pattern_for(uint16_t word) const {
-    const PatternSet& set = PatternSet::instance();
-    if ((word >> 8) == 251 && !version_has_call_modes(version_)) {
-      // Older images: opcode 251 always calls; only the low byte 0 is written as a call.
-      return (word & 0xFF) == 0 ? set.for_opcode_word(word) : nullptr;
-    }
-    return set.for_opcode_word(word);
-  }
+  const Pattern* pattern_for(uint16_t word) const { return pattern_for_word(word, version_); }
 
   // Follows control flow from the entry points, marking instruction bytes.
   void discover() {
@@ -341,6 +343,24 @@ class Disassembler {
 };
 
 }  // namespace
+
+InstructionText disassemble_instruction(std::span<const uint8_t> bytes, uint32_t address, uint8_t version_major) {
+  InstructionText out;
+  if (bytes.size() < 2) return out;
+  const uint16_t word = static_cast<uint16_t>(read_le(bytes, 0, 2));
+  out.length = instruction_length(word, version_major);
+  const Pattern* p = pattern_for_word(word, version_major);
+  if (p && p->length == out.length && bytes.size() >= out.length) {
+    out.text = format_instruction(*p, decode_operands(*p, bytes.data(), address), [](int64_t) { return std::string(); });
+    out.is_call = out.text.rfind("call ", 0) == 0 || out.text.rfind("dcall ", 0) == 0;
+    return out;
+  }
+  out.text = ".word ";
+  for (uint32_t k = 0; k < out.length && k + 1 < bytes.size(); k += 2) {
+    out.text += (k ? ", " : "") + format_number(read_le(bytes, k, 2));
+  }
+  return out;
+}
 
 DisassemblyResult disassemble(std::span<const uint8_t> file) {
   DisassemblyResult result;

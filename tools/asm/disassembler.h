@@ -20,4 +20,15 @@ struct DisassemblyResult {
 
 DisassemblyResult disassemble(std::span<const uint8_t> file);
 
+// One instruction: its length in bytes and its source text ("li.w r8e, 0"),
+// or ".word ..." for a word without a written form. `bytes` starts at the
+// instruction, which is at VM address `address`; `version_major` is the
+// image's (older images call differently).
+struct InstructionText {
+  uint32_t length = 2;
+  std::string text;
+  bool is_call = false;  // a call that returns to the next instruction
+};
+InstructionText disassemble_instruction(std::span<const uint8_t> bytes, uint32_t address, uint8_t version_major);
+
 }  // namespace orva::asm_tool
