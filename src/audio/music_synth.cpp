@@ -1,6 +1,7 @@
 #include "audio/music_synth.h"
 
 #include <fluidsynth.h>
+#include <glib.h>
 
 #include <algorithm>
 #include <mutex>
@@ -24,12 +25,21 @@ void log_fluid_panic(int, const char* message, void*) {
   audio_log(std::string("FluidSynth: ") + (message ? message : "panic"));
 }
 
+// FluidSynth hands a file its own loader refuses to its other loaders; the
+// instrument-patch library among them reports through GLib, without a log
+// domain of its own. Our warning line already says the file did not load.
+void drop_glib_message(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 void quiet_fluid_logs() {
   static std::once_flag once;
   std::call_once(once, [] {
     fluid_set_log_function(FLUID_PANIC, log_fluid_panic, nullptr);
     for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
       fluid_set_log_function(level, nullptr, nullptr);
+    const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                                    G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
+    for (const char* domain : {static_cast<const char*>(nullptr), "libInstPatch"})
+      g_log_set_handler(domain, levels, drop_glib_message, nullptr);
   });
 }
 

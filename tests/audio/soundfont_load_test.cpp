@@ -149,11 +149,21 @@ TEST(SoundFontHeader, FolderIsNotASoundFont) {
   EXPECT_NE(soundfont_file_problem(dir.path()).find("not a SoundFont"), std::string::npos);
 }
 
-// A file that is not a SoundFont never reaches FluidSynth, whose loaders
-// would complain on standard error: one line in the audio log, nothing else.
-TEST(SoundFontLoad, FileThatIsNotASoundFontIsOneLogLineAndNothingOnStandardError) {
+struct RefusedCase {
+  const char* what;
+  Bytes bytes;
+  const char* reason;
+};
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.what; }
+
+class RefusedSoundFont : public ::testing::TestWithParam<RefusedCase> {};
+
+// A file that is not a SoundFont never reaches FluidSynth, and what its
+// loaders say of one that fails inside stays off standard error: one line in
+// the audio log, nothing else.
+TEST_P(RefusedSoundFont, IsOneLogLineAndNothingOnStandardError) {
   TempFolder dir;
-  const std::string path = dir.write("notes.sf2", Bytes(4096, 'x'));
+  const std::string path = dir.write("notes.sf2", GetParam().bytes);
   LogCapture log;
   StderrCapture err;
   {
@@ -163,8 +173,23 @@ TEST(SoundFontLoad, FileThatIsNotASoundFontIsOneLogLineAndNothingOnStandardError
   EXPECT_EQ(err.text(), "");
   ASSERT_EQ(log.lines().size(), 1u);
   EXPECT_NE(log.lines()[0].find(path), std::string::npos);
-  EXPECT_NE(log.lines()[0].find("not a SoundFont"), std::string::npos);
+  EXPECT_NE(log.lines()[0].find(GetParam().reason), std::string::npos) << log.lines()[0];
 }
+
+// A RIFF sfbk file whose only chunk is an unknown list.
+Bytes sfbk_with_nothing_inside() {
+  Bytes b = riff("sfbk", 4 + 8 + 100, 0);
+  put_id(b, "LIST");
+  put_le(b, 100, 4);
+  b.resize(b.size() + 100, 'x');
+  return b;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RefusedSoundFont,
+                         ::testing::Values(RefusedCase{"text", Bytes(4096, 'x'), "not a SoundFont"},
+                                           RefusedCase{"RIFF sfbk with nothing inside", sfbk_with_nothing_inside(),
+                                                       "cannot load the SoundFont"}),
+                         orva::test::WhatName{});
 
 struct WhereCase {
   const char* what;
