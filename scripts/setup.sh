@@ -9,7 +9,7 @@ ORVA_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libsdl2-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-dejavu-core
-  libfluidsynth-dev timgm6mb-soundfont libjpeg62-turbo-dev libplist-dev libpng-dev xdg-utils
+  libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont libjpeg62-turbo-dev libplist-dev libpng-dev xdg-utils
 )
 ORVA_TEST_PACKAGES=(xvfb xdotool libx11-dev poppler-utils clang libclang-rt-14-dev)
 
