@@ -8,9 +8,11 @@
 // out of range give the most negative integer, decided before converting.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "vm/exec_core.h"
 #include "vm/soft_float.h"
@@ -78,111 +80,200 @@ ORVA_INLINE void float_reg_compare(Cpu& c, const Operands<Form::S_LH>& o) {
 // Eight slots, s7 on top. A push moves s1..s7 down one slot (s0 is lost) and
 // writes s7; a pop takes s7 and moves s0..s6 up one slot (s0 stays, so the
 // bottom slot is duplicated). Slots hold raw bit patterns.
+//
+// Both stacks have the same 24 sub-operations from their first one (120 for
+// the FloatStack, 216 for the DoubleStack), in this order:
+struct StackOp {
+  static constexpr uint8_t PUSH_AT = 0;  // .. 4: push M at A0..A4
+  static constexpr uint8_t PUSH_REG = 5, PUSH_IMM = 6, PUSH_ZERO = 7;
+  static constexpr uint8_t POP_AT = 8;  // .. 12: pop into M at A0..A4
+  static constexpr uint8_t POP_REG = 13, DROP = 14, DROP2 = 15;
+  static constexpr uint8_t ADD = 16, SUB = 17, MUL = 18, DIV = 19, COMPARE = 20, NEGATE = 21;
+  static constexpr uint8_t PUSH_INT = 22, POP_INT = 23;
+};
+inline constexpr uint8_t STACK_OPS = 24;
 
+// The slots of one stack, copied into host registers for a run of
+// consecutive instructions of that stack. Moving eight slots through VM
+// memory on every push and pop makes each instruction wait for the stores of
+// the one before; in registers the moves cost nothing. VM memory receives the
+// slots whenever an instruction could see them there (before a memory push,
+// whose address may name a slot, and before a memory pop) and when the run
+// ends, so between runs memory holds the whole state.
 template <typename F>
-struct ValueStack {
+struct StackSlots {
   using Bits = std::conditional_t<sizeof(F) == 4, uint32_t, uint64_t>;
+  using Int = std::conditional_t<sizeof(F) == 4, int32_t, int64_t>;
   static constexpr uint32_t BASE = sizeof(F) == 4 ? FLOAT_STACK_BASE : DOUBLE_STACK_BASE;
   static constexpr uint32_t SLOT = sizeof(F);
-  static constexpr uint32_t TOP = BASE + 7 * SLOT;
-  static constexpr uint32_t SECOND = BASE + 6 * SLOT;
+  static constexpr uint8_t FIRST = sizeof(F) == 4 ? 120 : 216;
+  static constexpr Form IMM_FORM = sizeof(F) == 4 ? Form::S_I32 : Form::S_I64;
+  static constexpr Bits SIGN = Bits{1} << (sizeof(F) * 8 - 1);
 
-  ORVA_INLINE static void make_room(Cpu& c) { std::memmove(c.mem + BASE, c.mem + BASE + SLOT, 7 * SLOT); }
-  ORVA_INLINE static void push(Cpu& c, Bits v) {
-    make_room(c);
-    store<Bits>(c, TOP, v);
+  // Every access names its slot by a constant (the folds below unroll), so
+  // the compiler keeps the slots in registers.
+  std::array<Bits, 8> s;
+
+  ORVA_INLINE explicit StackSlots(const Cpu& c) { fill(c, std::make_index_sequence<8>()); }
+  ORVA_INLINE void flush(Cpu& c) const { flush(c, std::make_index_sequence<8>()); }
+  // Whether a write of `size` bytes at `address` touches a slot.
+  static constexpr bool touches(uint32_t address, uint32_t size) {
+    return uint64_t{address} + size > BASE && address < BASE + 8 * SLOT;
   }
-  ORVA_INLINE static Bits top(const Cpu& c) { return load<Bits>(c, TOP); }
-  ORVA_INLINE static void drop(Cpu& c) { std::memmove(c.mem + BASE + SLOT, c.mem + BASE, 7 * SLOT); }
-  ORVA_INLINE static Bits pop(Cpu& c) {
-    const Bits v = top(c);
-    drop(c);
+
+  // s0..s6 <- s1..s7 (s7 keeps its value until the caller writes it).
+  ORVA_INLINE void make_room() { shift<1>(std::make_index_sequence<7>()); }
+  ORVA_INLINE void push(Bits v) {
+    make_room();
+    s[7] = v;
+  }
+  // s7..s(1+K) <- s(6-K)..s0: a pop of s7 when K = 0, the pop of both
+  // operands after a compare when K = 1 (s1 and s0 unchanged).
+  template <uint32_t K = 0>
+  ORVA_INLINE void lower_from_top() {
+    lower<K>(std::make_index_sequence<7 - K>());
+  }
+  ORVA_INLINE Bits pop() {
+    const Bits v = s[7];
+    lower_from_top();
     return v;
   }
-  // After a compare both operands go in one move: s7..s2 <- s5..s0, s1 and s0 unchanged.
-  ORVA_INLINE static void drop_pair(Cpu& c) { std::memmove(c.mem + BASE + 2 * SLOT, c.mem + BASE, 6 * SLOT); }
+  ORVA_INLINE F value(uint32_t i) const { return std::bit_cast<F>(s[i]); }
 
-  ORVA_INLINE static F top_value(const Cpu& c) { return std::bit_cast<F>(top(c)); }
-  ORVA_INLINE static F second_value(const Cpu& c) { return std::bit_cast<F>(load<Bits>(c, SECOND)); }
+  template <size_t... I>
+  ORVA_INLINE void fill(const Cpu& c, std::index_sequence<I...>) {
+    ((s[I] = load<Bits>(c, BASE + I * SLOT)), ...);
+  }
+  template <size_t... I>
+  ORVA_INLINE void flush(Cpu& c, std::index_sequence<I...>) const {
+    (store<Bits>(c, BASE + I * SLOT, s[I]), ...);
+  }
+  // s[I] <- s[I + D] for I in order, all reads first.
+  template <size_t D, size_t... I>
+  ORVA_INLINE void shift(std::index_sequence<I...>) {
+    const std::array<Bits, sizeof...(I)> v{s[I + D]...};
+    ((s[I] = v[I]), ...);
+  }
+  // s[7 - I] <- s[6 - K - I], all reads first.
+  template <uint32_t K, size_t... I>
+  ORVA_INLINE void lower(std::index_sequence<I...>) {
+    const std::array<Bits, sizeof...(I)> v{s[6 - K - I]...};
+    ((s[7 - I] = v[I]), ...);
+  }
+
+  static constexpr bool forms_match_table() {
+    constexpr Form forms[STACK_OPS] = {
+        Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_X, IMM_FORM, Form::S,
+        Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_X, Form::S, Form::S,
+        Form::S,      Form::S,      Form::S,      Form::S,      Form::S,      Form::S,   Form::S_X, Form::S_X};
+    for (uint8_t i = 0; i < STACK_OPS; ++i)
+      if (table_form(254, static_cast<uint8_t>(FIRST + i)) != forms[i]) return false;
+    return table_entry(254, FIRST).first == FIRST && table_entry(254, FIRST + 8).first == FIRST + 8;
+  }
 };
-using FloatStack = ValueStack<float>;
-using DoubleStack = ValueStack<double>;
+using FloatStack = StackSlots<float>;
+using DoubleStack = StackSlots<double>;
+static_assert(FloatStack::forms_match_table() && DoubleStack::forms_match_table(),
+              "stack instructions differ from the instruction table");
 
 // Push M at an address form: the stack moves before the memory is read.
 template <typename F, AddressForm A>
-ORVA_INLINE void stack_push_at(Cpu& c, const uint8_t* code) {
-  using S = ValueStack<F>;
-  S::make_room(c);
-  store<typename S::Bits>(c, S::TOP, load<typename S::Bits>(c, form_address<A>(c, code).address));
+ORVA_INLINE uint32_t stack_push_at(Cpu& c, StackSlots<F>& k, const uint8_t* code) {
+  k.make_room();
+  k.flush(c);
+  k.s[7] = load<typename StackSlots<F>::Bits>(c, form_address<A>(c, code).address);
+  return address_form_length(A);
 }
-// Pop into M at an address form: the value is taken off the stack, then stored.
+// Pop into M at an address form: the value is taken off the stack, then
+// stored; a store onto the slots is read back.
 template <typename F, AddressForm A>
-ORVA_INLINE void stack_pop_at(Cpu& c, const uint8_t* code) {
-  using S = ValueStack<F>;
-  const typename S::Bits v = S::pop(c);
-  store<typename S::Bits>(c, form_address<A>(c, code).address, v);
+ORVA_INLINE uint32_t stack_pop_at(Cpu& c, StackSlots<F>& k, const uint8_t* code) {
+  const typename StackSlots<F>::Bits v = k.pop();
+  k.flush(c);
+  const uint32_t address = form_address<A>(c, code).address;
+  store(c, address, v);
+  if (StackSlots<F>::touches(address, sizeof v)) k = StackSlots<F>(c);
+  return address_form_length(A);
 }
 
-template <typename F>
-ORVA_INLINE void stack_push_reg(Cpu& c, const Operands<Form::S_X>& o) {
-  ValueStack<F>::push(c, rget<typename ValueStack<F>::Bits>(c, o.x));
-}
-template <typename F, typename O>
-ORVA_INLINE void stack_push_imm(Cpu& c, const O& o) {
-  ValueStack<F>::push(c, static_cast<typename ValueStack<F>::Bits>(o.imm));
-}
-template <typename F>
-ORVA_INLINE void stack_push_zero(Cpu& c, const Operands<Form::S>&) {
-  ValueStack<F>::push(c, 0);
-}
-template <typename F>
-ORVA_INLINE void stack_pop_reg(Cpu& c, const Operands<Form::S_X>& o) {
-  rset<typename ValueStack<F>::Bits>(c, o.x, ValueStack<F>::pop(c));
-}
-template <typename F>
-ORVA_INLINE void stack_drop(Cpu& c, const Operands<Form::S>&) {
-  ValueStack<F>::drop(c);
-}
-template <typename F>
-ORVA_INLINE void stack_drop2(Cpu& c, const Operands<Form::S>&) {
-  ValueStack<F>::drop(c);
-  ValueStack<F>::drop(c);
-}
-// Replace s6, s7 by s6 op s7: one pop, then the result on top.
-template <typename F, Arith A>
-ORVA_INLINE void stack_arith(Cpu& c, const Operands<Form::S>&) {
-  using S = ValueStack<F>;
-  const F r = arith<A>(S::second_value(c), S::top_value(c));
-  S::drop(c);
-  store<typename S::Bits>(c, S::TOP, std::bit_cast<typename S::Bits>(r));
-}
-template <typename F>
-ORVA_INLINE void stack_compare(Cpu& c, const Operands<Form::S>&) {
-  using S = ValueStack<F>;
-  c.cw = float_compare_cw(S::second_value(c), S::top_value(c));
-  S::drop_pair(c);
-}
-template <typename F>
-ORVA_INLINE void stack_negate(Cpu& c, const Operands<Form::S>&) {
-  using S = ValueStack<F>;
-  store<typename S::Bits>(c, S::TOP, S::top(c) ^ (typename S::Bits{1} << (sizeof(F) * 8 - 1)));
-}
-
-// 142 / 238: push an integer register converted (D[X] signed 32, Q[X] signed 64).
-ORVA_INLINE void float_push_int(Cpu& c, const Operands<Form::S_X>& o) {
-  FloatStack::push(c, std::bit_cast<uint32_t>(static_cast<float>(rget<int32_t>(c, o.x))));
-}
-ORVA_INLINE void double_push_int(Cpu& c, const Operands<Form::S_X>& o) {
-  DoubleStack::push(c, std::bit_cast<uint64_t>(static_cast<double>(rget<int64_t>(c, o.x))));
-}
-// 143 / 239: the top converted to an integer register, then popped.
-ORVA_INLINE void float_pop_int(Cpu& c, const Operands<Form::S_X>& o) {
-  rset<int32_t>(c, o.x, float_to_int32(FloatStack::top_value(c)));
-  FloatStack::drop(c);
-}
-ORVA_INLINE void double_pop_int(Cpu& c, const Operands<Form::S_X>& o) {
-  rset<int64_t>(c, o.x, double_to_int64(DoubleStack::top_value(c)));
-  DoubleStack::drop(c);
+// Executes the stack instruction at `pc` and, unless ONE, the instructions of
+// the same stack that follow it, with D[0C] holding each one's address while
+// it runs. Returns the address after the last one.
+template <typename F, bool ONE>
+ORVA_INLINE uint32_t stack_run(Cpu& c, uint32_t pc) {
+  using S = StackSlots<F>;
+  using Bits = typename S::Bits;
+  S k(c);
+  for (;;) {
+    const uint8_t* code = c.mem + pc;
+    uint32_t length = 2;
+    switch (static_cast<uint8_t>(code[0] - S::FIRST)) {
+#define ORVA_STACK_ADDR(first, handler)                                                 \
+  case (first) + 0: length = handler<F, AddressForm::A0>(c, k, code); break; \
+  case (first) + 1: length = handler<F, AddressForm::A1>(c, k, code); break; \
+  case (first) + 2: length = handler<F, AddressForm::A2>(c, k, code); break; \
+  case (first) + 3: length = handler<F, AddressForm::A3>(c, k, code); break; \
+  case (first) + 4: length = handler<F, AddressForm::A4>(c, k, code); break;
+      ORVA_STACK_ADDR(StackOp::PUSH_AT, stack_push_at)
+      ORVA_STACK_ADDR(StackOp::POP_AT, stack_pop_at)
+#undef ORVA_STACK_ADDR
+      case StackOp::PUSH_REG:
+        k.push(rget<Bits>(c, Operands<Form::S_X>(code, 0).x));
+        length = 4;
+        break;
+      case StackOp::PUSH_IMM:
+        k.push(static_cast<Bits>(Operands<S::IMM_FORM>(code, 0).imm));
+        length = Operands<S::IMM_FORM>::length;
+        break;
+      case StackOp::PUSH_ZERO: k.push(0); break;
+      case StackOp::POP_REG:
+        rset<Bits>(c, Operands<Form::S_X>(code, 0).x, k.pop());
+        length = 4;
+        break;
+      case StackOp::DROP: k.lower_from_top(); break;
+      case StackOp::DROP2:
+        k.lower_from_top();
+        k.lower_from_top();
+        break;
+#define ORVA_STACK_ARITH(op)                                   \
+  case StackOp::op: {                                          \
+    const F r = arith<Arith::op>(k.value(6), k.value(7));      \
+    k.lower_from_top();                                        \
+    k.s[7] = std::bit_cast<Bits>(r);                           \
+    break;                                                     \
+  }
+      ORVA_STACK_ARITH(ADD)
+      ORVA_STACK_ARITH(SUB)
+      ORVA_STACK_ARITH(MUL)
+      ORVA_STACK_ARITH(DIV)
+#undef ORVA_STACK_ARITH
+      case StackOp::COMPARE:
+        c.cw = float_compare_cw(k.value(6), k.value(7));
+        k.template lower_from_top<1>();
+        break;
+      case StackOp::NEGATE: k.s[7] ^= S::SIGN; break;
+      // D[X] / Q[X] as a signed integer converted; the top converted back.
+      case StackOp::PUSH_INT:
+        k.push(std::bit_cast<Bits>(static_cast<F>(rget<typename S::Int>(c, Operands<Form::S_X>(code, 0).x))));
+        length = 4;
+        break;
+      case StackOp::POP_INT: {
+        const uint32_t x = Operands<Form::S_X>(code, 0).x;
+        if constexpr (sizeof(F) == 4) rset<int32_t>(c, x, float_to_int32(k.value(7)));
+        else rset<int64_t>(c, x, double_to_int64(k.value(7)));
+        k.lower_from_top();
+        length = 4;
+        break;
+      }
+    }
+    pc = static_cast<uint32_t>(pc + length);
+    if constexpr (ONE) break;
+    const uint16_t next = code_u16(c.mem + pc, 0);
+    if ((next >> 8) != 254 || static_cast<uint8_t>(next - S::FIRST) >= STACK_OPS) break;
+    set_D(c, reg::PC, pc);
+  }
+  k.flush(c);
+  return pc;
 }
 
 // ---- Precision conversions (240, 241) --------------------------------------------------------

@@ -405,22 +405,12 @@ ExecResult execute(Machine& m, uint64_t budget) {
           SUB(254, 117, S_X, float_reg_to_int)
           SUB(254, 118, S_X, int_reg_to_float)
           SUB(254, 119, S_LH, float_reg_compare)
-          GROUP5(254, 120, stack_push_at, float)
-          SUB(254, 125, S_X, stack_push_reg<float>)
-          SUB(254, 126, S_I32, stack_push_imm<float>)
-          SUB(254, 127, S, stack_push_zero<float>)
-          GROUP5(254, 128, stack_pop_at, float)
-          SUB(254, 133, S_X, stack_pop_reg<float>)
-          SUB(254, 134, S, stack_drop<float>)
-          SUB(254, 135, S, stack_drop2<float>)
-          SUB(254, 136, S, stack_arith<float, Arith::ADD>)
-          SUB(254, 137, S, stack_arith<float, Arith::SUB>)
-          SUB(254, 138, S, stack_arith<float, Arith::MUL>)
-          SUB(254, 139, S, stack_arith<float, Arith::DIV>)
-          SUB(254, 140, S, stack_compare<float>)
-          SUB(254, 141, S, stack_negate<float>)
-          SUB(254, 142, S_X, float_push_int)
-          SUB(254, 143, S_X, float_pop_int)
+          // The FloatStack and the DoubleStack: a run of consecutive instructions
+          // of one stack works on its slots in host registers; a bounded run
+          // executes them one at a time.
+          case FloatStack::FIRST ... FloatStack::FIRST + STACK_OPS - 1:
+            pc = stack_run<float, BUDGETED>(c, static_cast<uint32_t>(pc));
+            NEXT;
           SUB(254, 144, S, soft_binary<soft_add>)
           SUB(254, 145, S, soft_binary<soft_sub>)
           SUB(254, 146, S, soft_binary<soft_mul>)
@@ -436,22 +426,9 @@ ExecResult execute(Machine& m, uint64_t budget) {
           GROUP5(254, 200, memory_test, uint8_t)
           GROUP5(254, 205, memory_test, uint16_t)
           GROUP5(254, 210, memory_test, uint32_t)
-          GROUP5(254, 216, stack_push_at, double)
-          SUB(254, 221, S_X, stack_push_reg<double>)
-          SUB(254, 222, S_I64, stack_push_imm<double>)
-          SUB(254, 223, S, stack_push_zero<double>)
-          GROUP5(254, 224, stack_pop_at, double)
-          SUB(254, 229, S_X, stack_pop_reg<double>)
-          SUB(254, 230, S, stack_drop<double>)
-          SUB(254, 231, S, stack_drop2<double>)
-          SUB(254, 232, S, stack_arith<double, Arith::ADD>)
-          SUB(254, 233, S, stack_arith<double, Arith::SUB>)
-          SUB(254, 234, S, stack_arith<double, Arith::MUL>)
-          SUB(254, 235, S, stack_arith<double, Arith::DIV>)
-          SUB(254, 236, S, stack_compare<double>)
-          SUB(254, 237, S, stack_negate<double>)
-          SUB(254, 238, S_X, double_push_int)
-          SUB(254, 239, S_X, double_pop_int)
+          case DoubleStack::FIRST ... DoubleStack::FIRST + STACK_OPS - 1:
+            pc = stack_run<double, BUDGETED>(c, static_cast<uint32_t>(pc));
+            NEXT;
           SUB(254, 240, S_X, widen_float)
           SUB(254, 241, S_X, narrow_double)
           default:  // reserved: a 2-byte no-operation

@@ -6,7 +6,10 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <cstring>
+#include <ostream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -187,6 +190,23 @@ TEST_F(FloatOpsTest, PopsIntoMemoryThroughAddressForms) {
   EXPECT_EQ(m.regs.q(0x50), bits(-0.75));
 }
 
+TEST_F(FloatOpsTest, PopOntoTheBottomSlotKeepsTheStoredValue) {
+  // The pop moves the stack first; the store then replaces d0, and the next
+  // pop carries that value up into d1.
+  load(R"(
+        gpush 0x4024000000000000        ; 10.0
+        gpop [0x80]                     ; into d0
+        gpop r60
+        halt
+.double_stack 0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5
+)");
+  run_to_halt();
+  EXPECT_EQ(dslot(0), 10.0);
+  EXPECT_EQ(dslot(1), 10.0);
+  EXPECT_EQ(dslot(7), 6.5);
+  EXPECT_EQ(m.regs.q(0x60), bits(7.5));
+}
+
 TEST_F(FloatOpsTest, NegationFlipsOnlyTheSignBit) {
   load("softneg\nhalt");
   m.regs.set_d(reg::P1, 0x7FC00001);
@@ -227,6 +247,65 @@ TEST_F(FloatOpsTest, PrecisionConversions) {
   run_to_halt();
   EXPECT_EQ(m.regs.g(0x50), static_cast<double>(0.1f));
 }
+
+
+// Unbounded runs execute consecutive stack instructions together; a bounded
+// run executes them one at a time. Both must leave the same registers, CW,
+// stacks and memory, including when an instruction reads or writes the
+// slots through memory or rewrites the instruction after it.
+struct StackRunCase {
+  const char* source;
+  friend void PrintTo(const StackRunCase& c, std::ostream* os) { print_source_case(c, os); }
+};
+
+class StackRunTest : public VmFixture, public ::testing::WithParamInterface<StackRunCase> {
+ protected:
+  struct State {
+    std::vector<uint8_t> regs, memory;
+    int32_t cw;
+    bool operator==(const State&) const = default;
+  };
+  State state() {
+    return {std::vector<uint8_t>(m.regs.data(), m.regs.data() + 256),
+            std::vector<uint8_t>(vm(0), vm(0) + IMAGE_END), m.cw};
+  }
+};
+
+TEST_P(StackRunTest, AgreesWithSingleSteps) {
+  load(std::string(GetParam().source) +
+       "\n        halt\n.float_stack 0.0, 1.0, 2.0, 3.0, 4.0, 5.0, 6.0, 7.0\n"
+       ".double_stack 0.5, 1.5, 2.5, 3.5, 4.5, 5.5, 6.5, 7.5\n");
+  m.regs.set_d(0x40, 0x6000);
+  m.regs.set_d(0x44, 0x80);
+  m.regs.set_q(0x50, static_cast<uint64_t>(-7));
+  m.cw = CW_SENTINEL;
+  const State start = state();
+  run_to_halt();
+  const State stepped = state();
+
+  std::memcpy(vm(0), start.memory.data(), start.memory.size());
+  std::memcpy(m.regs.data(), start.regs.data(), start.regs.size());
+  m.cw = start.cw;
+  m.regs.set_d(reg::PC, CODE);
+  vm_execute(m);
+  EXPECT_TRUE(state() == stepped);
+  EXPECT_NE(stepped.memory, start.memory);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stacks, StackRunTest,
+    ::testing::Values(
+        StackRunCase{"gpush r50\n gpushint r50\n gpush0\n gadd\n gsub\n gmul\n gdiv\n gneg\n gpush 0x4000000000000000\n"
+                     " gcmp\n gdrop\n gdrop2\n gpopint r58\n gpop r60 ; every double stack operation"},
+        StackRunCase{"fpush r40\n fpushint r40\n fpush0\n fadd\n fsub\n fmul\n fdiv\n fneg\n fpush 0x40000000\n"
+                     " fcmp\n fdrop\n fdrop2\n fpopint r58\n fpop r60 ; every float stack operation"},
+        StackRunCase{"gpush [0xB0]\n gpush [r44 + 8]\n gpush [r40 + r44]\n gpop [0x80]\n gpop [r44 + 0x38]\n"
+                     " gadd\n gpop [r40 + 0x10]\n gpop r60 ; slots read and written through memory"},
+        StackRunCase{"fpush [0x18]\n fpop [0x30]\n fpop [r40]\n fpush [r40]\n fadd ; float slots through memory"},
+        StackRunCase{"fpush 0x3FC00000\n gpush0\n fpop [0x80]\n gadd\n gpop [0x14]\n fneg ; the two stacks in turn"},
+        StackRunCase{"gpush 0x000000000000FE03\n gpop [patch]\npatch: gneg\n gneg\n gneg\n gneg ; a pop that writes a halt "
+                     "over the next instruction"}),
+    SourceName{});
 
 }  // namespace
 }  // namespace orva::test
