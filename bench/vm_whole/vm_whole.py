@@ -3,7 +3,7 @@
 
 For every workload: assemble its image with zbasm, compile its C twin with
 the C compiler (-O2) in the same run, then time both as whole processes
-pinned to one core with taskset, at the workload's size N and at N = 1 (the
+pinned to one core with taskset (CPU time of each process), at the workload's size N and at N = 1 (the
 start-up, loading and exit that the difference leaves out). Each round runs
 the four processes back to back; the ratio of a round is
 (vm(N) - vm(1)) / (c(N) - c(1)). Prints the min and the median over the
@@ -14,7 +14,6 @@ import os
 import statistics
 import subprocess
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 
@@ -27,9 +26,16 @@ WORKLOADS = [
 
 
 def run(cmd):
-    start = time.perf_counter()
-    out = subprocess.run(cmd, check=True, stdout=subprocess.PIPE, text=True).stdout
-    return time.perf_counter() - start, out.strip()
+    """The process's CPU time (user + system) and its output. CPU time rather
+    than wall time: on a shared machine a pinned process still waits for its
+    core, and that wait is not the program's."""
+    proc = subprocess.Popen(cmd, stdout=subprocess.PIPE, text=True)
+    out = proc.stdout.read()
+    _, status, usage = os.wait4(proc.pid, 0)
+    proc.returncode = os.waitstatus_to_exitcode(status)
+    if proc.returncode != 0:
+        raise subprocess.CalledProcessError(proc.returncode, cmd)
+    return usage.ru_utime + usage.ru_stime, out.strip()
 
 
 def main():

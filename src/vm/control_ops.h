@@ -158,6 +158,11 @@ ORVA_INLINE uint32_t jump_keyed64(Cpu& c, const Operands<Form::S_X_A32>& o, uint
 // ---- Opcode 251: call, indirect jump or conditional jump by mode ------------------------
 
 ORVA_INLINE uint32_t call_or_jump(Cpu& c, const uint8_t* code, uint8_t low, uint32_t pc) {
+  // Mode 0 is a call in every version: the common case needs no version.
+  if (low == 0) {
+    call_push<uint32_t>(c, pc + 6);
+    return code_u32(code, 2);
+  }
   const uint8_t version = c.mem[VERSION_MAJOR_ADDRESS] & 0x7F;
   const uint8_t mode = version < 3 ? 0 : low;
   switch (mode) {

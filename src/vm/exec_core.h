@@ -27,8 +27,8 @@ namespace orva {
 
 struct Cpu {
   Machine& m;
-  uint8_t* const mem;   // VM memory, block 0
-  uint8_t* const regs;  // the register file's bytes
+  uint8_t* mem;   // VM memory, block 0 (never changed during a run)
+  uint8_t* regs;  // the register file's bytes (likewise)
   int32_t cw;           // ConditionWord, written back to the machine when the run ends
   bool sm;              // signed_mode, likewise
 };

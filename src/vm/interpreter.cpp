@@ -31,6 +31,26 @@ ORVA_INLINE void set_signed_mode(Cpu& c, const Operands<Form::S>&) {
   c.sm = SIGNED;
 }
 
+// A run of FloatStack or DoubleStack instructions, in a function of its own:
+// its loop keeps the eight slots in machine registers without taking them
+// from the instruction loop's. It reads and may set the ConditionWord only.
+struct StackRunEnd {
+  uint32_t pc;
+  int32_t cw;
+};
+template <typename F, bool ONE>
+[[gnu::noinline]] StackRunEnd run_stack(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, uint32_t pc) {
+  Cpu c{m, mem, regs, cw, sm};
+  pc = stack_run<F, ONE>(c, pc);
+  return {pc, c.cw};
+}
+template <typename F, bool ONE>
+ORVA_INLINE uint32_t stack_instructions(Cpu& c, uint32_t pc) {
+  const StackRunEnd end = run_stack<F, ONE>(c.m, c.mem, c.regs, c.cw, c.sm, pc);
+  c.cw = end.cw;
+  return end.pc;
+}
+
 // The machine's view of the condition state is brought up to date before the
 // host is called, and read back afterwards.
 ORVA_INLINE void sync_out(Cpu& c) {
@@ -166,11 +186,17 @@ ExecResult execute(Machine& m, uint64_t budget) {
 // One 8-byte read gives both bytes of the opcode word (the guard tail of VM
 // memory covers it at any address; the bytes past the word are not used).
 // D[0C] holds the address of every instruction while it runs.
+//
+// The empty asm tells the compiler that the memory and register-file
+// pointers and `pc` live in machine registers at every dispatch; without it
+// the register allocator of this large function keeps them in stack slots
+// and reloads them in every handler.
 #define DISPATCH()                                 \
   do {                                             \
     if (BUDGETED && executed == budget)            \
       goto out_of_budget;                          \
     if constexpr (BUDGETED) ++executed;            \
+    asm("" : "+r"(c.mem), "+r"(c.regs), "+r"(pc)); \
     set_D(c, reg::PC, pc);                         \
     const uint64_t head = code_u64(CODE, 0);       \
     low_byte = static_cast<uint8_t>(head);         \
@@ -409,7 +435,7 @@ ExecResult execute(Machine& m, uint64_t budget) {
           // of one stack works on its slots in host registers; a bounded run
           // executes them one at a time.
           case FloatStack::FIRST ... FloatStack::FIRST + STACK_OPS - 1:
-            pc = stack_run<float, BUDGETED>(c, static_cast<uint32_t>(pc));
+            pc = stack_instructions<float, BUDGETED>(c, static_cast<uint32_t>(pc));
             NEXT;
           SUB(254, 144, S, soft_binary<soft_add>)
           SUB(254, 145, S, soft_binary<soft_sub>)
@@ -427,7 +453,7 @@ ExecResult execute(Machine& m, uint64_t budget) {
           GROUP5(254, 205, memory_test, uint16_t)
           GROUP5(254, 210, memory_test, uint32_t)
           case DoubleStack::FIRST ... DoubleStack::FIRST + STACK_OPS - 1:
-            pc = stack_run<double, BUDGETED>(c, static_cast<uint32_t>(pc));
+            pc = stack_instructions<double, BUDGETED>(c, static_cast<uint32_t>(pc));
             NEXT;
           SUB(254, 240, S_X, widen_float)
           SUB(254, 241, S_X, narrow_double)
