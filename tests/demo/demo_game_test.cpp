@@ -8,7 +8,6 @@
 // ORVA_DEMO_ORVA names another orva program to run. The test is skipped when
 // orva does not play scripts.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "files/file_system.h"
+#include "support/picture_compare.h"
 #include "services/settings_operations.h"
 #include "services/settings_text.h"
 
@@ -32,6 +32,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::compare_pictures;
+using test::read_png;
 
 std::string orva_program() {
   if (const char* other = std::getenv("ORVA_DEMO_ORVA")) return other;
@@ -72,69 +74,6 @@ std::optional<int> run(const std::vector<std::string>& args, const fs::path& fol
     }
     std::this_thread::sleep_for(20ms);
   }
-}
-
-struct Rgba {
-  int width = 0, height = 0;
-  std::vector<uint8_t> pixels;  // 4 bytes a pixel
-};
-
-std::optional<Rgba> read_png(const fs::path& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return std::nullopt;
-  image.format = PNG_FORMAT_RGBA;
-  Rgba out;
-  out.width = int(image.width);
-  out.height = int(image.height);
-  out.pixels.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) return std::nullopt;
-  return out;
-}
-
-bool write_png(const fs::path& path, const Rgba& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  image.width = png_uint_32(picture.width);
-  image.height = png_uint_32(picture.height);
-  image.format = PNG_FORMAT_RGBA;
-  return png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr) != 0;
-}
-
-// Compares two pictures; a pixel differs when a channel is off by more than
-// CHANNEL_TOLERANCE (smooth scaling and anti-aliased text may round
-// differently between compilers). Writes a picture of the differing pixels
-// next to the actual one when they differ. Returns a description of the
-// difference, or an empty string.
-constexpr int CHANNEL_TOLERANCE = 2;
-
-std::string compare(const Rgba& expected, const Rgba& actual, const fs::path& diff_path) {
-  if (expected.width != actual.width || expected.height != actual.height) {
-    return "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + ", expected " +
-           std::to_string(expected.width) + "x" + std::to_string(expected.height);
-  }
-  Rgba diff = actual;
-  int count = 0, left = actual.width, top = actual.height, right = -1, bottom = -1;
-  for (int y = 0; y < actual.height; ++y) {
-    for (int x = 0; x < actual.width; ++x) {
-      const size_t i = (size_t(y) * actual.width + x) * 4;
-      bool differs = false;
-      for (int c = 0; c < 3; ++c) differs |= std::abs(expected.pixels[i + c] - actual.pixels[i + c]) > CHANNEL_TOLERANCE;
-      const std::array<uint8_t, 4> mark = differs ? std::array<uint8_t, 4>{255, 0, 255, 255}
-                                                  : std::array<uint8_t, 4>{uint8_t(actual.pixels[i] / 4),
-                                                                           uint8_t(actual.pixels[i + 1] / 4),
-                                                                           uint8_t(actual.pixels[i + 2] / 4), 255};
-      std::copy(mark.begin(), mark.end(), diff.pixels.begin() + long(i));
-      if (!differs) continue;
-      ++count;
-      left = std::min(left, x), right = std::max(right, x);
-      top = std::min(top, y), bottom = std::max(bottom, y);
-    }
-  }
-  if (count == 0) return {};
-  write_png(diff_path, diff);
-  return std::to_string(count) + " pixels differ within (" + std::to_string(left) + ", " + std::to_string(top) +
-         ")-(" + std::to_string(right) + ", " + std::to_string(bottom) + "); see " + diff_path.string();
 }
 
 // The screenshots play.script takes, and the one the command line adds.
@@ -188,7 +127,7 @@ TEST_F(DemoGame, AScriptedGameShowsTheReferenceScreensAndSavesItsBestScores) {
 
   // The screenshots.
   const fs::path reference = fs::path(ORVA_DEMO_TEST_DIR) / "reference";
-  const bool update = std::getenv("ORVA_UPDATE_REFERENCES") && std::string(std::getenv("ORVA_UPDATE_REFERENCES")) == "1";
+  const bool update = test::updating_references();
   for (const char* name : SCREENSHOTS) {
     SCOPED_TRACE(name);
     const auto actual = read_png(shots / name);
@@ -200,14 +139,14 @@ TEST_F(DemoGame, AScriptedGameShowsTheReferenceScreensAndSavesItsBestScores) {
     }
     const auto expected = read_png(reference / name);
     ASSERT_TRUE(expected.has_value()) << "no reference picture; run with ORVA_UPDATE_REFERENCES=1";
-    EXPECT_EQ(compare(*expected, *actual, shots / (std::string("diff-") + name)), "");
+    EXPECT_EQ(compare_pictures(*expected, *actual, shots / (std::string("diff-") + name)), "");
   }
   // --screenshot-at from the command line takes the same picture as the
   // script's first screenshot.
   const auto title = read_png(shots / "title.png");
   const auto from_command_line = read_png(shots / "from-command-line.png");
   ASSERT_TRUE(title && from_command_line);
-  EXPECT_EQ(compare(*title, *from_command_line, shots / "diff-from-command-line.png"), "");
+  EXPECT_EQ(compare_pictures(*title, *from_command_line, shots / "diff-from-command-line.png"), "");
 
   // The settings file: both sections pass their checksums, the new score is
   // fourth, and one game was played.
