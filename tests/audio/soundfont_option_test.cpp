@@ -71,6 +71,9 @@ TEST_P(SoundFontOption, NamedFileMustBeASoundFont) {
   EXPECT_EQ(orva.wait(milliseconds(10000)), c.status);
   const std::string err = orva.stderr_text();
   EXPECT_EQ(err.substr(0, err.find('\n')), expand(c.first_line)) << err;
+  if (c.status == 2) {
+    EXPECT_EQ(err, expand(c.first_line) + "\n") << "one line and nothing more";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

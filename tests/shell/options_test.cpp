@@ -357,6 +357,17 @@ TEST_F(OrvaCommandLine, StatusAndFirstLine) {
        "",
        ""},
       {{"--headless", "--", "--scale=2"}, 1, "orva: The game folder \"--scale=2\" cannot be found.", "", ""},
+      // A SoundFont named on the command line must be one (one line, no usage hint).
+      {{"--headless", "--soundfont", "@/none.sf2", "@/Game"},
+       2,
+       "orva: cannot open the SoundFont @/none.sf2: No such file or directory",
+       "",
+       ""},
+      {{"--headless", "--soundfont=@/Game/main.zb", "@/Game"},
+       2,
+       "orva: @/Game/main.zb is not a SoundFont (no RIFF sfbk header)",
+       "",
+       ""},
   };
   for (const auto& c : cases) {
     const std::vector<std::string> args = expand(c.args);
