@@ -35,6 +35,12 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel
   SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window's class (X11) and application id (Wayland) are "orva"
+  // whatever the executable is called, so that desktops match the window to
+  // the desktop entry's StartupWMClass. SDL reads these from the environment;
+  // a value the user set is kept.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", "orva", 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "orva", 0);
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return nullptr;

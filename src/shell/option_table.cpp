@@ -1,6 +1,7 @@
 #include "shell/option_table.h"
 
 #include <cctype>
+#include <cstdio>
 
 namespace orva {
 
@@ -175,6 +176,17 @@ ParsedArguments parse_arguments(const ProgramDescription& program, const std::ve
   return out;
 }
 
+void require_one_operand(ParsedArguments& parsed, const std::string& name) {
+  if (parsed.outcome != ParseOutcome::Run) return;
+  if (parsed.operands.empty()) {
+    parsed.outcome = ParseOutcome::Error;
+    parsed.error = "no " + name + " given";
+  } else if (parsed.operands.size() > 1) {
+    parsed.outcome = ParseOutcome::Error;
+    parsed.error = "only one " + name + " may be given (unexpected " + parsed.operands[1] + ")";
+  }
+}
+
 std::string help_text(const ProgramDescription& program) {
   std::string out;
   for (size_t i = 0; i < program.synopsis.size(); ++i) {
@@ -196,6 +208,16 @@ std::string version_line(const ProgramDescription& program) { return program.nam
 
 std::string usage_error_text(const ProgramDescription& program, const std::string& error) {
   return program.name + ": " + error + "\nTry '" + program.name + " --help'.\n";
+}
+
+int report_outcome(const ProgramDescription& program, ParseOutcome outcome, const std::string& error) {
+  switch (outcome) {
+    case ParseOutcome::Help: std::fputs(help_text(program).c_str(), stdout); return 0;
+    case ParseOutcome::Version: std::fputs(version_line(program).c_str(), stdout); return 0;
+    case ParseOutcome::Error: std::fputs(usage_error_text(program, error).c_str(), stderr); return 2;
+    case ParseOutcome::Run: break;
+  }
+  return -1;
 }
 
 std::string manual_page(const ProgramDescription& program) {

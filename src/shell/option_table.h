@@ -58,6 +58,10 @@ struct ParsedArguments {
 // an operand. A lone "-" is an operand.
 ParsedArguments parse_arguments(const ProgramDescription& program, const std::vector<std::string>& args);
 
+// For a program that takes exactly one operand, named `name` in messages: a
+// parse that ran with none or more than one becomes a usage error.
+void require_one_operand(ParsedArguments& parsed, const std::string& name);
+
 // The --help text: usage lines, description, options, sections.
 std::string help_text(const ProgramDescription& program);
 // "NAME VERSION\n".
@@ -65,6 +69,11 @@ std::string version_line(const ProgramDescription& program);
 // The two lines a usage error prints on standard error:
 // "NAME: ERROR" and "Try 'NAME --help'.".
 std::string usage_error_text(const ProgramDescription& program, const std::string& error);
+// What a program does with an outcome other than Run: the help or the
+// version on standard output (returns 0), or the usage error on standard
+// error (returns 2). Returns -1 for Run.
+int report_outcome(const ProgramDescription& program, ParseOutcome outcome, const std::string& error);
+
 // The manual page in section 1, as troff with the man macros.
 std::string manual_page(const ProgramDescription& program);
 

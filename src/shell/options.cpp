@@ -171,11 +171,8 @@ ProgramDescription orva_program(CommandLine& c) {
 ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine& out) {
   const ProgramDescription program = orva_program(out);
   ParsedArguments parsed = parse_arguments(program, args);
+  require_one_operand(parsed, "GAME");
   if (parsed.outcome != ParseOutcome::Run) return {parsed.outcome, parsed.error};
-  if (parsed.operands.empty()) return {ParseOutcome::Error, "no GAME given"};
-  if (parsed.operands.size() > 1) {
-    return {ParseOutcome::Error, "only one GAME may be given (unexpected " + parsed.operands[1] + ")"};
-  }
   out.game_path = parsed.operands[0];
   return {};
 }
@@ -188,11 +185,6 @@ std::string usage_text() {
 std::string version_text() {
   CommandLine unused;
   return version_line(orva_program(unused));
-}
-
-std::string usage_error(const std::string& error) {
-  CommandLine unused;
-  return usage_error_text(orva_program(unused), error);
 }
 
 }  // namespace orva

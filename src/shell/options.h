@@ -47,7 +47,5 @@ ProgramDescription orva_program(CommandLine& out);
 ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine& out);
 std::string usage_text();    // the --help text
 std::string version_text();  // "orva VERSION\n"
-// The two lines a usage error prints: "orva: ERROR", "Try 'orva --help'.".
-std::string usage_error(const std::string& error);
 
 }  // namespace orva

@@ -20,11 +20,11 @@ int main(int argc, char** argv) {
   using namespace orva;
   CommandLine cl;
   const ParseResult parsed = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), cl);
-  switch (parsed.outcome) {
-    case ParseOutcome::Help: std::fputs(usage_text().c_str(), stdout); return 0;
-    case ParseOutcome::Version: std::fputs(version_text().c_str(), stdout); return 0;
-    case ParseOutcome::Error: std::fputs(usage_error(parsed.error).c_str(), stderr); return 2;
-    case ParseOutcome::Run: break;
+  {
+    CommandLine unused;
+    if (const int status = report_outcome(orva_program(unused), parsed.outcome, parsed.error); status >= 0) {
+      return status;
+    }
   }
   const GameArgument game = game_folder_from_argument(cl.game_path);
   if (!game.error.empty()) {

@@ -79,8 +79,48 @@ TEST_F(CommandLine, UnreadableInputsAreReported) {
   const fs::path junk = write("junk.zb", "not an image at all");
   EXPECT_NE(run("zbdis", junk.string(), &errors), 0);
   EXPECT_NE(errors.find("not a program image"), std::string::npos) << errors;
-  EXPECT_NE(run("zbasm", "", &errors), 0);
-  EXPECT_NE(errors.find("usage"), std::string::npos) << errors;
+}
+
+// Usage errors end with status 2, one line naming the problem and one
+// pointing at --help; --help and --version answer on standard output.
+TEST_F(CommandLine, UsageErrorsNameTheProblem) {
+  const fs::path src = write("ok.zbs", ".entry EV_INIT, start\nstart: halt\n");
+  const struct {
+    const char* tool;
+    std::string args;
+    int status;
+    std::string first_line;  // of standard error
+  } cases[] = {
+      {"zbasm", "", 2, "zbasm: no SOURCE given"},
+      {"zbasm", src.string(), 2, "zbasm: no IMAGE given (-o IMAGE)"},
+      {"zbasm", src.string() + " " + src.string() + " -o x.zb", 2,
+       "zbasm: only one SOURCE may be given (unexpected " + src.string() + ")"},
+      {"zbasm", src.string() + " -o", 2, "zbasm: -o needs a value (IMAGE)"},
+      {"zbasm", "--frob " + src.string(), 2, "zbasm: unknown option --frob"},
+      {"zbdis", "", 2, "zbdis: no IMAGE given"},
+      {"zbdis", "--output= x.zb", 2, "zbdis: -o needs a file name"},
+      {"zbfont", "", 2, "zbfont: no command given (build or specimen)"},
+      {"zbfont", "draw", 2, "zbfont: unknown command draw (build or specimen)"},
+      {"zbfont", "build out", 2, "zbfont: build needs OUTPUT and at least one FACE:HEIGHT"},
+      {"zbfont", "build out face.ttf", 2, "zbfont: bad font face.ttf (FACE:HEIGHT[:flags=N][:metric=N])"},
+      {"zbfont", "build out face.ttf:12 --text hi", 2, "zbfont: --text is for zbfont specimen"},
+      {"zbfont", "specimen fonts --encoding=LATIN1 out.png", 2, "zbfont: --encoding is for zbfont build"},
+  };
+  for (const auto& c : cases) {
+    std::string errors;
+    EXPECT_EQ(run(c.tool, c.args, &errors), c.status) << c.tool << " " << c.args;
+    EXPECT_EQ(errors.substr(0, errors.find('\n')), c.first_line) << c.tool << " " << c.args;
+    EXPECT_NE(errors.find(std::string("Try '") + c.tool + " --help'."), std::string::npos) << errors;
+  }
+  for (const char* tool : {"zbasm", "zbdis", "zbfont"}) {
+    const fs::path out = dir_ / "out.txt";
+    std::string errors;
+    EXPECT_EQ(run(tool, "--help > " + out.string(), &errors), 0) << tool;
+    EXPECT_EQ(read(out).rfind(std::string("usage: ") + tool + " ", 0), 0u) << read(out);
+    EXPECT_EQ(run(tool, "-V > " + out.string(), &errors), 0) << tool;
+    EXPECT_EQ(read(out), std::string(tool) + " " ORVA_VERSION "\n");
+    EXPECT_EQ(errors, "");
+  }
 }
 
 }  // namespace

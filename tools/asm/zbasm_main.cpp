@@ -1,37 +1,29 @@
 // zbasm SOURCE -o IMAGE: assembles a program image. On any error it prints
-// the diagnostics, writes no output file and exits with status 1.
+// the diagnostics, writes no output file and exits with status 1; a usage
+// error exits with status 2.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "asm/assembler.h"
-
-namespace {
-
-int usage() {
-  std::cerr << "usage: zbasm SOURCE -o IMAGE\n";
-  return 2;
-}
-
-}  // namespace
+#include "asm/zbasm_command_line.h"
 
 int main(int argc, char** argv) {
-  std::string source_path, output_path;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-o" && i + 1 < argc) {
-      output_path = argv[++i];
-    } else if (arg == "-h" || arg == "--help") {
-      return usage();
-    } else if (source_path.empty() && (arg.empty() || arg[0] != '-')) {
-      source_path = arg;
-    } else {
-      return usage();
-    }
+  using namespace orva;
+  asm_tool::ZbasmArguments args;
+  const ProgramDescription program = asm_tool::zbasm_program(args);
+  ParsedArguments parsed = parse_arguments(program, std::vector<std::string>(argv + 1, argv + argc));
+  require_one_operand(parsed, "SOURCE");
+  if (parsed.outcome == ParseOutcome::Run && args.output_path.empty()) {
+    parsed.outcome = ParseOutcome::Error;
+    parsed.error = "no IMAGE given (-o IMAGE)";
   }
-  if (source_path.empty() || output_path.empty()) return usage();
+  if (const int status = report_outcome(program, parsed.outcome, parsed.error); status >= 0) return status;
+  const std::string source_path = parsed.operands[0];
+  const std::string& output_path = args.output_path;
 
   std::ifstream in(source_path, std::ios::binary);
   if (!in) {

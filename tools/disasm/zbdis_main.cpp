@@ -8,29 +8,17 @@
 #include <vector>
 
 #include "asm/disassembler.h"
-
-namespace {
-
-int usage() {
-  std::cerr << "usage: zbdis IMAGE [-o FILE]\n";
-  return 2;
-}
-
-}  // namespace
+#include "disasm/zbdis_command_line.h"
 
 int main(int argc, char** argv) {
-  std::string image_path, output_path;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "-o" && i + 1 < argc) {
-      output_path = argv[++i];
-    } else if (image_path.empty() && (arg.empty() || arg[0] != '-')) {
-      image_path = arg;
-    } else {
-      return usage();
-    }
-  }
-  if (image_path.empty()) return usage();
+  using namespace orva;
+  asm_tool::ZbdisArguments args;
+  const ProgramDescription program = asm_tool::zbdis_program(args);
+  ParsedArguments parsed = parse_arguments(program, std::vector<std::string>(argv + 1, argv + argc));
+  require_one_operand(parsed, "IMAGE");
+  if (const int status = report_outcome(program, parsed.outcome, parsed.error); status >= 0) return status;
+  const std::string image_path = parsed.operands[0];
+  const std::string& output_path = args.output_path;
 
   std::ifstream in(image_path, std::ios::binary);
   if (!in) {

@@ -4,12 +4,7 @@
 //   zbfont build OUTPUT FACE:HEIGHT[:flags=N][:metric=N]... [--encoding NAME]
 //   zbfont specimen FONTS OUTPUT.png [--text TEXT]
 //
-// Each FACE:HEIGHT makes one font, in the order given: FACE is a font file,
-// HEIGHT the line height in pixels. flags are stored as the font's flags (bit
-// 0 and bits 1-2 take part in best-fit selection, bit 2 also measures the
-// last character by its ink); metric is the second metric (default: the
-// ascent). Character codes 160-255 are taken in the encoding NAME (an iconv
-// name, MACINTOSH unless given).
+// zbfont_command_line.cpp describes the arguments (zbfont --help, zbfont(1)).
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -21,17 +16,10 @@
 #include "zbfont/font_file_writer.h"
 #include "zbfont/rasterise.h"
 #include "zbfont/specimen.h"
+#include "zbfont/zbfont_command_line.h"
 
 namespace orva::zbfont {
 namespace {
-
-int usage() {
-  std::fputs(
-      "usage: zbfont build OUTPUT FACE:HEIGHT[:flags=N][:metric=N]... [--encoding NAME]\n"
-      "       zbfont specimen FONTS OUTPUT.png [--text TEXT]\n",
-      stderr);
-  return 2;
-}
 
 bool parse_number(const std::string& s, uint16_t& out) {
   if (s.empty()) return false;
@@ -69,31 +57,24 @@ bool parse_request(const std::string& arg, FontRequest& r) {
   return true;
 }
 
-int build(int argc, char** argv) {
-  if (argc < 4) return usage();
-  const std::string output = argv[2];
-  std::string encoding = "MACINTOSH";
+// zbfont build OUTPUT FACE:HEIGHT...: `operands` after the command.
+int build(const std::vector<std::string>& operands, const ZbfontArguments& args, std::string& usage_error) {
+  if (args.text_given) return usage_error = "--text is for zbfont specimen", 2;
+  if (operands.size() < 2) return usage_error = "build needs OUTPUT and at least one FACE:HEIGHT", 2;
+  const std::string& output = operands[0];
   std::vector<FontRequest> requests;
-  for (int i = 3; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--encoding" && i + 1 < argc) {
-      encoding = argv[++i];
-      continue;
-    }
+  for (size_t i = 1; i < operands.size(); ++i) {
     FontRequest r;
-    if (!parse_request(arg, r)) {
-      std::fprintf(stderr, "zbfont: bad font %s\n", arg.c_str());
-      return usage();
-    }
+    if (!parse_request(operands[i], r)) return usage_error = "bad font " + operands[i] + " (FACE:HEIGHT[:flags=N][:metric=N])", 2;
     requests.push_back(r);
   }
-  if (requests.empty() || requests.size() > MAX_FONT_SELECT) {
+  if (requests.size() > MAX_FONT_SELECT) {
     std::fprintf(stderr, "zbfont: give 1 to %u fonts\n", MAX_FONT_SELECT);
     return 2;
   }
   std::vector<FontImage> fonts;
   for (FontRequest& r : requests) {
-    r.encoding = encoding;
+    r.encoding = args.encoding;
     std::string error;
     std::optional<FontImage> f = rasterise_font(r, error);
     if (!f) {
@@ -120,26 +101,19 @@ int build(int argc, char** argv) {
   return 0;
 }
 
-int specimen(int argc, char** argv) {
-  if (argc < 4) return usage();
-  std::string sample = "The quick brown fox jumps over the lazy dog. 0123456789 (Ctrl+Q)";
-  for (int i = 4; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg == "--text" && i + 1 < argc) {
-      sample = argv[++i];
-    } else {
-      return usage();
-    }
-  }
-  std::ifstream in(argv[2], std::ios::binary);
+// zbfont specimen FONTS OUTPUT.png: `operands` after the command.
+int specimen(const std::vector<std::string>& operands, const ZbfontArguments& args, std::string& usage_error) {
+  if (args.encoding_given) return usage_error = "--encoding is for zbfont build", 2;
+  if (operands.size() != 2) return usage_error = "specimen needs FONTS and OUTPUT.png", 2;
+  std::ifstream in(operands[0], std::ios::binary);
   if (!in) {
-    std::fprintf(stderr, "zbfont: cannot read %s\n", argv[2]);
+    std::fprintf(stderr, "zbfont: cannot read %s\n", operands[0].c_str());
     return 1;
   }
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   const FontFile fonts = font_file_parse(std::move(bytes));
   std::string error;
-  if (!write_specimen(fonts, sample, argv[3], error)) {
+  if (!write_specimen(fonts, args.text, operands[1], error)) {
     std::fprintf(stderr, "zbfont: %s\n", error.c_str());
     return 1;
   }
@@ -150,9 +124,27 @@ int specimen(int argc, char** argv) {
 }  // namespace orva::zbfont
 
 int main(int argc, char** argv) {
-  if (argc < 2) return orva::zbfont::usage();
-  const std::string command = argv[1];
-  if (command == "build") return orva::zbfont::build(argc, argv);
-  if (command == "specimen") return orva::zbfont::specimen(argc, argv);
-  return orva::zbfont::usage();
+  using namespace orva;
+  zbfont::ZbfontArguments args;
+  const ProgramDescription program = zbfont::zbfont_program(args);
+  ParsedArguments parsed = parse_arguments(program, std::vector<std::string>(argv + 1, argv + argc));
+  if (parsed.outcome == ParseOutcome::Run) {
+    const std::vector<std::string> rest(parsed.operands.begin() + (parsed.operands.empty() ? 0 : 1),
+                                        parsed.operands.end());
+    const std::string command = parsed.operands.empty() ? "" : parsed.operands[0];
+    std::string usage_error;
+    int status = 2;
+    if (command == "build") {
+      status = zbfont::build(rest, args, usage_error);
+    } else if (command == "specimen") {
+      status = zbfont::specimen(rest, args, usage_error);
+    } else {
+      usage_error = command.empty() ? "no command given (build or specimen)"
+                                    : "unknown command " + command + " (build or specimen)";
+    }
+    if (usage_error.empty()) return status;
+    parsed.outcome = ParseOutcome::Error;
+    parsed.error = usage_error;
+  }
+  return report_outcome(program, parsed.outcome, parsed.error);
 }

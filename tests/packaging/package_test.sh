@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# package_test.sh BUILD VERSION: `cpack -G DEB` in BUILD makes
+# orva_VERSION_ARCH.deb; its control data declares the dependencies, it holds
+# every installed file under /usr, and the unpacked orva runs the unpacked
+# demo headless.
+set -uo pipefail
+build="$1" version="$2"
+source "$(dirname "$0")/checks.sh"
+scratch="$(mktemp -d)"
+trap 'rm -rf "$scratch"' EXIT
+
+arch="$(dpkg --print-architecture)"
+deb="$scratch/out/orva_${version}_${arch}.deb"
+(cd "$build" && cpack -G DEB -B "$scratch/out") >"$scratch/cpack.log" 2>&1 ||
+  { cat "$scratch/cpack.log" >&2; fail "cpack failed"; finish; }
+[ -f "$deb" ] || { fail "no $deb (made: $(ls "$scratch/out"))"; finish; }
+
+info="$(dpkg-deb -I "$deb")"
+field() { sed -n "s/^ $1: //p" <<<"$info"; }
+[ "$(field Package)" = orva ] || fail "Package: $(field Package)"
+[ "$(field Version)" = "$version" ] || fail "Version: $(field Version)"
+[ "$(field Architecture)" = "$arch" ] || fail "Architecture: $(field Architecture)"
+for dep in libsdl2-2.0-0 libcairo2 libfluidsynth3 libjpeg62-turbo libfreetype6 libc6 fonts-urw-base35; do
+  grep -qE "(^|, )$dep( |,|$)" <<<"$(field Depends)" || fail "Depends lacks $dep: $(field Depends)"
+done
+grep -q "soundfont" <<<"$(field Recommends)" || fail "Recommends no SoundFont: $(field Recommends)"
+
+root="$scratch/root"
+dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
+for f in usr/bin/orva usr/bin/zbasm usr/bin/zbdis usr/bin/zbfont usr/share/applications/orva-demo.desktop \
+         usr/share/icons/hicolor/scalable/apps/orva.svg usr/share/orva/games/demo/main.zb \
+         usr/share/orva/games/demo/fonts usr/share/orva/games/demo/Info.plist; do
+  [ -e "$root/$f" ] || fail "not in the package: $f"
+done
+stray="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' | grep -vx '\./')"
+[ -z "$stray" ] || fail "files outside /usr: $stray"
+check_desktop_entry "$root/usr/share/applications/orva-demo.desktop" /usr/bin /usr/share/orva/games/demo
+check_manual_pages "$root/usr/share/man/man1"
+check_demo_runs "$root/usr/bin/orva" "$root/usr/share/orva/games/demo" "$scratch"
+finish

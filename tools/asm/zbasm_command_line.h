@@ -1,0 +1,18 @@
+// The command line of zbasm.
+#pragma once
+
+#include <string>
+
+#include "shell/option_table.h"
+
+namespace orva::asm_tool {
+
+struct ZbasmArguments {
+  std::string source_path;
+  std::string output_path;
+};
+
+// zbasm's options; they store into `out`.
+ProgramDescription zbasm_program(ZbasmArguments& out);
+
+}  // namespace orva::asm_tool

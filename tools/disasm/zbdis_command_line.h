@@ -1,0 +1,18 @@
+// The command line of zbdis.
+#pragma once
+
+#include <string>
+
+#include "shell/option_table.h"
+
+namespace orva::asm_tool {
+
+struct ZbdisArguments {
+  std::string image_path;
+  std::string output_path;  // empty: standard output
+};
+
+// zbdis's options; they store into `out`.
+ProgramDescription zbdis_program(ZbdisArguments& out);
+
+}  // namespace orva::asm_tool
