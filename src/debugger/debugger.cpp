@@ -36,6 +36,13 @@ const char* const HELP =
     "quit                      end the game (its EV_QUIT runs without stops)\n"
     "A \"pause\" line stops a running machine. Numbers: decimal, or hexadecimal after 0x.\n";
 
+// "write to 00000124..00000127"
+std::string watched_range(uint32_t first, uint32_t length) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, "write to %08x..%08x", first, first + length - 1);
+  return buf;
+}
+
 }  // namespace
 
 Debugger::Debugger(Runtime& rt, std::FILE* in, std::FILE* out, bool echo)
@@ -69,16 +76,16 @@ std::string Debugger::changed_watch(const Machine& m) {
     const uint8_t* now = m.memory.at(b.value);
     if (std::equal(b.seen.begin(), b.seen.end(), now)) continue;
     if (found.empty()) {
-      char buf[64];
-      std::snprintf(buf, sizeof buf, "%08x..%08x", b.value, b.value + b.length - 1);
+      // The first 16 bytes before and after.
       std::string was, is;
+      char byte[8];
       for (uint32_t k = 0; k < b.length && k < 16; ++k) {
-        std::snprintf(buf + 32, 8, " %02x", b.seen[k]);
-        was += buf + 32;
-        std::snprintf(buf + 32, 8, " %02x", now[k]);
-        is += buf + 32;
+        std::snprintf(byte, sizeof byte, " %02x", b.seen[k]);
+        was += byte;
+        std::snprintf(byte, sizeof byte, " %02x", now[k]);
+        is += byte;
       }
-      found = "breakpoint " + std::to_string(b.id) + ": write to " + std::string(buf, 18) + "\n  was" + was +
+      found = "breakpoint " + std::to_string(b.id) + ": " + watched_range(b.value, b.length) + "\n  was" + was +
               "\n  now" + is + "\n";
     }
     b.seen.assign(now, now + b.length);
@@ -170,6 +177,7 @@ ExecResult Debugger::run_event(Machine& m, uint16_t code, int32_t p1, int32_t p2
 
 void Debugger::stop(Machine& m, const std::string& reason) {
   stop_at_next_event_ = false;
+  input_.take_pause();  // the machine is stopped already
   say(reason + instruction_at(m, m.regs.d(reg::PC)).text + "\n");
   for (;;) {
     say("(orva) ");
@@ -200,9 +208,7 @@ void Debugger::add_breakpoint(Machine& m, const std::vector<std::string>& w) {
     b.length = static_cast<uint32_t>(*length);
     const uint8_t* now = m.memory.at(b.value);
     b.seen.assign(now, now + b.length);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "write to %08x..%08x", b.value, b.value + b.length - 1);
-    what = buf;
+    what = watched_range(b.value, b.length);
   } else if (w.size() == 3 && w[1] == "event") {
     const auto code = parse_event(w[2]);
     if (!code) {
@@ -290,10 +296,7 @@ bool Debugger::command(Machine& m, const std::string& line) {
         case Kind::Event: what = "event " + event_label(static_cast<uint16_t>(b.value)); break;
         case Kind::Code: std::snprintf(buf, sizeof buf, "code %08x", b.value), what = buf; break;
         case Kind::Service: what = "service " + service_label(static_cast<uint8_t>(b.value)); break;
-        case Kind::Write:
-          std::snprintf(buf, sizeof buf, "write to %08x..%08x", b.value, b.value + b.length - 1);
-          what = buf;
-          break;
+        case Kind::Write: what = watched_range(b.value, b.length); break;
       }
       say("breakpoint " + std::to_string(b.id) + ": " + what + "\n");
     }
