@@ -15,7 +15,9 @@ using std::chrono::milliseconds;
 constexpr milliseconds LONG{20000};
 
 // Every click leaves a blue square where it was, every character a bar whose
-// height is the character's code, every wheel step moves a red mark.
+// height is the character's code, every wheel step moves a red mark. (The
+// wheel steps come apart: a step that arrives while the game still handles
+// the one before is dropped, which would make the two runs differ.)
 const char* const GAME = R"(
 .entry EV_ACTIVATE, idle
 .entry EV_SCREEN_RESET, idle
@@ -104,7 +106,8 @@ const char* const SCRIPT = R"(
 +30  move 70 50
 +30  up 80 50
 +20  click 100 60 right
-+20  wheel 200 300 2
++20  wheel 200 300 1
++20  wheel 200 300 1
 +20  wheel 200 300 -1
 +20  key ctrl+a
 +50  resize 800 500
