@@ -15,12 +15,15 @@
 //   +100  click 320 240 [right]  button down and up at (320, 240) (left unless given)
 //   +0    down 10 10 [right]     button down only;  `up X Y [right]` releases it
 //   +50   wheel 320 240 -1       one wheel step towards the user (+1: away)
+//   +0    hwheel 320 240 1       one horizontal step, to the left
 //   1000  key space              key down and up; `ctrl+s`, `shift+a` hold modifiers
 //   +0    keydown shift          one key down only; `keyup shift` releases it
+//   +0    press ;                the key down without its text (a `text` step may follow)
 //   +0    type Ada Lovelace      each character: key down, its text, key up
 //   +0    text é                 text alone, as an input method delivers it
 //   2000  resize 800 600         the view (client area) becomes 800 x 600
 //   +0    fullscreen             the window enters or leaves full screen
+//   +0    fullscreen on          enters unless full screen already (`off`: leaves)
 //   +0    close                  the window's close button
 //   +0    quit                   the Quit command (as Ctrl+Q)
 //   3000  screenshot out.png     the screen bitmap as PNG (relative to the
