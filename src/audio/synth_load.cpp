@@ -1,6 +1,11 @@
 #include "audio/synth_load.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "audio/audio_log.h"
@@ -8,8 +13,23 @@
 namespace orva {
 
 namespace {
+
 std::atomic<int> g_under_way{0};
+
+// The load yields to the start-up it runs beside (and to the game once
+// started): this thread, and the helpers it starts, run this much nicer
+// than the process.
+constexpr int LOAD_NICENESS_STEP = 10;
+
+void lower_this_threads_priority() {
+  const id_t self = static_cast<id_t>(::gettid());
+  errno = 0;
+  const int now = ::getpriority(PRIO_PROCESS, self);
+  if (errno != 0) return;
+  ::setpriority(PRIO_PROCESS, self, std::min(now + LOAD_NICENESS_STEP, 19));  // may fail: then as it is
 }
+
+}  // namespace
 
 std::shared_ptr<SynthLoad> SynthLoad::start(uint32_t rate, std::string soundfont, Deliver deliver,
                                             std::function<void()> hold) {
@@ -22,6 +42,7 @@ std::shared_ptr<SynthLoad> SynthLoad::start(uint32_t rate, std::string soundfont
 }
 
 void SynthLoad::run(std::shared_ptr<SynthLoad> self, uint32_t rate, std::string soundfont) {
+  lower_this_threads_priority();
   std::string warning;
   std::unique_ptr<MusicSynth> synth = MusicSynth::create(rate, soundfont, &warning);
   if (!synth) {
