@@ -198,82 +198,115 @@ ORVA_INLINE uint32_t stack_pop_at(Cpu& c, StackSlots<F>& k, const uint8_t* code)
 
 // Executes the stack instruction at `pc` and, unless ONE, the instructions of
 // the same stack that follow it, with D[0C] holding each one's address while
-// it runs. Returns the address after the last one.
+// it runs. A function of its own (the instruction loop calls it), so that
+// its loop keeps the eight slots in machine registers without taking them
+// from the instruction loop's, and threaded: every instruction ends with its
+// own jump to the next one's code. It reads and may set the ConditionWord
+// only; the result is the address after the last instruction and the CW.
+struct StackRunEnd {
+  uint32_t pc;
+  int32_t cw;
+};
+
 template <typename F, bool ONE>
-ORVA_INLINE uint32_t stack_run(Cpu& c, uint32_t pc) {
+[[gnu::noinline]] StackRunEnd stack_run(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm,
+                                        uint32_t pc) {
   using S = StackSlots<F>;
   using Bits = typename S::Bits;
+  Cpu c{m, mem, regs, cw, sm};
   S k(c);
-  for (;;) {
-    const uint8_t* code = c.mem + pc;
-    uint32_t length = 2;
-    switch (static_cast<uint8_t>(code[0] - S::FIRST)) {
-#define ORVA_STACK_ADDR(first, handler)                                                 \
-  case (first) + 0: length = handler<F, AddressForm::A0>(c, k, code); break; \
-  case (first) + 1: length = handler<F, AddressForm::A1>(c, k, code); break; \
-  case (first) + 2: length = handler<F, AddressForm::A2>(c, k, code); break; \
-  case (first) + 3: length = handler<F, AddressForm::A3>(c, k, code); break; \
-  case (first) + 4: length = handler<F, AddressForm::A4>(c, k, code); break;
-      ORVA_STACK_ADDR(StackOp::PUSH_AT, stack_push_at)
-      ORVA_STACK_ADDR(StackOp::POP_AT, stack_pop_at)
+  static const void* const ops[STACK_OPS] = {
+      &&push_at_0, &&push_at_1, &&push_at_2, &&push_at_3, &&push_at_4, &&push_reg, &&push_imm, &&push_zero,
+      &&pop_at_0,  &&pop_at_1,  &&pop_at_2,  &&pop_at_3,  &&pop_at_4,  &&pop_reg,  &&drop,     &&drop2,
+      &&add,       &&sub,       &&mul,       &&div,       &&compare,   &&negate,   &&push_int, &&pop_int};
+  const uint8_t* code = c.mem + pc;
+
+// Each instruction's own copy of the step to the next one.
+#define ORVA_STACK_NEXT(n)                                              \
+  do {                                                                  \
+    pc = static_cast<uint32_t>(pc + (n));                               \
+    if constexpr (!ONE) {                                               \
+      const uint16_t word = code_u16(c.mem + pc, 0);                    \
+      const uint8_t op = static_cast<uint8_t>(word - S::FIRST);         \
+      if ((word >> 8) == 254 && op < STACK_OPS) {                       \
+        set_D(c, reg::PC, pc);                                          \
+        code = c.mem + pc;                                              \
+        goto* ops[op];                                                  \
+      }                                                                 \
+    }                                                                   \
+    goto done;                                                          \
+  } while (false)
+
+  goto* ops[static_cast<uint8_t>(code[0] - S::FIRST)];
+
+#define ORVA_STACK_ADDR(label, handler, form) \
+  label:                                      \
+  ORVA_STACK_NEXT((handler<F, AddressForm::form>(c, k, code)));
+  ORVA_STACK_ADDR(push_at_0, stack_push_at, A0)
+  ORVA_STACK_ADDR(push_at_1, stack_push_at, A1)
+  ORVA_STACK_ADDR(push_at_2, stack_push_at, A2)
+  ORVA_STACK_ADDR(push_at_3, stack_push_at, A3)
+  ORVA_STACK_ADDR(push_at_4, stack_push_at, A4)
+  ORVA_STACK_ADDR(pop_at_0, stack_pop_at, A0)
+  ORVA_STACK_ADDR(pop_at_1, stack_pop_at, A1)
+  ORVA_STACK_ADDR(pop_at_2, stack_pop_at, A2)
+  ORVA_STACK_ADDR(pop_at_3, stack_pop_at, A3)
+  ORVA_STACK_ADDR(pop_at_4, stack_pop_at, A4)
 #undef ORVA_STACK_ADDR
-      case StackOp::PUSH_REG:
-        k.push(rget<Bits>(c, Operands<Form::S_X>(code, 0).x));
-        length = 4;
-        break;
-      case StackOp::PUSH_IMM:
-        k.push(static_cast<Bits>(Operands<S::IMM_FORM>(code, 0).imm));
-        length = Operands<S::IMM_FORM>::length;
-        break;
-      case StackOp::PUSH_ZERO: k.push(0); break;
-      case StackOp::POP_REG:
-        rset<Bits>(c, Operands<Form::S_X>(code, 0).x, k.pop());
-        length = 4;
-        break;
-      case StackOp::DROP: k.lower_from_top(); break;
-      case StackOp::DROP2:
-        k.lower_from_top();
-        k.lower_from_top();
-        break;
-#define ORVA_STACK_ARITH(op)                                   \
-  case StackOp::op: {                                          \
+push_reg:
+  k.push(rget<Bits>(c, Operands<Form::S_X>(code, 0).x));
+  ORVA_STACK_NEXT(4);
+push_imm:
+  k.push(static_cast<Bits>(Operands<S::IMM_FORM>(code, 0).imm));
+  ORVA_STACK_NEXT(Operands<S::IMM_FORM>::length);
+push_zero:
+  k.push(0);
+  ORVA_STACK_NEXT(2);
+pop_reg:
+  rset<Bits>(c, Operands<Form::S_X>(code, 0).x, k.pop());
+  ORVA_STACK_NEXT(4);
+drop:
+  k.lower_from_top();
+  ORVA_STACK_NEXT(2);
+drop2:
+  k.lower_from_top();
+  k.lower_from_top();
+  ORVA_STACK_NEXT(2);
+#define ORVA_STACK_ARITH(label, op)                            \
+  label : {                                                    \
     const F r = arith<Arith::op>(k.value(6), k.value(7));      \
     k.lower_from_top();                                        \
     k.s[7] = std::bit_cast<Bits>(r);                           \
-    break;                                                     \
+    ORVA_STACK_NEXT(2);                                        \
   }
-      ORVA_STACK_ARITH(ADD)
-      ORVA_STACK_ARITH(SUB)
-      ORVA_STACK_ARITH(MUL)
-      ORVA_STACK_ARITH(DIV)
+  ORVA_STACK_ARITH(add, ADD)
+  ORVA_STACK_ARITH(sub, SUB)
+  ORVA_STACK_ARITH(mul, MUL)
+  ORVA_STACK_ARITH(div, DIV)
 #undef ORVA_STACK_ARITH
-      case StackOp::COMPARE:
-        c.cw = float_compare_cw(k.value(6), k.value(7));
-        k.template lower_from_top<1>();
-        break;
-      case StackOp::NEGATE: k.s[7] ^= S::SIGN; break;
-      // D[X] / Q[X] as a signed integer converted; the top converted back.
-      case StackOp::PUSH_INT:
-        k.push(std::bit_cast<Bits>(static_cast<F>(rget<typename S::Int>(c, Operands<Form::S_X>(code, 0).x))));
-        length = 4;
-        break;
-      case StackOp::POP_INT: {
-        const uint32_t x = Operands<Form::S_X>(code, 0).x;
-        if constexpr (sizeof(F) == 4) rset<int32_t>(c, x, float_to_int32(k.value(7)));
-        else rset<int64_t>(c, x, double_to_int64(k.value(7)));
-        k.lower_from_top();
-        length = 4;
-        break;
-      }
-    }
-    pc = static_cast<uint32_t>(pc + length);
-    if constexpr (ONE) break;
-    const uint16_t next = code_u16(c.mem + pc, 0);
-    if ((next >> 8) != 254 || static_cast<uint8_t>(next - S::FIRST) >= STACK_OPS) break;
-    set_D(c, reg::PC, pc);
-  }
+compare:
+  c.cw = float_compare_cw(k.value(6), k.value(7));
+  k.template lower_from_top<1>();
+  ORVA_STACK_NEXT(2);
+negate:
+  k.s[7] ^= S::SIGN;
+  ORVA_STACK_NEXT(2);
+// D[X] / Q[X] as a signed integer converted; the top converted back.
+push_int:
+  k.push(std::bit_cast<Bits>(static_cast<F>(rget<typename S::Int>(c, Operands<Form::S_X>(code, 0).x))));
+  ORVA_STACK_NEXT(4);
+pop_int : {
+  const uint32_t x = Operands<Form::S_X>(code, 0).x;
+  if constexpr (sizeof(F) == 4) rset<int32_t>(c, x, float_to_int32(k.value(7)));
+  else rset<int64_t>(c, x, double_to_int64(k.value(7)));
+  k.lower_from_top();
+  ORVA_STACK_NEXT(4);
+}
+#undef ORVA_STACK_NEXT
+
+done:
   k.flush(c);
-  return pc;
+  return {pc, c.cw};
 }
 
 // ---- Precision conversions (240, 241) --------------------------------------------------------

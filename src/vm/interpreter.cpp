@@ -31,22 +31,9 @@ ORVA_INLINE void set_signed_mode(Cpu& c, const Operands<Form::S>&) {
   c.sm = SIGNED;
 }
 
-// A run of FloatStack or DoubleStack instructions, in a function of its own:
-// its loop keeps the eight slots in machine registers without taking them
-// from the instruction loop's. It reads and may set the ConditionWord only.
-struct StackRunEnd {
-  uint32_t pc;
-  int32_t cw;
-};
-template <typename F, bool ONE>
-[[gnu::noinline]] StackRunEnd run_stack(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, uint32_t pc) {
-  Cpu c{m, mem, regs, cw, sm};
-  pc = stack_run<F, ONE>(c, pc);
-  return {pc, c.cw};
-}
 template <typename F, bool ONE>
 ORVA_INLINE uint32_t stack_instructions(Cpu& c, uint32_t pc) {
-  const StackRunEnd end = run_stack<F, ONE>(c.m, c.mem, c.regs, c.cw, c.sm, pc);
+  const StackRunEnd end = stack_run<F, ONE>(c.m, c.mem, c.regs, c.cw, c.sm, pc);
   c.cw = end.cw;
   return end.pc;
 }
