@@ -8,6 +8,9 @@
 // ConditionWord and signed_mode in locals (written back when the run ends and
 // around host calls), and reads and writes registers in place. The budgeted
 // variant counts instructions; the unbudgeted one has no counter at all.
+// FloatStack and DoubleStack instructions go to `stack_run` (float_ops.h),
+// which in the unbudgeted variant also executes the stack instructions that
+// follow, and in the budgeted one exactly one.
 #include <cstdint>
 
 #include "vm/control_ops.h"
