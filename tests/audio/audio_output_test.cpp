@@ -62,8 +62,12 @@ TEST(ClockOutput, MusicTimePassesInRealTimeWithoutADevice) {
   ASSERT_EQ(is_music_playing(h.rt), 1);
   const auto took = wait_for_end(h.rt, std::chrono::seconds(10));
   EXPECT_LT(took, std::chrono::seconds(10)) << "the piece never ended";
-  // Paced by the clock: never before the piece's own length.
-  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(100));
+  // Paced by the clock, not rendered as fast as it can be: about the piece's
+  // own 100 ms. The clock renders in 5 ms steps, each covering the time since
+  // the last, so a piece started between two steps (or while a busy machine
+  // holds the pump thread back) gets that whole stretch at once and may end
+  // a little early.
+  EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(80));
   EXPECT_EQ(is_music_playing(h.rt), 0);
 }
 
