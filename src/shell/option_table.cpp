@@ -264,22 +264,39 @@ std::string manual_page(const ProgramDescription& program) {
   return out;
 }
 
-OptionSpec help_option() {
+OptionStore store_text(std::string& field) {
+  return [&field](const std::string& v) { return field = v, std::string(); };
+}
+
+OptionStore store_nonempty(std::string& field, std::string refusal) {
+  return [&field, refusal = std::move(refusal)](const std::string& v) {
+    if (v.empty()) return refusal;
+    field = v;
+    return std::string();
+  };
+}
+
+OptionStore store_flag(bool& field) {
+  return [&field](const std::string&) { return field = true, std::string(); };
+}
+
+namespace {
+
+OptionSpec ending_option(const char* name, char short_name, const char* help, ParseOutcome outcome) {
   OptionSpec o;
-  o.name = "help";
-  o.short_name = 'h';
-  o.help = "show this text and exit";
-  o.ends = ParseOutcome::Help;
+  o.name = name;
+  o.short_name = short_name;
+  o.help = help;
+  o.ends = outcome;
   return o;
 }
 
+}  // namespace
+
+OptionSpec help_option() { return ending_option("help", 'h', "show this text and exit", ParseOutcome::Help); }
+
 OptionSpec version_option() {
-  OptionSpec o;
-  o.name = "version";
-  o.short_name = 'V';
-  o.help = "show the version and exit";
-  o.ends = ParseOutcome::Version;
-  return o;
+  return ending_option("version", 'V', "show the version and exit", ParseOutcome::Version);
 }
 
 }  // namespace orva

@@ -19,10 +19,17 @@ struct OptionSpec {
   const char* help = "";        // what it does; wrapped when shown
   // Stores the value (empty for an option without one) and returns "", or
   // returns why the value is refused.
-  std::function<std::string(const std::string& value)> store;
+  std::function<std::string(const std::string& value)> store;  // an OptionStore
   // Help and Version end parsing at once with that outcome.
   ParseOutcome ends = ParseOutcome::Run;
 };
+
+// Stores for the common kinds of option: the text as given; a text that may
+// not be empty (`refusal` otherwise); true, for an option without a value.
+using OptionStore = std::function<std::string(const std::string& value)>;
+OptionStore store_text(std::string& field);
+OptionStore store_nonempty(std::string& field, std::string refusal);
+OptionStore store_flag(bool& field);
 
 // A section after the options: a list of terms with their texts (keys,
 // environment variables), or paragraphs.

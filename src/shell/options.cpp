@@ -41,24 +41,6 @@ bool parse_whole(const std::string& text, long low, long high, long& out) {
   return true;
 }
 
-// Stores the text as given.
-auto text_into(std::string& field) {
-  return [&field](const std::string& v) { return field = v, std::string(); };
-}
-
-// Stores a text that may not be empty; `refusal` says what is missing.
-auto nonempty_into(std::string& field, const char* refusal) {
-  return [&field, refusal](const std::string& v) {
-    if (v.empty()) return std::string(refusal);
-    field = v;
-    return std::string();
-  };
-}
-
-auto set_flag(bool& field) {
-  return [&field](const std::string&) { return field = true, std::string(); };
-}
-
 // Stores a whole number from `low` to `high`; `refusal` for anything else.
 auto whole_into(int& field, long low, long high, const char* refusal) {
   return [&field, low, high, refusal](const std::string& v) {
@@ -87,7 +69,7 @@ ProgramDescription orva_program(CommandLine& c) {
       version_option(),
       {"headless", 0, nullptr,
        "run without a window or sound device; messages go to standard error and are answered at once",
-       set_flag(c.headless)},
+       store_flag(c.headless)},
       {"screen", 0, "WxH", "display size in headless mode (default 1280x1024)",
        [&c](const std::string& v) {
          if (!parse_size(v, c.screen_width, c.screen_height)) {
@@ -97,38 +79,38 @@ ProgramDescription orva_program(CommandLine& c) {
        }},
       {"name", 0, "NAME",
        "the game's display name (default: the ZRKGameName of its Info.plist, else the folder's name)",
-       text_into(c.name)},
+       store_text(c.name)},
       {"data-dir", 0, "DIR",
        "keep the game's data in DIR/Talvenor/NAME/ instead of "
        "${XDG_DATA_HOME:-$HOME/.local/share}/Talvenor/NAME/",
-       text_into(c.data_dir)},
+       store_text(c.data_dir)},
       {"debug-log", 0, "FILE", "where the game's debug lines go (default standard error)",
-       text_into(c.debug_log_path)},
+       store_text(c.debug_log_path)},
       {"trace", 0, "FILE", "log every event run with its result and instruction count (- for standard error)",
-       text_into(c.trace_path)},
-      {"fullscreen", 0, nullptr, "start in full screen", set_flag(c.full_screen)},
+       store_text(c.trace_path)},
+      {"fullscreen", 0, nullptr, "start in full screen", store_flag(c.full_screen)},
       {"scale", 0, "N", "show each screen pixel as N x N window points (1-8)",
        whole_into(c.scale, 1, 8, "--scale takes a whole number from 1 to 8")},
       {"screenshot-dir", 0, "DIR",
        "where Ctrl+F12 saves screenshots (default: the pictures folder of the XDG user directories)",
-       nonempty_into(c.screenshot_dir, "--screenshot-dir needs a folder")},
+       store_nonempty(c.screenshot_dir, "--screenshot-dir needs a folder")},
       {"soundfont", 0, "FILE",
        "the General MIDI SoundFont for music (default: $ORVA_SOUNDFONT, else the first one found in "
        "/usr/share/sounds/sf2; without one music is silent)",
-       text_into(c.soundfont)},
+       store_text(c.soundfont)},
       {"audio-out", 0, "FILE.wav", "also record everything the game plays to FILE.wav",
-       nonempty_into(c.audio_out, "--audio-out needs a file name")},
+       store_nonempty(c.audio_out, "--audio-out needs a file name")},
       {"volume", 0, "N", "sound and music volume, 0 to 100 (default 100)",
        whole_into(c.volume, 0, 100, "--volume takes a whole number from 0 to 100")},
-      {"mute", 0, nullptr, "play no sound", set_flag(c.mute)},
+      {"mute", 0, nullptr, "play no sound", store_flag(c.mute)},
       {"script", 0, "FILE", "feed the timed input and window actions in FILE, as if typed (see docs/scripted-runs.md)",
-       nonempty_into(c.script_path, "--script needs a file name")},
+       store_nonempty(c.script_path, "--script needs a file name")},
       {"record", 0, "FILE", "write the player's input with its times into FILE, as a script that --script plays again",
-       nonempty_into(c.record_path, "--record needs a file name")},
+       store_nonempty(c.record_path, "--record needs a file name")},
       {"debug", 0, nullptr,
        "stop before the first event and take debugging commands on the terminal: breakpoints, stepping, "
        "registers, memory, disassembly (help lists them)",
-       set_flag(c.debug)},
+       store_flag(c.debug)},
       {"screenshot-at", 0, "MS:FILE.png",
        "write the game's screen to FILE.png MS milliseconds after start-up (may be repeated)",
        [&c](const std::string& v) {

@@ -18,11 +18,7 @@ ProgramDescription zbasm_program(ZbasmArguments& out) {
       help_option(),
       version_option(),
       {"output", 'o', "IMAGE", "write the image to IMAGE (required)",
-       [&out](const std::string& v) {
-         if (v.empty()) return std::string("-o needs a file name");
-         out.output_path = v;
-         return std::string();
-       }},
+       store_nonempty(out.output_path, "-o needs a file name")},
   };
   p.sections = {{"exit status",
                  {{"0", "the image was written"},

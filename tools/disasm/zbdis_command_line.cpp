@@ -19,11 +19,7 @@ ProgramDescription zbdis_program(ZbdisArguments& out) {
       help_option(),
       version_option(),
       {"output", 'o', "FILE", "write the source to FILE instead of standard output",
-       [&out](const std::string& v) {
-         if (v.empty()) return std::string("-o needs a file name");
-         out.output_path = v;
-         return std::string();
-       }},
+       store_nonempty(out.output_path, "-o needs a file name")},
   };
   p.sections = {{"exit status",
                  {{"0", "the source was written"},
