@@ -122,6 +122,51 @@ void BM_BlitTiles(benchmark::State& state) {
 }
 BENCHMARK(BM_BlitTiles)->ArgNames({"size", "keyed"})->Args({64, 0})->Args({64, 1})->Args({8, 0})->Args({8, 1});
 
+// The cost of one call for small sprites: the same size x size square copied
+// again and again between two small bitmaps (hot in the cache), next to the
+// memcpy of its bytes. Arguments: size, keyed.
+void BM_BlitSprite(benchmark::State& state) {
+  const int32_t size = int32_t(state.range(0));
+  Scene scene(64, 64, 64, 64);
+  const bool keyed = state.range(1) != 0;
+  for (auto _ : state) {
+    blit(*scene.rt, scene.dst, 20, 10, scene.src, 3, 5, size, size, keyed, false);
+    benchmark::ClobberMemory();
+  }
+  report(state, int64_t{size} * size);
+}
+BENCHMARK(BM_BlitSprite)->ArgNames({"size", "keyed"})->Args({1, 0})->Args({1, 1})->Args({8, 0})->Args({8, 1});
+
+// The same to the screen, which also reports the rectangle it touched.
+void BM_BlitSpriteToScreen(benchmark::State& state) {
+  const int32_t size = int32_t(state.range(0));
+  Scene scene(64, 64, 8, 8);
+  screen_bitmap_create(scene.rt->graphics.bitmaps, 640, 480);
+  scene.rt->shell.launched = true;
+  const bool keyed = state.range(1) != 0;
+  for (auto _ : state) {
+    blit(*scene.rt, SCREEN_BITMAP, 20, 10, scene.src, 3, 5, size, size, keyed, false);
+    benchmark::ClobberMemory();
+  }
+  report(state, int64_t{size} * size);
+}
+BENCHMARK(BM_BlitSpriteToScreen)->ArgNames({"size", "keyed"})->Args({1, 0})->Args({8, 1});
+
+// memcpy of a sprite's bytes, size rows of size pixels.
+void BM_MemcpySprite(benchmark::State& state) {
+  const int32_t size = int32_t(state.range(0));
+  std::vector<uint8_t> a(64 * 64 * 4, 1), b(64 * 64 * 4, 2);
+  for (auto _ : state) {
+    for (int32_t r = 0; r < size; ++r) {
+      std::memcpy(b.data() + (10 + r) * 256 + 80, a.data() + (5 + r) * 256 + 12, size_t(size) * 4);
+    }
+    benchmark::DoNotOptimize(b.data());
+    benchmark::ClobberMemory();
+  }
+  report(state, int64_t{size} * size);
+}
+BENCHMARK(BM_MemcpySprite)->ArgName("size")->Arg(1)->Arg(8);
+
 void BM_StretchDouble(benchmark::State& state) {
   Scene scene(FRAME_W / 2, FRAME_H / 2, FRAME_W, FRAME_H);
   for (auto _ : state) {

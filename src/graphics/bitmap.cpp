@@ -216,23 +216,32 @@ void report_invalid_orientation(Runtime& rt, const Bitmap& b, char role) {
 
 }  // namespace
 
+namespace detail {
+
+Bitmap* runtime_bitmap_at(Runtime& rt, uint32_t handle) { return bitmap_at(rt.graphics.bitmaps, handle); }
+
+bool resolve_rotated(Runtime& rt, Bitmap& b, uint32_t handle, char role, DrawSource& view) {
+  const std::optional<DrawSource> v = bitmap_view(b, handle);
+  if (!v) {
+    report_invalid_orientation(rt, b, role);
+    return false;
+  }
+  view = *v;
+  return true;
+}
+
+}  // namespace detail
+
 std::optional<DrawSource> resolve_source(Runtime& rt, uint32_t handle) {
-  Bitmap* b = bitmap_at(rt.graphics.bitmaps, handle);
-  if (!b) return std::nullopt;
-  std::optional<DrawSource> v = bitmap_view(*b, handle);
-  if (!v) report_invalid_orientation(rt, *b, 'S');
+  DrawSource v;
+  if (!resolve_source(rt, handle, v)) return std::nullopt;
   return v;
 }
 
 std::optional<DrawTarget> resolve_target(Runtime& rt, uint32_t handle) {
-  Bitmap* b = bitmap_at(rt.graphics.bitmaps, handle);
-  if (!b) return std::nullopt;
-  std::optional<DrawSource> v = bitmap_view(*b, handle);
-  if (!v) {
-    report_invalid_orientation(rt, *b, 'D');
-    return std::nullopt;
-  }
-  return static_cast<DrawTarget>(*v);
+  DrawTarget v;
+  if (!resolve_target(rt, handle, v)) return std::nullopt;
+  return v;
 }
 
 }  // namespace orva

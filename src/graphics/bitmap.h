@@ -12,6 +12,7 @@
 // row. Its inner loops then only step pointers.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -174,13 +175,71 @@ struct DrawSource : DrawTarget {
   uint8_t mask(int32_t x, int32_t y) const { return mask_start[x * mask_xstep + y * mask_ystep]; }
 };
 
+// The mapping itself, without messages: empty for an orientation above 7.
+std::optional<DrawSource> bitmap_view(Bitmap& bitmap, uint32_t handle);
+
 // Resolves `handle`. Empty when the handle names no bitmap in use, or when its
 // orientation is above 7: that case shows the two invalid-orientation messages
 // (the "D ..." line for a target, "S ..." for a source, then "ERR SO: ...").
 std::optional<DrawTarget> resolve_target(Runtime& rt, uint32_t handle);
 std::optional<DrawSource> resolve_source(Runtime& rt, uint32_t handle);
 
-// The mapping itself, without messages: empty for an orientation above 7.
-std::optional<DrawSource> bitmap_view(Bitmap& bitmap, uint32_t handle);
+// The same into a view the caller holds, false instead of empty. Bitmaps in
+// orientation 0 are resolved inline: small blits resolve two bitmaps per
+// copy, and the general mapping would cost more than the copy.
+bool resolve_target(Runtime& rt, uint32_t handle, DrawTarget& view);
+bool resolve_source(Runtime& rt, uint32_t handle, DrawSource& view);
+
+namespace detail {
+
+bool resolve_rotated(Runtime& rt, Bitmap& bitmap, uint32_t handle, char role, DrawSource& view);
+Bitmap* runtime_bitmap_at(Runtime& rt, uint32_t handle);
+
+// The view of a bitmap in orientation 0: logical (x, y) is physical (x, y),
+// so pixels exist up to the allocation on both axes.
+inline void upright_view(Bitmap& b, uint32_t handle, DrawTarget& v) {
+  v.handle = handle;
+  v.bitmap = &b;
+  const bool has_pixels = b.pixels != nullptr;
+  v.width = has_pixels ? b.physical_width : 0;
+  v.height = has_pixels ? b.physical_height : 0;
+  v.logical_width = std::min<int32_t>(b.logical_width, v.width);
+  v.logical_height = std::min<int32_t>(b.logical_height, v.height);
+  v.clip_left = std::clamp(b.clip_left, 0, v.width);
+  v.clip_right = std::clamp(b.clip_right, 0, v.width);
+  v.clip_top = std::clamp(b.clip_top, 0, v.height);
+  v.clip_bottom = std::clamp(b.clip_bottom, 0, v.height);
+  v.start = b.pixels.get();
+  v.xstep = BYTES_PER_PIXEL;
+  v.ystep = b.line_length;
+}
+
+}  // namespace detail
+
+inline bool resolve_target(Runtime& rt, uint32_t handle, DrawTarget& view) {
+  Bitmap* b = detail::runtime_bitmap_at(rt, handle);
+  if (!b) return false;
+  if (b->orientation == 0) {
+    detail::upright_view(*b, handle, view);
+    return true;
+  }
+  DrawSource rotated;
+  if (!detail::resolve_rotated(rt, *b, handle, 'D', rotated)) return false;
+  view = rotated;
+  return true;
+}
+
+inline bool resolve_source(Runtime& rt, uint32_t handle, DrawSource& view) {
+  Bitmap* b = detail::runtime_bitmap_at(rt, handle);
+  if (!b) return false;
+  if (b->orientation == 0) {
+    detail::upright_view(*b, handle, view);
+    view.mask_start = b->key_mask.get();
+    view.mask_xstep = 1;
+    view.mask_ystep = b->physical_width;
+    return true;
+  }
+  return detail::resolve_rotated(rt, *b, handle, 'S', view);
+}
 
 }  // namespace orva

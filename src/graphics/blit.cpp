@@ -50,10 +50,12 @@ constexpr ptrdiff_t PIXEL = BYTES_PER_PIXEL;
 
 void blit(Runtime& rt, uint32_t dst, int32_t dx, int32_t dy, uint32_t src, int32_t sx, int32_t sy,
           int32_t w, int32_t h, bool keyed, bool invert) {
-  const std::optional<DrawTarget> t = resolve_target(rt, dst);
-  if (!t) return;
-  const std::optional<DrawSource> s = resolve_source(rt, src);
-  if (!s) return;
+  DrawTarget target;
+  if (!resolve_target(rt, dst, target)) return;
+  DrawSource source;
+  if (!resolve_source(rt, src, source)) return;
+  const DrawTarget* t = &target;
+  const DrawSource* s = &source;
   if (!clip_axis(sx, dx, w, s->clip_left, s->clip_right, t->clip_left, t->clip_right)) return;
   if (!clip_axis(sy, dy, h, s->clip_top, s->clip_bottom, t->clip_top, t->clip_bottom)) return;
 

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "graphics/pixel_write.h"
 
 // The row loops have an AVX2 clone chosen at load time through an ifunc
@@ -28,16 +32,47 @@ inline uint8_t blend_lane(uint8_t d, uint8_t s, uint16_t u, uint16_t v) {
   return static_cast<uint8_t>(static_cast<uint16_t>(d * u + s * v + 127) / 255);
 }
 
+// Groups of eight pixels with no branch on the mask, then the last few one
+// at a time, equally branch-free, so that short sprite rows with scattered
+// transparent pixels cost no mispredictions. A group is two SSE2 vectors of
+// four pixels; `take` holds the colour bytes of the pixels to copy: all of
+// them, or those whose mask byte is 0 (each mask byte widened to its
+// pixel's four bytes).
 template <bool Keyed, bool Invert>
 __attribute__((always_inline)) inline void contiguous_direct(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
                                                             int32_t n) {
-  for (int32_t k = 0; k < n; ++k) {
+  int32_t k = 0;
+#if defined(__SSE2__)
+  const __m128i colour = _mm_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK));
+  for (; k + 8 <= n; k += 8) {
+    __m128i take_lo = colour, take_hi = colour;
+    if constexpr (Keyed) {
+      const __m128i m = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + k));
+      const __m128i pairs = _mm_unpacklo_epi8(m, m);
+      const __m128i zero = _mm_setzero_si128();
+      take_lo = _mm_and_si128(colour, _mm_cmpeq_epi8(_mm_unpacklo_epi16(pairs, pairs), zero));
+      take_hi = _mm_and_si128(colour, _mm_cmpeq_epi8(_mm_unpackhi_epi16(pairs, pairs), zero));
+    }
+    auto* d = reinterpret_cast<__m128i*>(dst + 4 * k);
+    const auto* p = reinterpret_cast<const __m128i*>(src + 4 * k);
+    __m128i s_lo = _mm_loadu_si128(p), s_hi = _mm_loadu_si128(p + 1);
+    if constexpr (Invert) {
+      const __m128i ones = _mm_set1_epi32(-1);
+      s_lo = _mm_xor_si128(s_lo, ones);
+      s_hi = _mm_xor_si128(s_hi, ones);
+    }
+    const __m128i d_lo = _mm_loadu_si128(d), d_hi = _mm_loadu_si128(d + 1);
+    _mm_storeu_si128(d, _mm_or_si128(_mm_andnot_si128(take_lo, d_lo), _mm_and_si128(take_lo, s_lo)));
+    _mm_storeu_si128(d + 1, _mm_or_si128(_mm_andnot_si128(take_hi, d_hi), _mm_and_si128(take_hi, s_hi)));
+  }
+#endif
+  for (; k < n; ++k) {
     const uint32_t d = load_pixel_word(dst + 4 * k);
     uint32_t s = load_pixel_word(src + 4 * k);
     if constexpr (Invert) s = ~s;
-    uint32_t out = (d & PIXEL_SPARE_MASK) | (s & PIXEL_COLOUR_MASK);
-    if constexpr (Keyed) out = mask[k] ? d : out;
-    store_pixel_word(dst + 4 * k, out);
+    uint32_t take = PIXEL_COLOUR_MASK;
+    if constexpr (Keyed) take &= -static_cast<uint32_t>(mask[k] == 0);
+    store_pixel_word(dst + 4 * k, (d & ~take) | (s & take));
   }
 }
 
