@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 #include "graphics/blit.h"
 #include "graphics/smooth_blit.h"
 #include "graphics_fixture.h"
@@ -159,6 +162,59 @@ TEST_F(SmoothBlitTest, SizesBelowOneDrawNothing) {
   smooth_blit(rt, dst, 0, 0, 2, 2, src, 0, 0, 2, -1, false);
   EXPECT_EQ(picture(dst, 0, {}), (std::vector<std::string>{"..", ".."}));
 }
+
+// The scaled results pinned down bit for bit, as digests of the destination:
+// random pictures with a key mask over every third pixel or so, scaled by
+// factors that leave fractional coverage on both axes, keyed and not,
+// through a clipped destination and from a source rectangle partly outside
+// its bitmap. A faster way to compute the weights must give the same bytes.
+struct ScaledCase {
+  const char* name;
+  int32_t sw, sh, dw, dh;
+  int32_t sx, sy;  // source rectangle corner (may lie outside the 40 x 30 source)
+  bool keyed, clipped;
+  uint64_t digest;
+};
+
+class SmoothBlitDigest : public SmoothBlitTest, public ::testing::WithParamInterface<ScaledCase> {
+ protected:
+  uint64_t digest(uint32_t h) {
+    uint64_t d = 1469598103934665603ull;  // FNV-1a over every byte
+    const Bitmap& b = bitmap(h);
+    for (size_t i = 0; i < size_t(b.line_length) * b.physical_height; ++i) d = (d ^ b.pixels[i]) * 1099511628211ull;
+    return d;
+  }
+};
+
+TEST_P(SmoothBlitDigest, GivesTheSameBytes) {
+  const ScaledCase& c = GetParam();
+  const uint32_t src = make_bitmap(40, 30);
+  std::mt19937 random(11);
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) put(src, x, y, random() % 3 == 0 ? MAGENTA : random() & 0xFFFFFF);
+  bitmap_build_mask(rt, src, MAGENTA, MAGENTA);
+  const uint32_t dst = make_bitmap(64, 48, grey(77));
+  if (c.clipped) bitmap_set_clip(bitmap(dst), 3, 2, 40, 30);
+  smooth_blit(rt, dst, 1, 2, c.dw, c.dh, src, c.sx, c.sy, c.sw, c.sh, c.keyed);
+  EXPECT_EQ(digest(dst), c.digest) << std::hex << "0x" << digest(dst);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scales, SmoothBlitDigest,
+    ::testing::Values(
+        ScaledCase{"Halve", 40, 30, 20, 15, 0, 0, false, false, 0x787519d0991996a4ull},
+        ScaledCase{"HalveKeyed", 40, 30, 20, 15, 0, 0, true, false, 0x9f8e0b1489804abcull},
+        ScaledCase{"ShrinkOddFactors", 37, 29, 11, 7, 1, 0, false, false, 0x18de05dada7ee9beull},
+        ScaledCase{"ShrinkOddFactorsKeyedClipped", 37, 29, 23, 19, 2, 1, true, true, 0xd0471f5a42601fd3ull},
+        ScaledCase{"ShrinkPastTheSource", 30, 20, 13, 9, 25, -6, true, false, 0x8c19609ed4fbc204ull},
+        ScaledCase{"ShrinkToOnePixel", 40, 30, 1, 1, 0, 0, true, false, 0xe144e795e577271eull},
+        ScaledCase{"Double", 20, 15, 40, 30, 5, 5, false, false, 0xf888cc2da1b53383ull},
+        ScaledCase{"EnlargeOddFactorsKeyed", 13, 11, 47, 29, 3, 2, true, false, 0x460957ae7672be6dull},
+        ScaledCase{"EnlargeKeyedClipped", 17, 9, 60, 41, 0, 0, true, true, 0xf41596f63e8be348ull},
+        ScaledCase{"EnlargePastTheSource", 10, 8, 33, 27, 35, 26, true, false, 0xa52d896aaf87d6f6ull},
+        ScaledCase{"EnlargeOneColumn", 1, 7, 9, 30, 4, 4, true, false, 0x1bcadefe89410efbull},
+        ScaledCase{"MixedDirectionsKeyed", 30, 5, 17, 23, 2, 3, true, false, 0x3dd1e119492a18eaull}),
+    [](const ::testing::TestParamInfo<ScaledCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orva::test
