@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "graphics/blit.h"
 #include "graphics/pixel_write.h"
@@ -57,50 +58,171 @@ struct Job {
   BlendLevel level;
 };
 
-template <bool Checked>
-void area_average(const Job& job, const SourceTaps<Checked>& src) {
-  const double rx = double(job.sw) / job.dw;
-  const double ry = double(job.sh) / job.dh;
-  for (int32_t i = 0; i < job.dh; ++i) {
-    const int64_t ty = int64_t{job.dy} + i;
-    if (ty < job.t.clip_top || ty >= job.t.clip_bottom) continue;
-    const double y0 = ry * i;
-    for (int32_t j = 0; j < job.dw; ++j) {
-      const int64_t tx = int64_t{job.dx} + j;
-      if (tx < job.t.clip_left || tx >= job.t.clip_right) continue;
-      const double x0 = rx * j;
-      double sum_r = 0, sum_g = 0, sum_b = 0, opaque = 0, transparent = 0;
-      int32_t r = static_cast<int32_t>(std::floor(y0));
-      double cy = 1 - (y0 - std::floor(y0));
-      double remaining_y = ry;
-      for (;;) {
-        int32_t k = static_cast<int32_t>(std::floor(x0));
-        double cx = 1 - (x0 - std::floor(x0));
-        double remaining_x = rx;
-        for (;;) {
-          const double w = cy * cx;
-          if (src.masked(k, r)) {
-            transparent += w;
-          } else {
-            const uint8_t* p = src.pixel(k, r);
-            sum_r += w * p[PIXEL_RED];
-            sum_g += w * p[PIXEL_GREEN];
-            sum_b += w * p[PIXEL_BLUE];
-            opaque += w;
+// The source positions one destination position of a shrinking axis covers,
+// with their coverage, for every destination position: they depend on the
+// position alone, so they are worked out once per call instead of once per
+// pixel. Destination position j covers taps[first[j]] .. taps[first[j + 1]).
+struct CoverTap {
+  double cover;
+  ptrdiff_t pixel;  // byte offset of the source position from logical (0, 0)
+  ptrdiff_t mask;   // the same in the key mask
+  bool inside;      // within the source bitmap; outside reads as opaque black
+};
+struct CoverAxis {
+  std::vector<CoverTap> taps;
+  std::vector<uint32_t> first;
+};
+
+// Starting at position ratio x j with the fraction of its first source
+// position that lies past it, then whole positions while the ratio lasts,
+// never past the source length S.
+CoverAxis cover_axis(int32_t D, int32_t S, int32_t s0, int32_t source_extent, ptrdiff_t pixel_step,
+                     ptrdiff_t mask_step) {
+  CoverAxis axis;
+  axis.first.reserve(size_t(D) + 1);
+  const double ratio = double(S) / D;
+  for (int32_t j = 0; j < D; ++j) {
+    axis.first.push_back(static_cast<uint32_t>(axis.taps.size()));
+    const double x0 = ratio * j;
+    int32_t k = static_cast<int32_t>(std::floor(x0));
+    double cover = 1 - (x0 - std::floor(x0));
+    double remaining = ratio;
+    for (;;) {
+      const int64_t p = int64_t{s0} + k;
+      const bool inside = p >= 0 && p < source_extent;
+      axis.taps.push_back({cover, inside ? static_cast<ptrdiff_t>(p) * pixel_step : 0,
+                           inside ? static_cast<ptrdiff_t>(p) * mask_step : 0, inside});
+      remaining -= cover;
+      if (remaining <= 0 || k + 1 >= S) break;
+      ++k;
+      cover = std::min(1.0, remaining);
+    }
+  }
+  axis.first.push_back(static_cast<uint32_t>(axis.taps.size()));
+  return axis;
+}
+
+// The exact byte values as doubles, so that the taps load them instead of
+// converting each one.
+struct ByteValues {
+  double of[256];
+  constexpr ByteValues() : of() {
+    for (int i = 0; i < 256; ++i) of[i] = i;
+  }
+};
+constexpr ByteValues BYTE_VALUE{};
+
+// Sums every covered source pixel weighted by the product of its row's and
+// its column's coverage, in rows top to bottom and columns left to right;
+// transparent pixels add their weight apart. The four sums run side by side
+// in two vectors, (red, green) and (blue, opaque weight), each lane adding
+// exactly what a sum of its own would.
+template <bool Checked, bool Keyed>
+void area_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy) {
+  using Pair = double __attribute__((vector_size(16)));
+  const CoverAxis columns = cover_axis(job.dw, job.sw, sx, s.width, s.xstep, s.mask_xstep);
+  const CoverAxis rows = cover_axis(job.dh, job.sh, sy, s.height, s.ystep, s.mask_ystep);
+  const DrawTarget& t = job.t;
+  const int32_t i0 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_top} - job.dy, 0, job.dh));
+  const int32_t i1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_bottom} - job.dy, 0, job.dh));
+  const int32_t j0 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_left} - job.dx, 0, job.dw));
+  const int32_t j1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_right} - job.dx, 0, job.dw));
+  for (int32_t i = i0; i < i1; ++i) {
+    const CoverTap* row_begin = rows.taps.data() + rows.first[i];
+    const CoverTap* row_end = rows.taps.data() + rows.first[i + 1];
+    uint8_t* d = t.pixel(job.dx + j0, job.dy + i);
+    for (int32_t j = j0; j < j1; ++j, d += t.xstep) {
+      const CoverTap* col_begin = columns.taps.data() + columns.first[j];
+      const CoverTap* col_end = columns.taps.data() + columns.first[j + 1];
+      Pair red_green = {0, 0}, blue_opaque = {0, 0};
+      double transparent = 0;
+      for (const CoverTap* r = row_begin; r != row_end; ++r) {
+        for (const CoverTap* c = col_begin; c != col_end; ++c) {
+          const double w = r->cover * c->cover;
+          const bool inside = !Checked || (r->inside && c->inside);
+          if constexpr (Keyed) {
+            if (inside && s.mask_start[r->mask + c->mask] != 0) {
+              transparent += w;
+              continue;
+            }
           }
-          remaining_x -= cx;
-          if (remaining_x <= 0 || k + 1 >= job.sw) break;
-          ++k;
-          cx = std::min(1.0, remaining_x);
+          const Pair weight = {w, w};
+          if (inside) {
+            const uint8_t* p = s.start + r->pixel + c->pixel;
+            red_green += weight * Pair{BYTE_VALUE.of[p[PIXEL_RED]], BYTE_VALUE.of[p[PIXEL_GREEN]]};
+            blue_opaque += weight * Pair{BYTE_VALUE.of[p[PIXEL_BLUE]], 1.0};
+          } else {
+            blue_opaque += weight * Pair{0, 1.0};  // opaque black
+          }
         }
-        remaining_y -= cy;
-        if (remaining_y <= 0 || r + 1 >= job.sh) break;
-        ++r;
-        cy = std::min(1.0, remaining_y);
       }
+      const double opaque = blue_opaque[1];
       if (transparent < opaque) {
-        uint8_t* d = job.t.pixel(static_cast<int32_t>(tx), static_cast<int32_t>(ty));
-        write_direct(d, sum_r / opaque, sum_g / opaque, sum_b / opaque);
+        const Pair divisor = {opaque, opaque};
+        const Pair mean_red_green = red_green / divisor;
+        const double mean_blue = blue_opaque[0] / opaque;
+        write_direct(d, mean_red_green[0], mean_red_green[1], mean_blue);
+        keep_reserved_grey_free(d);
+      }
+    }
+  }
+}
+
+// Shrinking by whole factors on both axes: every destination pixel covers a
+// block of rx x ry source pixels, each with coverage exactly 1, so every
+// weight is 1 and the sums of the general averaging hold whole numbers. The
+// mean written is then trunc(sum / n) of the double quotient, for n opaque
+// pixels: that is floor(sum / n), since a quotient below 256 that is not a
+// whole number lies at least 1/n below the next one, far more than half a
+// unit of its last place. Whole-number sums and a reciprocal multiply give
+// the very same bytes without a product per tap or a division per pixel.
+//
+// floor(sum * RECIPROCAL(n) / 2^40) is floor(sum / n) exactly while the
+// error sum / 2^40 (sum <= 255 n) stays below 1 / n, that is for n below
+// 2^16; blocks of more pixels take the general way.
+inline constexpr int32_t BLOCK_LIMIT = 1 << 16;
+inline uint64_t block_reciprocal(uint32_t n) { return (uint64_t{1} << 40) / n + 1; }
+inline uint8_t block_mean(uint32_t sum, uint64_t reciprocal) { return static_cast<uint8_t>((sum * reciprocal) >> 40); }
+
+template <bool Keyed>
+void block_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy, int32_t rx, int32_t ry) {
+  const DrawTarget& t = job.t;
+  const uint32_t block = static_cast<uint32_t>(rx * ry);
+  std::vector<uint64_t> reciprocal(Keyed ? block + 1 : 1);
+  if constexpr (Keyed) {
+    for (uint32_t n = 1; n <= block; ++n) reciprocal[n] = block_reciprocal(n);
+  } else {
+    reciprocal[0] = block_reciprocal(block);
+  }
+  const int32_t i0 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_top} - job.dy, 0, job.dh));
+  const int32_t i1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_bottom} - job.dy, 0, job.dh));
+  const int32_t j0 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_left} - job.dx, 0, job.dw));
+  const int32_t j1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_right} - job.dx, 0, job.dw));
+  for (int32_t i = i0; i < i1; ++i) {
+    const int32_t top = sy + ry * i;
+    uint8_t* d = t.pixel(job.dx + j0, job.dy + i);
+    for (int32_t j = j0; j < j1; ++j, d += t.xstep) {
+      const int32_t left = sx + rx * j;
+      uint32_t red = 0, green = 0, blue = 0, opaque = 0;
+      for (int32_t r = 0; r < ry; ++r) {
+        const uint8_t* p = s.pixel(left, top + r);
+        const uint8_t* m = Keyed ? &s.mask_start[left * s.mask_xstep + (top + r) * s.mask_ystep] : nullptr;
+        for (int32_t c = 0; c < rx; ++c, p += s.xstep) {
+          uint32_t take = 1;
+          if constexpr (Keyed) {
+            take = *m == 0;
+            m += s.mask_xstep;
+          }
+          const uint32_t keep = 0u - take;
+          red += p[PIXEL_RED] & keep;
+          green += p[PIXEL_GREEN] & keep;
+          blue += p[PIXEL_BLUE] & keep;
+          opaque += take;
+        }
+      }
+      if (block - opaque < opaque) {  // the transparent pixels are fewer
+        const uint64_t by = reciprocal[Keyed ? opaque : 0];
+        put_rgb(d, block_mean(red, by), block_mean(green, by), block_mean(blue, by));
         keep_reserved_grey_free(d);
       }
     }
@@ -232,7 +354,18 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
 template <bool Checked>
 void run(const Job& job, const SourceTaps<Checked>& src) {
   if (job.dw <= job.sw && job.dh <= job.sh) {
-    area_average(job, src);
+    const int32_t rx = job.sw / job.dw, ry = job.sh / job.dh;
+    if (!Checked && job.sw % job.dw == 0 && job.sh % job.dh == 0 && int64_t{rx} * ry < BLOCK_LIMIT) {
+      if (src.keyed) {
+        block_average<true>(job, src.s, src.sx, src.sy, rx, ry);
+      } else {
+        block_average<false>(job, src.s, src.sx, src.sy, rx, ry);
+      }
+    } else if (src.keyed) {
+      area_average<Checked, true>(job, src.s, src.sx, src.sy);
+    } else {
+      area_average<Checked, false>(job, src.s, src.sx, src.sy);
+    }
   } else {
     coverage_mix(job, src);
   }
