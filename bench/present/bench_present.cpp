@@ -26,6 +26,7 @@ using namespace orva;
 
 std::unique_ptr<SdlPlatform> make_platform() {
   ::setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  ::setenv("SDL_RENDER_DRIVER", "software", 0);  // the renderer every display has
   std::string error;
   auto p = SdlPlatform::create(SdlOptions{}, error);
   if (p) p->create_window("bench");
@@ -56,6 +57,21 @@ void BM_PresentRect(benchmark::State& state) {
   state.SetLabel(SDL_GetPixelFormatName(p->texture_format()));
 }
 BENCHMARK(BM_PresentRect)->Args({64, 64})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// memcpy of the same rectangle's bytes, row by row between two frames: the
+// figure presenting a rectangle is held against.
+void BM_MemcpyRect(benchmark::State& state) {
+  const int w = 1920, h = 1080;
+  const int rw = static_cast<int>(state.range(0)), rh = static_cast<int>(state.range(1));
+  std::vector<uint8_t> src(size_t(w) * h * 4, 0x5A), dst(size_t(w) * h * 4);
+  for (auto _ : state) {
+    for (int y = 0; y < rh; ++y) std::memcpy(dst.data() + size_t(y) * w * 4, src.data() + size_t(y) * w * 4, size_t(rw) * 4);
+    benchmark::DoNotOptimize(dst.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{rw} * rh * 4);
+}
+BENCHMARK(BM_MemcpyRect)->Args({64, 64})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 // The conversion alone, into plain memory.
 void BM_SwapOnly(benchmark::State& state) {
