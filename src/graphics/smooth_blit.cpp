@@ -294,8 +294,25 @@ void mix_pair(uint8_t* d, const SourceTaps<Checked>& src, int32_t ka, int32_t ra
   keep_reserved_grey_free(d);
 }
 
+// The column steps of an enlarging copy are the same on every row: they are
+// worked out once per call.
+struct ColumnMix {
+  int32_t pos;
+  double w0, w1;
+};
+
 template <bool Checked>
 void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
+  std::vector<ColumnMix> columns(size_t(job.dw));
+  AxisMix col{double(job.sw) / job.dw, double(job.dw) / job.sw};
+  for (ColumnMix& c : columns) {
+    col.advance();
+    // The accumulator cannot pass the last source column; the limit only
+    // guards the reads against rounding.
+    c = {std::min(col.pos, job.sw - 1), col.w0, col.w1};
+  }
+  const int32_t j0 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{job.t.clip_left} - job.dx, 0, job.dw));
+  const int32_t j1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{job.t.clip_right} - job.dx, 0, job.dw));
   AxisMix row{double(job.sh) / job.dh, double(job.dh) / job.sh};
   for (int32_t i = 0; i < job.dh; ++i) {
     row.advance();
@@ -306,13 +323,10 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
     const int32_t r = std::min(row.pos, job.sh - 1);
     const double wy0 = row.w0, wy1 = row.w1;
     const bool next_row = r + 1 < job.sh && wy1 != 0;
-    AxisMix col{double(job.sw) / job.dw, double(job.dw) / job.sw};
-    for (int32_t j = 0; j < job.dw; ++j) {
-      col.advance();
+    for (int32_t j = j0; j < j1; ++j) {
       const int64_t tx = int64_t{job.dx} + j;
-      if (tx < job.t.clip_left || tx >= job.t.clip_right) continue;
-      const int32_t k = std::min(col.pos, job.sw - 1);
-      const double wx0 = col.w0, wx1 = col.w1;
+      const int32_t k = columns[j].pos;
+      const double wx0 = columns[j].w0, wx1 = columns[j].w1;
       const bool next_col = k + 1 < job.sw && wx1 != 0;
       uint8_t* d = job.t.pixel(static_cast<int32_t>(tx), static_cast<int32_t>(ty));
       if (next_row && next_col) {
