@@ -12,8 +12,8 @@ namespace {
 // One axis of the clip: returns false when nothing is left.
 // Positions are widened so that no argument can overflow; what is left lies
 // inside both clips.
-bool clip_axis(int32_t& s32, int32_t& d32, int32_t& len32, int32_t src_lo, int32_t src_hi, int32_t dst_lo,
-               int32_t dst_hi) {
+__attribute__((always_inline)) inline bool clip_axis(int32_t& s32, int32_t& d32, int32_t& len32, int32_t src_lo,
+                                                    int32_t src_hi, int32_t dst_lo, int32_t dst_hi) {
   int64_t s = s32, d = d32, len = len32;
   if (len <= 0) return false;
   if (s < src_lo) {
