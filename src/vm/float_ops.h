@@ -108,11 +108,11 @@ struct StackSlots {
   static constexpr uint32_t SLOT = sizeof(F);
   static constexpr uint8_t FIRST = sizeof(F) == 4 ? 120 : 216;
   static constexpr Form IMM_FORM = sizeof(F) == 4 ? Form::S_I32 : Form::S_I64;
-  static constexpr Bits SIGN = Bits{1} << (sizeof(F) * 8 - 1);
 
   // Every access names its slot by a constant (the folds below unroll), so
-  // the compiler keeps the slots in registers.
-  std::array<Bits, 8> s;
+  // the compiler keeps the slots in registers, as floating-point values
+  // (moves keep every bit pattern, NaN payloads included).
+  std::array<F, 8> s;
 
   ORVA_INLINE explicit StackSlots(const Cpu& c) { fill(c, std::make_index_sequence<8>()); }
   ORVA_INLINE void flush(Cpu& c) const { flush(c, std::make_index_sequence<8>()); }
@@ -125,7 +125,7 @@ struct StackSlots {
   ORVA_INLINE void make_room() { shift<1>(std::make_index_sequence<7>()); }
   ORVA_INLINE void push(Bits v) {
     make_room();
-    s[7] = v;
+    s[7] = std::bit_cast<F>(v);
   }
   // s7..s(1+K) <- s(6-K)..s0: a pop of s7 when K = 0, the pop of both
   // operands after a compare when K = 1 (s1 and s0 unchanged).
@@ -134,30 +134,30 @@ struct StackSlots {
     lower<K>(std::make_index_sequence<7 - K>());
   }
   ORVA_INLINE Bits pop() {
-    const Bits v = s[7];
+    const Bits v = std::bit_cast<Bits>(s[7]);
     lower_from_top();
     return v;
   }
-  ORVA_INLINE F value(uint32_t i) const { return std::bit_cast<F>(s[i]); }
+  ORVA_INLINE F value(uint32_t i) const { return s[i]; }
 
   template <size_t... I>
   ORVA_INLINE void fill(const Cpu& c, std::index_sequence<I...>) {
-    ((s[I] = load<Bits>(c, BASE + I * SLOT)), ...);
+    ((s[I] = load<F>(c, BASE + I * SLOT)), ...);
   }
   template <size_t... I>
   ORVA_INLINE void flush(Cpu& c, std::index_sequence<I...>) const {
-    (store<Bits>(c, BASE + I * SLOT, s[I]), ...);
+    (store<F>(c, BASE + I * SLOT, s[I]), ...);
   }
   // s[I] <- s[I + D] for I in order, all reads first.
   template <size_t D, size_t... I>
   ORVA_INLINE void shift(std::index_sequence<I...>) {
-    const std::array<Bits, sizeof...(I)> v{s[I + D]...};
+    const std::array<F, sizeof...(I)> v{s[I + D]...};
     ((s[I] = v[I]), ...);
   }
   // s[7 - I] <- s[6 - K - I], all reads first.
   template <uint32_t K, size_t... I>
   ORVA_INLINE void lower(std::index_sequence<I...>) {
-    const std::array<Bits, sizeof...(I)> v{s[6 - K - I]...};
+    const std::array<F, sizeof...(I)> v{s[6 - K - I]...};
     ((s[7 - I] = v[I]), ...);
   }
 
@@ -181,7 +181,7 @@ template <typename F, AddressForm A>
 ORVA_INLINE uint32_t stack_push_at(Cpu& c, StackSlots<F>& k, const uint8_t* code) {
   k.make_room();
   k.flush(c);
-  k.s[7] = load<typename StackSlots<F>::Bits>(c, form_address<A>(c, code).address);
+  k.s[7] = load<F>(c, form_address<A>(c, code).address);
   return address_form_length(A);
 }
 // Pop into M at an address form: the value is taken off the stack, then
@@ -194,119 +194,6 @@ ORVA_INLINE uint32_t stack_pop_at(Cpu& c, StackSlots<F>& k, const uint8_t* code)
   store(c, address, v);
   if (StackSlots<F>::touches(address, sizeof v)) k = StackSlots<F>(c);
   return address_form_length(A);
-}
-
-// Executes the stack instruction at `pc` and, unless ONE, the instructions of
-// the same stack that follow it, with D[0C] holding each one's address while
-// it runs. A function of its own (the instruction loop calls it), so that
-// its loop keeps the eight slots in machine registers without taking them
-// from the instruction loop's, and threaded: every instruction ends with its
-// own jump to the next one's code. It reads and may set the ConditionWord
-// only; the result is the address after the last instruction and the CW.
-struct StackRunEnd {
-  uint32_t pc;
-  int32_t cw;
-};
-
-template <typename F, bool ONE>
-[[gnu::noinline]] StackRunEnd stack_run(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm,
-                                        uint32_t pc) {
-  using S = StackSlots<F>;
-  using Bits = typename S::Bits;
-  Cpu c{m, mem, regs, cw, sm};
-  S k(c);
-  static const void* const ops[STACK_OPS] = {
-      &&push_at_0, &&push_at_1, &&push_at_2, &&push_at_3, &&push_at_4, &&push_reg, &&push_imm, &&push_zero,
-      &&pop_at_0,  &&pop_at_1,  &&pop_at_2,  &&pop_at_3,  &&pop_at_4,  &&pop_reg,  &&drop,     &&drop2,
-      &&add,       &&sub,       &&mul,       &&div,       &&compare,   &&negate,   &&push_int, &&pop_int};
-  const uint8_t* code = c.mem + pc;
-
-// Each instruction's own copy of the step to the next one.
-#define ORVA_STACK_NEXT(n)                                              \
-  do {                                                                  \
-    pc = static_cast<uint32_t>(pc + (n));                               \
-    if constexpr (!ONE) {                                               \
-      const uint16_t word = code_u16(c.mem + pc, 0);                    \
-      const uint8_t op = static_cast<uint8_t>(word - S::FIRST);         \
-      if ((word >> 8) == 254 && op < STACK_OPS) {                       \
-        set_D(c, reg::PC, pc);                                          \
-        code = c.mem + pc;                                              \
-        goto* ops[op];                                                  \
-      }                                                                 \
-    }                                                                   \
-    goto done;                                                          \
-  } while (false)
-
-  goto* ops[static_cast<uint8_t>(code[0] - S::FIRST)];
-
-#define ORVA_STACK_ADDR(label, handler, form) \
-  label:                                      \
-  ORVA_STACK_NEXT((handler<F, AddressForm::form>(c, k, code)));
-  ORVA_STACK_ADDR(push_at_0, stack_push_at, A0)
-  ORVA_STACK_ADDR(push_at_1, stack_push_at, A1)
-  ORVA_STACK_ADDR(push_at_2, stack_push_at, A2)
-  ORVA_STACK_ADDR(push_at_3, stack_push_at, A3)
-  ORVA_STACK_ADDR(push_at_4, stack_push_at, A4)
-  ORVA_STACK_ADDR(pop_at_0, stack_pop_at, A0)
-  ORVA_STACK_ADDR(pop_at_1, stack_pop_at, A1)
-  ORVA_STACK_ADDR(pop_at_2, stack_pop_at, A2)
-  ORVA_STACK_ADDR(pop_at_3, stack_pop_at, A3)
-  ORVA_STACK_ADDR(pop_at_4, stack_pop_at, A4)
-#undef ORVA_STACK_ADDR
-push_reg:
-  k.push(rget<Bits>(c, Operands<Form::S_X>(code, 0).x));
-  ORVA_STACK_NEXT(4);
-push_imm:
-  k.push(static_cast<Bits>(Operands<S::IMM_FORM>(code, 0).imm));
-  ORVA_STACK_NEXT(Operands<S::IMM_FORM>::length);
-push_zero:
-  k.push(0);
-  ORVA_STACK_NEXT(2);
-pop_reg:
-  rset<Bits>(c, Operands<Form::S_X>(code, 0).x, k.pop());
-  ORVA_STACK_NEXT(4);
-drop:
-  k.lower_from_top();
-  ORVA_STACK_NEXT(2);
-drop2:
-  k.lower_from_top();
-  k.lower_from_top();
-  ORVA_STACK_NEXT(2);
-#define ORVA_STACK_ARITH(label, op)                            \
-  label : {                                                    \
-    const F r = arith<Arith::op>(k.value(6), k.value(7));      \
-    k.lower_from_top();                                        \
-    k.s[7] = std::bit_cast<Bits>(r);                           \
-    ORVA_STACK_NEXT(2);                                        \
-  }
-  ORVA_STACK_ARITH(add, ADD)
-  ORVA_STACK_ARITH(sub, SUB)
-  ORVA_STACK_ARITH(mul, MUL)
-  ORVA_STACK_ARITH(div, DIV)
-#undef ORVA_STACK_ARITH
-compare:
-  c.cw = float_compare_cw(k.value(6), k.value(7));
-  k.template lower_from_top<1>();
-  ORVA_STACK_NEXT(2);
-negate:
-  k.s[7] ^= S::SIGN;
-  ORVA_STACK_NEXT(2);
-// D[X] / Q[X] as a signed integer converted; the top converted back.
-push_int:
-  k.push(std::bit_cast<Bits>(static_cast<F>(rget<typename S::Int>(c, Operands<Form::S_X>(code, 0).x))));
-  ORVA_STACK_NEXT(4);
-pop_int : {
-  const uint32_t x = Operands<Form::S_X>(code, 0).x;
-  if constexpr (sizeof(F) == 4) rset<int32_t>(c, x, float_to_int32(k.value(7)));
-  else rset<int64_t>(c, x, double_to_int64(k.value(7)));
-  k.lower_from_top();
-  ORVA_STACK_NEXT(4);
-}
-#undef ORVA_STACK_NEXT
-
-done:
-  k.flush(c);
-  return {pc, c.cw};
 }
 
 // ---- Precision conversions (240, 241) --------------------------------------------------------

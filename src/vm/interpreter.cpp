@@ -8,9 +8,10 @@
 // ConditionWord and signed_mode in locals (written back when the run ends and
 // around host calls), and reads and writes registers in place. The budgeted
 // variant counts instructions; the unbudgeted one has no counter at all.
-// FloatStack and DoubleStack instructions go to `stack_run` (float_ops.h),
-// which in the unbudgeted variant also executes the stack instructions that
-// follow, and in the budgeted one exactly one.
+// FloatStack and DoubleStack instructions go to `stack_run` (stack_run.h),
+// which in the unbudgeted variant also executes the instructions that
+// follow as long as they cannot reach the slots, and in the budgeted one
+// exactly one.
 #include <cstdint>
 
 #include "vm/control_ops.h"
@@ -22,6 +23,7 @@
 #include "vm/machine.h"
 #include "vm/memory_ops.h"
 #include "vm/soft_float.h"
+#include "vm/stack_run.h"
 
 namespace orva {
 namespace {

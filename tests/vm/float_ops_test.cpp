@@ -207,6 +207,40 @@ TEST_F(FloatOpsTest, PopOntoTheBottomSlotKeepsTheStoredValue) {
   EXPECT_EQ(m.regs.q(0x60), bits(7.5));
 }
 
+TEST_F(FloatOpsTest, StackMovesKeepEveryBitPattern) {
+  // Signalling NaNs with payloads and a subnormal, moved through pushes,
+  // pops, drops and memory, arrive with the bits they left with.
+  load(R"(
+        fpush 0x7FA00001                ; signalling NaN
+        fpush r40
+        fpush [r44]
+        fdrop
+        fpop r50
+        fpop [0x6000]
+        gpush 0x7FF4000000000001        ; signalling NaN
+        gpush r48
+        gpush0
+        gdrop
+        gpop r58
+        gpop [0x6008]
+        halt
+)");
+  m.regs.set_d(0x40, 0xFFC00123);
+  m.regs.set_d(0x44, 0x6100);
+  m.memory.store<uint32_t>(0x6100, 0x00000001);  // the smallest subnormal
+  m.regs.set_q(0x48, 0x8000000000000001u);
+  run_to_halt();
+  EXPECT_EQ(m.regs.d(0x50), 0xFFC00123u);
+  EXPECT_EQ(m32(0x6000), 0x7FA00001u);
+  EXPECT_EQ(m.regs.q(0x58), 0x8000000000000001u);
+  EXPECT_EQ(m.memory.load<uint64_t>(0x6008), 0x7FF4000000000001u);
+  load(std::string("fpush [0x18]\nfpop r50\nhalt") + STACK_OF_0_TO_7);  // through an unbounded run too
+  m.memory.store<uint32_t>(FLOAT_STACK_BASE + 8, 0x7F800001);
+  m.regs.set_d(reg::PC, CODE);
+  vm_execute(m);
+  EXPECT_EQ(m.regs.d(0x50), 0x7F800001u);
+}
+
 TEST_F(FloatOpsTest, NegationFlipsOnlyTheSignBit) {
   load("softneg\nhalt");
   m.regs.set_d(reg::P1, 0x7FC00001);
@@ -304,7 +338,11 @@ INSTANTIATE_TEST_SUITE_P(
         StackRunCase{"fpush [0x18]\n fpop [0x30]\n fpop [r40]\n fpush [r40]\n fadd ; float slots through memory"},
         StackRunCase{"fpush 0x3FC00000\n gpush0\n fpop [0x80]\n gadd\n gpop [0x14]\n fneg ; the two stacks in turn"},
         StackRunCase{"gpush 0x000000000000FE03\n gpop [patch]\npatch: gneg\n gneg\n gneg\n gneg ; a pop that writes a halt "
-                     "over the next instruction"}),
+                     "over the next instruction"},
+        StackRunCase{"li.d r4c, 3\nloop: gpush r50\n gpushint r50\n gadd\n gpop r50\n dec.d r4c\n bnz loop\n gpop [r40] "
+                     "; a counted loop inside one run"},
+        StackRunCase{"fpush r40\n inc.w r4c\n bz skip\n fneg\nskip: dec.b r4c\n fcmp\n bneg done\n fpush0\ndone: fpop r60 "
+                     "; forward branches and narrow counters in a run"}),
     SourceName{});
 
 }  // namespace
