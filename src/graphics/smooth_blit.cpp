@@ -52,6 +52,18 @@ void keep_reserved_grey_free(uint8_t* d) {
   }
 }
 
+// The destination positions 0 .. length - 1 of an axis starting at `origin`
+// that lie inside the clip [lo, hi): first and one past the last.
+struct Span {
+  int32_t first, end;
+};
+Span clipped_span(int32_t lo, int32_t hi, int32_t origin, int32_t length) {
+  auto limit = [&](int32_t edge) {
+    return static_cast<int32_t>(std::clamp<int64_t>(int64_t{edge} - origin, 0, length));
+  };
+  return {limit(lo), limit(hi)};
+}
+
 struct Job {
   const DrawTarget& t;
   int32_t dx, dy, dw, dh, sw, sh;
@@ -123,10 +135,8 @@ void area_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy) {
   const CoverAxis columns = cover_axis(job.dw, job.sw, sx, s.width, s.xstep, s.mask_xstep);
   const CoverAxis rows = cover_axis(job.dh, job.sh, sy, s.height, s.ystep, s.mask_ystep);
   const DrawTarget& t = job.t;
-  const int32_t i0 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_top} - job.dy, 0, job.dh));
-  const int32_t i1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_bottom} - job.dy, 0, job.dh));
-  const int32_t j0 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_left} - job.dx, 0, job.dw));
-  const int32_t j1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_right} - job.dx, 0, job.dw));
+  const auto [i0, i1] = clipped_span(t.clip_top, t.clip_bottom, job.dy, job.dh);
+  const auto [j0, j1] = clipped_span(t.clip_left, t.clip_right, job.dx, job.dw);
   for (int32_t i = i0; i < i1; ++i) {
     const CoverTap* row_begin = rows.taps.data() + rows.first[i];
     const CoverTap* row_end = rows.taps.data() + rows.first[i + 1];
@@ -194,10 +204,8 @@ void block_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy, 
   } else {
     reciprocal[0] = block_reciprocal(block);
   }
-  const int32_t i0 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_top} - job.dy, 0, job.dh));
-  const int32_t i1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_bottom} - job.dy, 0, job.dh));
-  const int32_t j0 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_left} - job.dx, 0, job.dw));
-  const int32_t j1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{t.clip_right} - job.dx, 0, job.dw));
+  const auto [i0, i1] = clipped_span(t.clip_top, t.clip_bottom, job.dy, job.dh);
+  const auto [j0, j1] = clipped_span(t.clip_left, t.clip_right, job.dx, job.dw);
   for (int32_t i = i0; i < i1; ++i) {
     const int32_t top = sy + ry * i;
     uint8_t* d = t.pixel(job.dx + j0, job.dy + i);
@@ -311,8 +319,7 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
     // guards the reads against rounding.
     c = {std::min(col.pos, job.sw - 1), col.w0, col.w1};
   }
-  const int32_t j0 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{job.t.clip_left} - job.dx, 0, job.dw));
-  const int32_t j1 = static_cast<int32_t>(std::clamp<int64_t>(int64_t{job.t.clip_right} - job.dx, 0, job.dw));
+  const auto [j0, j1] = clipped_span(job.t.clip_left, job.t.clip_right, job.dx, job.dw);
   AxisMix row{double(job.sh) / job.dh, double(job.dh) / job.sh};
   for (int32_t i = 0; i < job.dh; ++i) {
     row.advance();
