@@ -194,8 +194,11 @@ inline constexpr int32_t BLOCK_LIMIT = 1 << 16;
 inline uint64_t block_reciprocal(uint32_t n) { return (uint64_t{1} << 40) / n + 1; }
 inline uint8_t block_mean(uint32_t sum, uint64_t reciprocal) { return static_cast<uint8_t>((sum * reciprocal) >> 40); }
 
-template <bool Keyed>
-void block_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy, int32_t rx, int32_t ry) {
+// Fixed is the block width when known at compile time (the common small
+// factors, whose loops then unroll), 0 when it is taken from rx.
+template <bool Keyed, int32_t Fixed>
+void block_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy, int32_t rx_given, int32_t ry) {
+  const int32_t rx = Fixed != 0 ? Fixed : rx_given;
   const DrawTarget& t = job.t;
   const uint32_t block = static_cast<uint32_t>(rx * ry);
   std::vector<uint64_t> reciprocal(Keyed ? block + 1 : 1);
@@ -377,11 +380,10 @@ void run(const Job& job, const SourceTaps<Checked>& src) {
   if (job.dw <= job.sw && job.dh <= job.sh) {
     const int32_t rx = job.sw / job.dw, ry = job.sh / job.dh;
     if (!Checked && job.sw % job.dw == 0 && job.sh % job.dh == 0 && int64_t{rx} * ry < BLOCK_LIMIT) {
-      if (src.keyed) {
-        block_average<true>(job, src.s, src.sx, src.sy, rx, ry);
-      } else {
-        block_average<false>(job, src.s, src.sx, src.sy, rx, ry);
-      }
+      using Block = void (*)(const Job&, const DrawSource&, int32_t, int32_t, int32_t, int32_t);
+      static constexpr Block by_width[2][3] = {{block_average<false, 0>, block_average<false, 1>, block_average<false, 2>},
+                                               {block_average<true, 0>, block_average<true, 1>, block_average<true, 2>}};
+      by_width[src.keyed][rx <= 2 ? rx : 0](job, src.s, src.sx, src.sy, rx, ry);
     } else if (src.keyed) {
       area_average<Checked, true>(job, src.s, src.sx, src.sy);
     } else {

@@ -207,6 +207,8 @@ INSTANTIATE_TEST_SUITE_P(
         ScaledCase{"ShrinkOddFactors", 37, 29, 11, 7, 1, 0, false, false, 0x18de05dada7ee9beull},
         ScaledCase{"ShrinkOddFactorsKeyedClipped", 37, 29, 23, 19, 2, 1, true, true, 0xd0471f5a42601fd3ull},
         ScaledCase{"ShrinkPastTheSource", 30, 20, 13, 9, 25, -6, true, false, 0x8c19609ed4fbc204ull},
+        ScaledCase{"ShrinkRowsOnlyKeyed", 20, 30, 20, 10, 3, 0, true, false, 0xca4b05d8279f4e42ull},
+        ScaledCase{"ShrinkByThreeKeyed", 36, 27, 12, 9, 1, 2, true, false, 0x8e5ca36436ebb863ull},
         ScaledCase{"ShrinkToOnePixel", 40, 30, 1, 1, 0, 0, true, false, 0xe144e795e577271eull},
         ScaledCase{"Double", 20, 15, 40, 30, 5, 5, false, false, 0xf888cc2da1b53383ull},
         ScaledCase{"EnlargeOddFactorsKeyed", 13, 11, 47, 29, 3, 2, true, false, 0x460957ae7672be6dull},
