@@ -1,8 +1,14 @@
 #include "files/file_table.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "files/file_failure_log.h"
 #include "files/file_lookup.h"
 #include "files/file_system.h"
 #include "files/host_paths.h"
@@ -14,37 +20,66 @@ OpenFile* valid_slot(FileSystem& fs, uint32_t handle) {
   FileTable& t = fs.files;
   if (handle >= t.file_count || handle >= MAX_OPEN_FILES) return nullptr;
   OpenFile& slot = t.slots[handle];
-  return slot.stream ? &slot : nullptr;
+  return slot.is_open() ? &slot : nullptr;
 }
 
-const char* stream_mode(uint16_t mode) {
-  if (mode == OPEN_UPDATE) return "r+b";
-  if (mode == OPEN_CREATE) return "w+b";
-  return "rb";
+int open_flags(uint16_t mode) {
+  if (mode == OPEN_UPDATE) return O_RDWR;
+  if (mode == OPEN_CREATE) return O_RDWR | O_CREAT;
+  return O_RDONLY;
 }
 
-// A stream opened on `name` in the data folder for the modes other than
+// The data folder's file `name`, else the resource folder's, open for
+// reading. Folders are not files: they are not opened.
+OpenFile open_to_read(FileSystem& fs, std::string_view name, uint8_t flags) {
+  for (Base base : {Base::Data, Base::Resource}) {
+    auto path = find_in(fs, name, flags, base);
+    if (!path) continue;
+    UniqueFd fd{::open(path->c_str(), O_RDONLY | O_CLOEXEC)};
+    struct stat st {};
+    if (!fd || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
+    return OpenFile{std::move(fd), false, false, std::move(*path)};
+  }
+  return {};
+}
+
+// A file that writes would reach: refused (and reported) when it has other
+// hard links, since those names would see the writes too; emptied for
+// OPEN_CREATE only once it is known to be the game's alone.
+bool prepare_for_writing(const UniqueFd& fd, const std::string& path, uint16_t mode) {
+  struct stat st {};
+  if (::fstat(fd.get(), &st) != 0) return false;
+  if (!S_ISREG(st.st_mode)) return true;
+  if (st.st_nlink > 1) {
+    log_file_failure("open", path, "the file has other hard links, which writing would change too");
+    return false;
+  }
+  return mode != OPEN_CREATE || ::ftruncate(fd.get(), 0) == 0;
+}
+
+// The file `name` in the data folder, open in one of the modes other than
 // OPEN_READ: when nothing readable is there yet, the missing folders of the
 // path are created first.
-FileStream open_in_data_folder(FileSystem& fs, std::string_view name, uint16_t mode, uint8_t flags) {
+OpenFile open_in_data_folder(FileSystem& fs, std::string_view name, uint16_t mode, uint8_t flags) {
   if (!resolve_path(fs, name, flags, Base::Data)) return {};
   const std::string& base = fs.folders.data_folder;
   const std::string_view relative = std::string_view(fs.path_buffer).substr(base.size());
   bool readable = false;
   if (auto existing = find_existing(base, relative)) {
-    readable = FileStream{std::fopen(existing->c_str(), "rb")} != nullptr;
+    readable = static_cast<bool>(UniqueFd{::open(existing->c_str(), O_RDONLY | O_CLOEXEC)});
   }
-  const auto path = path_for_writing(base, relative, !readable);
+  auto path = path_for_writing(base, relative, !readable);
   if (!path) return {};
-  return FileStream{std::fopen(path->c_str(), stream_mode(mode))};
+  const int oflags = open_flags(mode);
+  UniqueFd fd{::open(path->c_str(), oflags | O_CLOEXEC, 0666)};
+  if (!fd) return {};
+  if (oflags != O_RDONLY && !prepare_for_writing(fd, *path, mode)) return {};
+  return OpenFile{std::move(fd), false, false, std::move(*path)};
 }
 
-// Switching between reading and writing needs a positioning call in between.
-void prepare_access(OpenFile& slot, LastAccess next) {
-  if (slot.last != LastAccess::None && slot.last != next) {
-    ::fseeko(slot.stream.get(), 0, SEEK_CUR);
-  }
-  slot.last = next;
+std::string write_failure_reason(int error, uint32_t written, uint32_t count) {
+  const std::string why = error == EBADF ? "the file is open for reading only" : std::strerror(error);
+  return why + " (" + std::to_string(written) + " of " + std::to_string(count) + " bytes written)";
 }
 
 }  // namespace
@@ -52,26 +87,49 @@ void prepare_access(OpenFile& slot, LastAccess next) {
 int32_t file_open(FileSystem& fs, std::string_view name, uint16_t mode, uint8_t flags) {
   FileTable& t = fs.files;
   if (t.file_count >= MAX_OPEN_FILES) return NO_FILE;
-  FileStream stream =
-      mode == OPEN_READ ? open_for_read(fs, name, flags) : open_in_data_folder(fs, name, mode, flags);
-  if (!stream) return NO_FILE;
+  OpenFile file = mode == OPEN_READ ? open_to_read(fs, name, flags) : open_in_data_folder(fs, name, mode, flags);
+  if (!file.is_open()) return NO_FILE;
   const uint32_t handle = t.file_count++;
-  t.slots[handle] = OpenFile{std::move(stream), LastAccess::None};
+  t.slots[handle] = std::move(file);
   return static_cast<int32_t>(handle);
 }
 
 uint32_t file_read(FileSystem& fs, uint32_t handle, uint8_t* dest, uint32_t count) {
   OpenFile* slot = valid_slot(fs, handle);
-  if (!slot || !dest || std::feof(slot->stream.get())) return 0;
-  prepare_access(*slot, LastAccess::Read);
-  return static_cast<uint32_t>(std::fread(dest, 1, count, slot->stream.get()));
+  if (!slot || !dest || slot->at_end) return 0;
+  uint32_t done = 0;
+  while (done < count) {
+    const ssize_t n = ::read(slot->fd.get(), dest + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) break;  // an error: the bytes read so far
+    if (n == 0) {
+      slot->at_end = true;
+      break;
+    }
+    done += static_cast<uint32_t>(n);
+  }
+  return done;
 }
 
 uint32_t file_write(FileSystem& fs, uint32_t handle, const uint8_t* source, uint32_t count) {
   OpenFile* slot = valid_slot(fs, handle);
   if (!slot || !source) return 0;
-  prepare_access(*slot, LastAccess::Write);
-  return static_cast<uint32_t>(std::fwrite(source, 1, count, slot->stream.get()));
+  uint32_t done = 0;
+  int error = 0;
+  while (done < count) {
+    const ssize_t n = ::write(slot->fd.get(), source + done, count - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      error = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<uint32_t>(n);
+  }
+  if (done < count && !slot->write_failed) {
+    slot->write_failed = true;
+    log_file_failure("write", slot->path, write_failure_reason(error, done, count));
+  }
+  return done;
 }
 
 int32_t file_seek(FileSystem& fs, uint32_t handle, uint32_t offset, uint8_t origin) {
@@ -79,25 +137,25 @@ int32_t file_seek(FileSystem& fs, uint32_t handle, uint32_t offset, uint8_t orig
   if (!slot || origin > 2) return -1;
   static constexpr int WHENCE[3] = {SEEK_SET, SEEK_CUR, SEEK_END};
   // The offset is unsigned: off_t holds every 32-bit value as a positive one.
-  if (::fseeko(slot->stream.get(), static_cast<off_t>(offset), WHENCE[origin]) != 0) return -1;
-  slot->last = LastAccess::None;
-  const off_t position = ::ftello(slot->stream.get());
+  const off_t position = ::lseek(slot->fd.get(), static_cast<off_t>(offset), WHENCE[origin]);
   if (position < 0) return -1;
+  slot->at_end = false;
   return static_cast<int32_t>(static_cast<uint32_t>(position));
 }
 
 int32_t file_eof(FileSystem& fs, uint32_t handle) {
   OpenFile* slot = valid_slot(fs, handle);
   if (!slot) return -1;
-  return std::feof(slot->stream.get()) ? 1 : 0;
+  return slot->at_end ? 1 : 0;
 }
 
 void file_close(FileSystem& fs, uint32_t handle) {
   OpenFile* slot = valid_slot(fs, handle);
   if (!slot) return;
+  if (const int error = slot->fd.close(); error != 0) log_file_failure("close", slot->path, std::strerror(error));
   *slot = OpenFile{};
   FileTable& t = fs.files;
-  while (t.file_count > 0 && !t.slots[t.file_count - 1].stream) --t.file_count;
+  while (t.file_count > 0 && !t.slots[t.file_count - 1].is_open()) --t.file_count;
 }
 
 FileInfo file_info(FileSystem& fs, std::string_view name, uint8_t flags) {

@@ -5,9 +5,10 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
-#include "files/file_stream.h"
+#include "files/unique_fd.h"
 
 namespace orva {
 
@@ -21,13 +22,16 @@ inline constexpr uint16_t OPEN_READ = 0x8000;    // data folder, then resource f
 inline constexpr uint16_t OPEN_UPDATE = 0x8002;  // an existing data-folder file, read and write
 inline constexpr uint16_t OPEN_CREATE = 0x8302;  // created or emptied in the data folder
 
-enum class LastAccess : uint8_t { None, Read, Write };
-
+// One open file. Reads and writes go straight to the file (no buffer in
+// between), so a write reports exactly the bytes the file received, and
+// nothing that was reported written is lost when the process ends.
 struct OpenFile {
-  FileStream stream;
-  // A buffered stream must be repositioned between writing and reading;
-  // the table does so itself when the image switches without a seek.
-  LastAccess last = LastAccess::None;
+  UniqueFd fd;
+  bool at_end = false;        // the end-of-file indicator: a read reached the end
+  bool write_failed = false;  // a write stored less than it was given (reported once)
+  std::string path;           // the host path, for reports
+
+  bool is_open() const { return static_cast<bool>(fd); }
 };
 
 struct FileTable {
@@ -45,16 +49,22 @@ struct FileInfo {
 
 // A handle, or NO_FILE when the name is not found (reading), a folder cannot
 // be created, the file cannot be opened in the mode, or the table is full.
+// The modes that write refuse a file that has other hard links (it would be
+// changed under its other names too).
 int32_t file_open(FileSystem& fs, std::string_view name, uint16_t mode, uint8_t flags);
 // Bytes read into `dest`; 0 for an invalid handle, no destination, or a
 // stream already at its end.
 uint32_t file_read(FileSystem& fs, uint32_t handle, uint8_t* dest, uint32_t count);
+// Bytes the file received: fewer than `count` when the disk is full or the
+// write fails otherwise, which the first time for the file is also reported
+// on standard error. 0 for an invalid handle or no source.
 uint32_t file_write(FileSystem& fs, uint32_t handle, const uint8_t* source, uint32_t count);
 // `offset` is unsigned: origin 1 never moves backwards. The new position
 // (low 32 bits), or -1.
 int32_t file_seek(FileSystem& fs, uint32_t handle, uint32_t offset, uint8_t origin);
 // 1 at end of file, 0 before it, -1 for an invalid handle.
 int32_t file_eof(FileSystem& fs, uint32_t handle);
+// A close that fails is reported on standard error.
 void file_close(FileSystem& fs, uint32_t handle);
 FileInfo file_info(FileSystem& fs, std::string_view name, uint8_t flags);
 // Removes the data folder's file; resource files are never deleted.

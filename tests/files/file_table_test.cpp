@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -190,6 +191,34 @@ TEST_F(FileTableTest, SwitchingBetweenWritingAndReadingWithoutSeekIsSafe) {
   EXPECT_EQ(std::memcmp(two, "ef", 2), 0);
   file_close(fs, h);
   EXPECT_EQ(GameFolders::read(g.data("u")), "abXYef");
+}
+
+// A file of the data folder with a second hard link elsewhere would carry
+// the game's writes to that other name: the modes that write refuse it
+// (and say so) without touching it; reading it and deleting the game's name
+// leave the other name's file as it is.
+TEST_F(FileTableTest, WritingModesRefuseAFileWithOtherHardLinks) {
+  const std::string outside = g.root + "/outside.txt";
+  GameFolders::write(outside, "not the game's");
+  GameFolders::write(g.data("own.txt"), "");
+  ASSERT_EQ(::link(outside.c_str(), g.data("linked.txt").c_str()), 0);
+  for (uint16_t mode : {OPEN_UPDATE, OPEN_CREATE}) {
+    SCOPED_TRACE(mode);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(file_open(fs, "LINKED.TXT", mode, 0), NO_FILE);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "orva: cannot open " + g.data("linked.txt") +
+                  ": the file has other hard links, which writing would change too\n");
+    EXPECT_EQ(GameFolders::read(outside), "not the game's");
+  }
+  const int32_t h = file_open(fs, "linked.txt", OPEN_READ, 0);
+  EXPECT_EQ(read_all(fs, h), "not the game's");
+  file_close(fs, h);
+  file_delete(fs, "linked.txt", 0);
+  EXPECT_FALSE(GameFolders::exists(g.data("linked.txt")));
+  EXPECT_EQ(GameFolders::read(outside), "not the game's");
+  // A file of its own is written as before.
+  EXPECT_GE(file_open(fs, "own.txt", OPEN_UPDATE, 0), 0);
 }
 
 TEST_F(FileTableTest, NamesLeavingTheDataFolderOpenNothingAndDeleteNothing) {
