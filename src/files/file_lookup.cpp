@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include "files/atomic_write.h"
+#include "files/file_failure_log.h"
 #include "files/file_system.h"
 #include "files/host_paths.h"
 
@@ -61,10 +62,18 @@ std::optional<std::string> resolve_for_write(FileSystem& fs, std::string_view na
   return path_for_writing(fs.folders.data_folder, relative_part(fs, Base::Data), true);
 }
 
-bool save_data_file(FileSystem& fs, std::string_view name, uint8_t flags,
-                    std::span<const uint8_t> bytes) {
+bool save_data_file(FileSystem& fs, std::string_view name, uint8_t flags, std::span<const uint8_t> bytes,
+                    std::string_view what) {
+  const std::string action = what.empty() ? "save" : "save " + std::string(what);
   const auto path = resolve_for_write(fs, name, flags);
-  return path && write_file_atomically(*path, bytes);
+  if (!path) {
+    log_file_failure(action, fs.folders.data_folder + std::string(name),
+                     "the name leaves the data folder or is too long");
+    return false;
+  }
+  const WriteResult written = write_file_atomically(*path, bytes);
+  if (!written) log_file_failure(action, *path, written.reason());
+  return static_cast<bool>(written);
 }
 
 }  // namespace orva

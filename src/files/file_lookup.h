@@ -42,8 +42,9 @@ std::optional<std::string> resolve_for_write(FileSystem& fs, std::string_view na
 
 // Writes `bytes` as the whole file `name` in the data folder, atomically
 // (see atomic_write.h). False when the name is refused or the write fails;
-// the old file is then untouched.
-bool save_data_file(FileSystem& fs, std::string_view name, uint8_t flags,
-                    std::span<const uint8_t> bytes);
+// the old file is then untouched, and one line on standard error names what
+// was saved (`what`, e.g. "the settings file"), the path and the reason.
+bool save_data_file(FileSystem& fs, std::string_view name, uint8_t flags, std::span<const uint8_t> bytes,
+                    std::string_view what = {});
 
 }  // namespace orva

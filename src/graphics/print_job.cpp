@@ -5,6 +5,7 @@
 #include <ctime>
 #include <utility>
 
+#include "files/file_failure_log.h"
 #include "graphics/print_output.h"
 #include "graphics/print_viewer.h"
 #include "shell/runtime.h"
@@ -14,6 +15,13 @@ namespace orva {
 std::optional<PrintableArea> print_begin(Runtime& rt) {
   PrintState& ps = rt.print;
   if (ps.job.document) print_end(rt);
+  // The document goes to the data folder when the job ends: a job that
+  // could not be kept is refused now, while the game can still be told.
+  const PrintoutPlace destination = check_printout_folder(rt.files.folders);
+  if (!destination) {
+    log_file_failure("print into", destination.path, destination.error);
+    return std::nullopt;
+  }
 
   const PaperSetup& paper = ps.paper;
   PrintJob job;
@@ -66,14 +74,13 @@ void print_end(Runtime& rt) {
     std::fprintf(stderr, "orva: the printed document could not be made\n");
     return;
   }
-  const std::optional<std::string> path = save_printout(rt.files.folders, pdf, std::time(nullptr));
-  if (!path) {
-    std::fprintf(stderr, "orva: the printed document could not be saved in %sPrintouts/\n",
-                 rt.files.folders.data_folder.c_str());
+  const PrintoutPlace saved = save_printout(rt.files.folders, pdf, std::time(nullptr));
+  if (!saved) {
+    log_file_failure("save the printed document", saved.path, saved.error);
     return;
   }
-  ps.last_document = *path;
-  show_printout(ps.viewer, *path);
+  ps.last_document = saved.path;
+  show_printout(ps.viewer, saved.path);
 }
 
 }  // namespace orva

@@ -20,14 +20,17 @@ struct PrintableArea {
   int32_t resolution_y = 72;
 };
 
-// Nothing when no document could be made (no job is then open).
+// Nothing when no document could be made, or when the data folder's
+// "Printouts" folder cannot take one (reported on standard error); no job is
+// then open.
 std::optional<PrintableArea> print_begin(Runtime& rt);
 // False without a job or with a page already open.
 bool print_page_begin(Runtime& rt);
 // False without an open page.
 bool print_page_end(Runtime& rt);
 // Ends the job: an open page is ended, and a document with pages is saved
-// and shown. Without a job nothing happens.
+// and shown (a failure to save it is reported on standard error). Without a
+// job nothing happens.
 void print_end(Runtime& rt);
 
 }  // namespace orva

@@ -43,20 +43,30 @@ std::string printout_file_name(std::string_view display_name, std::time_t when) 
   return file_name_part(display_name) + " " + stamp + ".pdf";
 }
 
-std::optional<std::string> save_printout(const Folders& folders, std::span<const uint8_t> pdf, std::time_t when) {
-  if (folders.data_folder.empty()) return std::nullopt;
+PrintoutPlace check_printout_folder(const Folders& folders) {
+  if (folders.data_folder.empty()) return {std::string(PRINTOUT_FOLDER), "there is no data folder"};
+  // The folder of a document path below it, made on the way.
+  const std::optional<std::string> inside =
+      path_for_writing(folders.data_folder, std::string(PRINTOUT_FOLDER) + "x", true);
+  if (!inside) return {folders.data_folder + std::string(PRINTOUT_FOLDER), "the folder leaves the data folder"};
+  const std::string folder = inside->substr(0, inside->size() - 1);
+  const WriteResult writable = check_folder_writable(folder);
+  return {folder, writable.reason()};
+}
+
+PrintoutPlace save_printout(const Folders& folders, std::span<const uint8_t> pdf, std::time_t when) {
+  if (folders.data_folder.empty()) return {std::string(PRINTOUT_FOLDER), "there is no data folder"};
   const std::string name = printout_file_name(folders.display_name, when);
   const std::string stem = name.substr(0, name.size() - 4);
   for (int n = 1; n <= MAX_SUFFIX; ++n) {
     const std::string candidate = n == 1 ? name : stem + " " + std::to_string(n) + ".pdf";
     const std::optional<std::string> path =
         path_for_writing(folders.data_folder, std::string(PRINTOUT_FOLDER) + candidate, true);
-    if (!path) return std::nullopt;
+    if (!path) return {folders.data_folder + std::string(PRINTOUT_FOLDER), "the folder leaves the data folder"};
     if (exists(*path)) continue;
-    if (!write_file_atomically(*path, pdf)) return std::nullopt;
-    return path;
+    return {*path, write_file_atomically(*path, pdf).reason()};
   }
-  return std::nullopt;
+  return {folders.data_folder + std::string(PRINTOUT_FOLDER) + name, "every name for it is taken"};
 }
 
 }  // namespace orva

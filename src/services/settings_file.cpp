@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "files/atomic_write.h"
 #include "files/bounded_read.h"
 #include "files/file_lookup.h"
 #include "services/settings_operations.h"
@@ -127,9 +126,7 @@ std::vector<uint8_t> settings_file_bytes(const SettingsText& s) {
 
 int32_t settings_save(SettingsText& s, FileSystem& fs, std::string_view name) {
   if (!s.has_text()) return 0;
-  const auto path = resolve_for_write(fs, name, 0);
-  if (!path) return 0;
-  return write_file_atomically(*path, settings_file_bytes(s)) ? 1 : 0;
+  return save_data_file(fs, name, 0, settings_file_bytes(s), "the settings file") ? 1 : 0;
 }
 
 void settings_discard(SettingsText& s) {

@@ -14,10 +14,13 @@
 
 #include <array>
 #include <chrono>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
@@ -81,6 +84,26 @@ const char* const SCREENSHOTS[] = {"title.png",      "printed.png",     "catchin
                                    "game-over.png",  "name.png",        "table.png",      "full-screen.png",
                                    "windowed.png",   "resized.png",     "quit-prompt.png"};
 
+// Compares the screenshots `names` in `shots` with the reference pictures
+// (or, with ORVA_UPDATE_REFERENCES=1, makes them the references).
+void expect_reference_screens(const fs::path& shots, std::span<const char* const> names) {
+  const fs::path reference = fs::path(ORVA_DEMO_TEST_DIR) / "reference";
+  const bool update = test::updating_references();
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    const auto actual = read_png(shots / name);
+    ASSERT_TRUE(actual.has_value()) << "no screenshot " << name;
+    if (update) {
+      fs::create_directories(reference);
+      fs::copy_file(shots / name, reference / name, fs::copy_options::overwrite_existing);
+      continue;
+    }
+    const auto expected = read_png(reference / name);
+    ASSERT_TRUE(expected.has_value()) << "no reference picture; run with ORVA_UPDATE_REFERENCES=1";
+    EXPECT_EQ(compare_pictures(*expected, *actual, shots / (std::string("diff-") + name)), "");
+  }
+}
+
 class DemoGame : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -125,22 +148,7 @@ TEST_F(DemoGame, AScriptedGameShowsTheReferenceScreensAndSavesItsBestScores) {
   EXPECT_NE(read_file(work_ / "debug.log").find("Firefly Meadow: goodbye"), std::string::npos);
   EXPECT_EQ(read_file(shots / "stderr.txt").find("still busy"), std::string::npos) << read_file(shots / "stderr.txt");
 
-  // The screenshots.
-  const fs::path reference = fs::path(ORVA_DEMO_TEST_DIR) / "reference";
-  const bool update = test::updating_references();
-  for (const char* name : SCREENSHOTS) {
-    SCOPED_TRACE(name);
-    const auto actual = read_png(shots / name);
-    ASSERT_TRUE(actual.has_value()) << "no screenshot " << name;
-    if (update) {
-      fs::create_directories(reference);
-      fs::copy_file(shots / name, reference / name, fs::copy_options::overwrite_existing);
-      continue;
-    }
-    const auto expected = read_png(reference / name);
-    ASSERT_TRUE(expected.has_value()) << "no reference picture; run with ORVA_UPDATE_REFERENCES=1";
-    EXPECT_EQ(compare_pictures(*expected, *actual, shots / (std::string("diff-") + name)), "");
-  }
+  expect_reference_screens(shots, SCREENSHOTS);
   // --screenshot-at from the command line takes the same picture as the
   // script's first screenshot.
   const auto title = read_png(shots / "title.png");
@@ -192,6 +200,40 @@ TEST_F(DemoGame, AScriptedGameShowsTheReferenceScreensAndSavesItsBestScores) {
       EXPECT_NE(sheet.find(expected), std::string::npos) << expected << " not in the sheet:\n" << sheet;
     }
   }
+}
+
+// With a data folder that cannot be written (a regular file stands where its
+// parent folder should be), printing is refused and the title says so, and
+// the scores the game saves as it quits are reported as not saved: each
+// failure is one line on standard error with the path and the reason.
+TEST_F(DemoGame, AnUnwritableDataFolderIsReportedAndTheTitleSaysSo) {
+  const fs::path shots = work_ / "shots";
+  fs::create_directories(shots);
+  std::ofstream(work_ / "blocked") << "not a folder";
+  const fs::path data = work_ / "blocked" / "data";
+  const std::vector<std::string> args = {orva_program(),
+                                         "--headless",
+                                         "--screen",
+                                         "1024x640",
+                                         "--data-dir",
+                                         data.string(),
+                                         "--script",
+                                         std::string(ORVA_DEMO_TEST_DIR) + "/unwritable.script",
+                                         std::string(ORVA_BINARY_DIR) + "/games/demo"};
+  const auto status = run(args, shots, 30s);
+  const std::string said = read_file(shots / "stderr.txt");
+  ASSERT_TRUE(status.has_value()) << "the game did not end; its standard error:\n" << said;
+  EXPECT_EQ(*status, 0) << said;
+  const std::string folder = (data / "Talvenor" / "Firefly Meadow").string();
+  const std::string not_a_folder = std::strerror(ENOTDIR);
+  for (const std::string& line : {"orva: cannot print into " + folder + "/Printouts/: " + not_a_folder + "\n",
+                                  "orva: cannot save the settings file " + folder + "/meadow.ini: " + not_a_folder + "\n"}) {
+    const size_t at = said.find(line);
+    EXPECT_NE(at, std::string::npos) << line << "is not in:\n" << said;
+    EXPECT_EQ(said.find(line, at + 1), std::string::npos) << line << "is said more than once";
+  }
+  const char* const screens[] = {"print-refused.png"};
+  expect_reference_screens(shots, screens);
 }
 
 }  // namespace

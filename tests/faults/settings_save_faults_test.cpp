@@ -1,55 +1,37 @@
 // A settings save that cannot complete must leave the old file exactly as it
-// was, keep the text in memory, and succeed once the fault is gone. The
-// faults are made without root mounts: a file-size limit (a disk that fills
-// up during the write), a data folder that is a regular file, a name that is
-// a folder, and a read-only folder (only when not root, since root ignores
-// permissions).
+// was, keep the text in memory, say once on standard error which file failed
+// and why, and succeed once the fault is gone. The faults are made without
+// root mounts: a file-size limit (a disk that fills up during the write), a
+// data folder that is a regular file, a name that is a folder, and a
+// read-only folder (only when not root, since root ignores permissions).
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "../files/game_folders.h"
+#include "full_disk.h"
 #include "services/settings_operations.h"
 
 namespace orva {
 namespace {
 
+using test::FileSizeLimit;
 using test::GameFolders;
 
 constexpr const char* NAME = "save.cfg";
-
-// Sets RLIMIT_FSIZE for the scope: writes past `bytes` fail with EFBIG
-// (SIGXFSZ ignored) instead of reaching the disk.
-class FileSizeLimit {
- public:
-  explicit FileSizeLimit(rlim_t bytes) {
-    ::getrlimit(RLIMIT_FSIZE, &old_);
-    old_handler_ = ::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = old_;
-    limited.rlim_cur = bytes;
-    ::setrlimit(RLIMIT_FSIZE, &limited);
-  }
-  ~FileSizeLimit() {
-    ::setrlimit(RLIMIT_FSIZE, &old_);
-    ::signal(SIGXFSZ, old_handler_);
-  }
-
- private:
-  rlimit old_{};
-  sighandler_t old_handler_;
-};
 
 struct SaveFault {
   const char* name;
   // Makes the fault; returns a guard that removes it when destroyed, or
   // nullptr when this fault cannot be made here.
   std::function<std::shared_ptr<void>(GameFolders&)> make;
+  int error;  // the reason the failed save gives
 };
 void PrintTo(const SaveFault& f, std::ostream* os) { *os << f.name; }
 
@@ -73,7 +55,7 @@ class SettingsSaveFault : public ::testing::TestWithParam<SaveFault> {
     ASSERT_FALSE(old_bytes.empty());
     ASSERT_EQ(settings_load(s, g.fs, NAME), SETTINGS_LOADED);
     ASSERT_GE(settings_add_section(s, "Scores"), 0);
-    ASSERT_GE(settings_add_string(s, "Best", std::string(200, 'x')), 0);
+    ASSERT_GE(settings_add_string(s, "Best", std::string(2000, 'x')), 0);
   }
 
   GameFolders g;
@@ -86,7 +68,11 @@ TEST_P(SettingsSaveFault, KeepsTheOldFileAndTheTextAndSavesOnceTheFaultIsGone) {
   {
     std::shared_ptr<void> fault = GetParam().make(g);
     if (!fault) GTEST_SKIP() << "this fault cannot be made here";
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(settings_save(s, g.fs, NAME), 0);
+    // Said once, with the path and the reason.
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orva: cannot save the settings file " + g.data(NAME) +
+                                                            ": " + std::strerror(GetParam().error) + "\n");
   }
   EXPECT_EQ(GameFolders::read(g.data(NAME)), old_bytes);
   EXPECT_EQ(entries_in(g.data("")), 1u) << "no temporary file may stay behind";
@@ -101,15 +87,19 @@ TEST_P(SettingsSaveFault, KeepsTheOldFileAndTheTextAndSavesOnceTheFaultIsGone) {
 INSTANTIATE_TEST_SUITE_P(
     Faults, SettingsSaveFault,
     ::testing::Values(
+        // The limit lies inside the settings file but holds the line that
+        // reports it (standard error is a file while it is captured).
         SaveFault{"DiskFillsDuringTheWrite",
-                  [](GameFolders&) -> std::shared_ptr<void> { return std::make_shared<FileSizeLimit>(16); }},
+                  [](GameFolders&) -> std::shared_ptr<void> { return std::make_shared<FileSizeLimit>(1024); },
+                  EFBIG},
         SaveFault{"ReadOnlyDataFolder",
                   [](GameFolders& g) -> std::shared_ptr<void> {
                     if (::geteuid() == 0) return nullptr;  // root writes anyway
                     const std::string folder = g.data("");
                     ::chmod(folder.c_str(), 0555);
                     return std::shared_ptr<void>(nullptr, [folder](void*) { ::chmod(folder.c_str(), 0755); });
-                  }}),
+                  },
+                  EACCES}),
     [](const ::testing::TestParamInfo<SaveFault>& info) { return std::string(info.param.name); });
 
 // A data folder that is a regular file, and a settings name that is a
@@ -121,12 +111,24 @@ TEST(SettingsSaveFaults, ANameThatCannotBeAFileIsRefusedAndNothingInTheWayChange
   ASSERT_GE(settings_add_section(s, "Game"), 0);
 
   std::filesystem::create_directories(g.data("Saves.cfg/inside"));
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(settings_save(s, g.fs, "Saves.cfg"), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "orva: cannot save the settings file " + g.data("Saves.cfg") + ": " + std::strerror(EISDIR) + "\n");
   EXPECT_TRUE(std::filesystem::is_directory(g.data("Saves.cfg/inside")));
 
   GameFolders::write(g.data("plain"), "not a folder");
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(settings_save(s, g.fs, "plain/a.cfg"), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "orva: cannot save the settings file " + g.data("plain/a.cfg") + ": " + std::strerror(ENOTDIR) + "\n");
   EXPECT_EQ(GameFolders::read(g.data("plain")), "not a folder");
+
+  // A name that would leave the data folder is refused before any write.
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(settings_save(s, g.fs, "../escape.cfg"), 0);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orva: cannot save the settings file " + g.data("../escape.cfg") +
+                                                          ": the name leaves the data folder or is too long\n");
   EXPECT_EQ(entries_in(g.data("")), 2u);
 }
 

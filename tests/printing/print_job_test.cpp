@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fstream>
 #include <ostream>
-
 #include <regex>
 
 #include "graphics/print_state.h"
@@ -106,13 +108,50 @@ TEST_F(PrintTest, JobWithoutPagesSavesNothing) {
   EXPECT_TRUE(documents().empty());
 }
 
-TEST_F(PrintTest, UnwritableDataFolderLosesOnlyTheDocument) {
-  rt.files.folders.data_folder.clear();
-  begin_page();
-  EXPECT_TRUE(finish().empty());
+// Puts a regular file where the data folder's "Printouts" folder goes (or
+// takes it away again), so that no document can be written there.
+void block_printouts(const std::filesystem::path& printouts, bool blocked) {
+  std::filesystem::remove_all(printouts);
+  if (!blocked) return;
+  std::filesystem::create_directories(printouts.parent_path());
+  std::ofstream(printouts) << "in the way";
+}
+
+// A job whose document could not be kept is refused when it begins, which
+// the game is told, with one line naming the folder and the reason.
+TEST_F(PrintTest, AJobThatCannotBeKeptIsRefusedAtTheStartAndSaysWhy) {
+  block_printouts(printouts(), true);
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(print_begin(rt));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "orva: cannot print into " + printouts().string() + "/: " + std::strerror(ENOTDIR) + "\n");
   EXPECT_EQ(rt.print.job.document, nullptr);
-  // The next job works as usual.
+
+  rt.files.folders.data_folder.clear();
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(print_begin(rt));
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orva: cannot print into Printouts/: there is no data folder\n");
+
+  // Once the folder can take documents, jobs work as usual.
   rt.files.folders.data_folder = (folder.path() / "data").string() + "/";
+  block_printouts(printouts(), false);
+  begin_page();
+  EXPECT_FALSE(finish().empty());
+}
+
+// A document that cannot be saved when its job ends (the folder went away
+// meanwhile) is reported with its path and the reason; only it is lost.
+TEST_F(PrintTest, ADocumentThatCannotBeSavedAtTheEndIsReportedAndOnlyItIsLost) {
+  begin_page();
+  block_printouts(printouts(), true);
+  ::testing::internal::CaptureStderr();
+  EXPECT_TRUE(finish().empty());
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(std::regex_match(said, std::regex("orva: cannot save the printed document " + printouts().string() +
+                                                "/Test Game [-0-9]+ [.0-9]+\\.pdf: " + std::strerror(ENOTDIR) + "\n")))
+      << said;
+  EXPECT_EQ(rt.print.job.document, nullptr);
+  block_printouts(printouts(), false);
   begin_page();
   EXPECT_FALSE(finish().empty());
 }

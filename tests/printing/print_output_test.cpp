@@ -55,13 +55,13 @@ TEST_F(SavePrintout, MakesTheFolderAndNeverReplacesADocument) {
   const std::vector<uint8_t> first{'o', 'n', 'e'};
   const std::vector<uint8_t> second{'t', 'w', 'o'};
   const std::time_t when = std::time(nullptr);
-  const std::optional<std::string> a = save_printout(folders, first, when);
-  const std::optional<std::string> b = save_printout(folders, second, when);
-  ASSERT_TRUE(a && b);
-  EXPECT_NE(*a, *b);
-  EXPECT_EQ(std::filesystem::path(*a).parent_path(), folder.path() / "new" / "data" / "Printouts");
-  EXPECT_EQ(std::filesystem::file_size(*a), 3u);
-  EXPECT_TRUE(std::regex_search(*b, std::regex(R"( 2\.pdf$)"))) << *b;
+  const PrintoutPlace a = save_printout(folders, first, when);
+  const PrintoutPlace b = save_printout(folders, second, when);
+  ASSERT_TRUE(a && b) << a.error << b.error;
+  EXPECT_NE(a.path, b.path);
+  EXPECT_EQ(std::filesystem::path(a.path).parent_path(), folder.path() / "new" / "data" / "Printouts");
+  EXPECT_EQ(std::filesystem::file_size(a.path), 3u);
+  EXPECT_TRUE(std::regex_search(b.path, std::regex(R"( 2\.pdf$)"))) << b.path;
   size_t files = 0;
   for ([[maybe_unused]] const auto& entry :
        std::filesystem::directory_iterator(folder.path() / "new" / "data" / "Printouts"))

@@ -140,6 +140,21 @@ INSTANTIATE_TEST_SUITE_P(
                  "[0xBC70BB59=S]\nk= 5\nn=1\n"}),
     test::WhatName{});
 
+// A name as long as the file system allows is saved like any other: a name
+// that file_open accepts is one a save can write.
+TEST_F(SettingsTest, ANameOfTheLongestLengthIsSavedAndLoadsBack) {
+  for (size_t length : {250, 255}) {
+    SCOPED_TRACE(length);
+    const std::string name(length, 's');
+    ASSERT_EQ(settings_load(s, g.fs, name), SETTINGS_NEW_TEXT);
+    ASSERT_EQ(settings_add_section(s, "Player"), 1);
+    ASSERT_EQ(settings_add_int(s, "score", 5, 0), 1);
+    EXPECT_EQ(settings_save(s, g.fs, name), 1);
+    EXPECT_EQ(settings_load(s, g.fs, name), SETTINGS_LOADED);
+    EXPECT_EQ(settings_select(s, "Player"), 1);
+  }
+}
+
 TEST_F(SettingsTest, LoadStatuses) {
   EXPECT_EQ(settings_load(s, g.fs, "missing.cfg"), SETTINGS_NEW_TEXT);
   EXPECT_EQ(text(), "");
