@@ -3,18 +3,16 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/log_text.h"
+
 namespace orva {
 
 void log_file_failure(std::string_view action, std::string_view path, std::string_view reason) {
-  std::string line = "orva: cannot ";
-  line += action;
-  line += ' ';
-  line += path;
-  line += ": ";
-  line += reason;
-  line += '\n';
-  std::fwrite(line.data(), 1, line.size(), stderr);
-  std::fflush(stderr);
+  // The path carries names the game chose: it goes through the log's escaping.
+  std::string text(path);
+  text += ": ";
+  text += reason;
+  write_log_line(stderr, "orva: cannot " + std::string(action) + " ", text);
 }
 
 }  // namespace orva
