@@ -84,6 +84,17 @@ const char* const SCREENSHOTS[] = {"title.png",      "printed.png",     "catchin
                                    "game-over.png",  "name.png",        "table.png",      "full-screen.png",
                                    "windowed.png",   "resized.png",     "quit-prompt.png"};
 
+// The command line that plays the demo headless with `script` (a file of
+// this folder) and the data folder `data`, with `more` options.
+std::vector<std::string> demo_command(const fs::path& data, const std::string& script,
+                                      const std::vector<std::string>& more = {}) {
+  std::vector<std::string> args = {orva_program(), "--headless", "--screen", "1024x640", "--data-dir", data.string(),
+                                   "--script", std::string(ORVA_DEMO_TEST_DIR) + "/" + script};
+  args.insert(args.end(), more.begin(), more.end());
+  args.push_back(std::string(ORVA_BINARY_DIR) + "/games/demo");
+  return args;
+}
+
 // Compares the screenshots `names` in `shots` with the reference pictures
 // (or, with ORVA_UPDATE_REFERENCES=1, makes them the references).
 void expect_reference_screens(const fs::path& shots, std::span<const char* const> names) {
@@ -126,19 +137,9 @@ TEST_F(DemoGame, AScriptedGameShowsTheReferenceScreensAndSavesItsBestScores) {
   const fs::path data = work_ / "data";
   const fs::path shots = work_ / "shots";
   fs::create_directories(shots);
-  const std::vector<std::string> args = {orva_program(),
-                                         "--headless",
-                                         "--screen",
-                                         "1024x640",
-                                         "--data-dir",
-                                         data.string(),
-                                         "--debug-log",
-                                         (work_ / "debug.log").string(),
-                                         "--script",
-                                         std::string(ORVA_DEMO_TEST_DIR) + "/play.script",
-                                         "--screenshot-at",
-                                         "1500:from-command-line.png",
-                                         std::string(ORVA_BINARY_DIR) + "/games/demo"};
+  const std::vector<std::string> args =
+      demo_command(data, "play.script",
+                   {"--debug-log", (work_ / "debug.log").string(), "--screenshot-at", "1500:from-command-line.png"});
   // The script lasts about 33 seconds; a minute and a half is ample.
   const auto status = run(args, shots, 90s);
   ASSERT_TRUE(status.has_value()) << "the game did not end; its standard error:\n"
@@ -211,15 +212,7 @@ TEST_F(DemoGame, AnUnwritableDataFolderIsReportedAndTheTitleSaysSo) {
   fs::create_directories(shots);
   std::ofstream(work_ / "blocked") << "not a folder";
   const fs::path data = work_ / "blocked" / "data";
-  const std::vector<std::string> args = {orva_program(),
-                                         "--headless",
-                                         "--screen",
-                                         "1024x640",
-                                         "--data-dir",
-                                         data.string(),
-                                         "--script",
-                                         std::string(ORVA_DEMO_TEST_DIR) + "/unwritable.script",
-                                         std::string(ORVA_BINARY_DIR) + "/games/demo"};
+  const std::vector<std::string> args = demo_command(data, "unwritable.script");
   const auto status = run(args, shots, 30s);
   const std::string said = read_file(shots / "stderr.txt");
   ASSERT_TRUE(status.has_value()) << "the game did not end; its standard error:\n" << said;
