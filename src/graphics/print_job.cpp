@@ -8,6 +8,7 @@
 #include "files/file_failure_log.h"
 #include "graphics/print_output.h"
 #include "graphics/print_viewer.h"
+#include "platform/log_text.h"
 #include "shell/runtime.h"
 
 namespace orva {
@@ -67,11 +68,11 @@ void print_end(Runtime& rt) {
   const std::vector<uint8_t> pdf = ps.job.document->finish();
   ps.job = PrintJob{};
   if (pages == 0) {
-    std::fprintf(stderr, "orva: print job ended without pages; nothing saved\n");
+    write_log_line(stderr, "orva: ", "print job ended without pages; nothing saved");
     return;
   }
   if (pdf.empty()) {
-    std::fprintf(stderr, "orva: the printed document could not be made\n");
+    write_log_line(stderr, "orva: ", "the printed document could not be made");
     return;
   }
   const PrintoutPlace saved = save_printout(rt.files.folders, pdf, std::time(nullptr));
