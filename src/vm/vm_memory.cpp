@@ -5,15 +5,25 @@
 namespace orva {
 
 VmMemory::~VmMemory() {
-  if (base_) munmap(base_, ADDRESS_SPACE + GUARD_BYTES);
+  if (scratch_) scratch_unregister(*scratch_);
+  if (base_) munmap(base_, MAPPING_BYTES);
 }
 
 bool VmMemory::allocate(uint32_t size) {
   if (!base_) {
-    void* p = mmap(nullptr, ADDRESS_SPACE + GUARD_BYTES, PROT_READ | PROT_WRITE,
-                   MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    void* p = mmap(nullptr, MAPPING_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return false;
     base_ = static_cast<uint8_t*>(p);
+    auto scratch = std::make_unique<ScratchArea>();
+    scratch->base = base_;
+    scratch->end = MAPPING_BYTES;
+    if (scratch_register(*scratch)) scratch_ = std::move(scratch);
+  }
+  // Without the bound the whole mapping stays open, as it was made.
+  if (scratch_ && !scratch_reset(*scratch_, size)) {
+    scratch_unregister(*scratch_);
+    scratch_.reset();
+    mprotect(base_, MAPPING_BYTES, PROT_READ | PROT_WRITE);
   }
   size_ = size;
   return true;

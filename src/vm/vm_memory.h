@@ -5,6 +5,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+
+#include "vm/vm_memory_scratch.h"
 
 namespace orva {
 
@@ -15,23 +18,36 @@ namespace orva {
 // inside memory the runtime owns. Addresses at or beyond `size()` are outside
 // the image's memory: reads there see zeros (or what an earlier stray write
 // left), writes stay in that scratch space and never reach other host memory.
+// What the scratch space can make resident is bounded (vm_memory_scratch.h):
+// past SCRATCH_BUDGET_BYTES its oldest pages are dropped.
 class VmMemory {
  public:
   static constexpr uint64_t ADDRESS_SPACE = uint64_t{1} << 32;
   static constexpr uint64_t GUARD_BYTES = 4096;
+  // The mapping: the address space and a guard tail of one scratch chunk.
+  static constexpr uint64_t MAPPING_BYTES = ADDRESS_SPACE + SCRATCH_CHUNK_BYTES;
+  static_assert(SCRATCH_CHUNK_BYTES >= GUARD_BYTES);
 
   VmMemory() = default;
   ~VmMemory();
   VmMemory(const VmMemory&) = delete;
   VmMemory& operator=(const VmMemory&) = delete;
 
-  // Reserves the address space and records `size` as the image's memory size.
-  // Returns false when the reservation fails (the memory is then unusable).
+  // Reserves the address space and records `size` as the image's memory size;
+  // the scratch space beyond it starts empty. Returns false when the
+  // reservation fails (the memory is then unusable).
   bool allocate(uint32_t size);
   bool allocated() const { return base_ != nullptr; }
 
   uint8_t* base() const { return base_; }
   uint32_t size() const { return size_; }
+
+  // Chunks of scratch space dropped to stay within the budget since the
+  // last allocate (0 when the scratch space is not bounded).
+  uint64_t scratch_chunks_dropped() const { return scratch_ ? scratch_->closed.load() : 0; }
+  // Where the bounded scratch space starts, or ADDRESS_SPACE when it is not
+  // bounded (the fault handler could not be installed).
+  uint64_t scratch_begin() const { return scratch_ ? scratch_->begin.load() : ADDRESS_SPACE; }
 
   // Host pointer for a VM address; valid for reads and writes of up to
   // GUARD_BYTES bytes from any 32-bit address.
@@ -51,6 +67,7 @@ class VmMemory {
  private:
   uint8_t* base_ = nullptr;
   uint32_t size_ = 0;
+  std::unique_ptr<ScratchArea> scratch_;  // null: the scratch space is not bounded
 };
 
 }  // namespace orva

@@ -139,7 +139,9 @@ TEST_F(JpegLoadTest, FilesBeyondTheDecodingLimitsFailWithoutTakingTheirMemory) {
     EXPECT_LT(c.file.size(), 8192u) << c.what;
     const long before = peak_resident_kib();
     EXPECT_EQ(jpeg_decode_to_bitmap(bitmaps(), c.file), 0u) << c.what;
-    EXPECT_LT(peak_resident_kib() - before, 2 * (JPEG_MAX_MEMORY_BYTES >> 10)) << c.what;
+    // The decoder's limit, plus room for what a sanitizer's shadow memory
+    // takes for the (untouched) bitmap of the baseline case.
+    EXPECT_LT(peak_resident_kib() - before, 4 * (JPEG_MAX_MEMORY_BYTES >> 10)) << c.what;
     EXPECT_EQ(slots_in_use(), in_use) << c.what;
   }
   // Progressive files within the limits load.
