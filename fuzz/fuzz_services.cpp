@@ -6,12 +6,20 @@
 // a small screen, a `fonts` file of two fonts and a resource folder with a
 // picture, a sound and a piece of music.
 //
+// The resource folder also holds pictures that claim huge sizes: a BMP
+// header of 16383 x 32767 on no pixels, a 4 GiB sparse BMP, and progressive
+// and baseline JPEG files of a few hundred bytes that declare 16383 x 32767.
+// Their names stand in VM memory at LARGE_PICTURE_NAMES (the seed
+// "large_pictures" loads each), so that with libFuzzer's memory limit a
+// loader that reads or decodes beyond its bounds is caught.
+//
 // Left out: sleep_ms (it only waits), and the message box and copy notice
 // (they only print). Printouts are saved in the data folder, never shown. Two arguments are narrowed so that a single call
 // cannot ask for gigabytes or minutes: bitmap sizes to at most 300 x 300,
 // memory blocks to at most 1 MiB and scaled-copy sources to at most
 // 2048 x 2048; every other register is taken as it comes.
 #include <fuzzer/FuzzedDataProvider.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -20,6 +28,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+
+#include <jpeglib.h>
 
 #include "audio/sound_services.h"
 #include "fuzz_support.h"
@@ -38,6 +48,9 @@ constexpr uint32_t ZERO_AREA = 64u << 10;
 constexpr uint32_t STACK_AREA = 16u << 10;
 constexpr int MAX_STEPS = 96;
 constexpr uint32_t RESET_DATA_EVERY = 4096;
+// "wide\0sparse\0huge\0deep\0" at this VM address, in the zero area.
+constexpr uint32_t LARGE_PICTURE_NAMES = 0x1000;
+constexpr char LARGE_PICTURE_NAME_BYTES[] = "wide\0sparse\0huge\0deep";
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -58,6 +71,52 @@ std::vector<uint8_t> tiny_bmp() {
   fuzz::put_u32(b, 34, 16);
   for (int i = 54; i < 70; ++i) b[i] = static_cast<uint8_t>(i * 37);
   return b;
+}
+
+// A BMP header declaring 16383 x 32767 at 24 bits, with no pixels after it.
+std::vector<uint8_t> huge_bmp_header() {
+  std::vector<uint8_t> b = tiny_bmp();
+  b.resize(54);
+  fuzz::put_u32(b, 2, 54 + 16383u * 3 * 32767u);
+  fuzz::put_u32(b, 18, 16383);
+  fuzz::put_u32(b, 22, 32767);
+  fuzz::put_u32(b, 34, 0);
+  return b;
+}
+
+// An 8 x 8 JPEG whose frame header is rewritten to claim 16383 x 32767.
+std::vector<uint8_t> huge_jpeg(bool progressive) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr errors;
+  info.err = jpeg_std_error(&errors);
+  jpeg_create_compress(&info);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &out, &size);
+  info.image_width = 8;
+  info.image_height = 8;
+  info.input_components = 3;
+  info.in_color_space = JCS_RGB;
+  jpeg_set_defaults(&info);
+  if (progressive) jpeg_simple_progression(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<uint8_t> row(3 * 8, 0x60);
+  for (int y = 0; y < 8; ++y) {
+    JSAMPROW rows[1] = {row.data()};
+    jpeg_write_scanlines(&info, rows, 1);
+  }
+  jpeg_finish_compress(&info);
+  jpeg_destroy_compress(&info);
+  std::vector<uint8_t> bytes(out, out + size);
+  std::free(out);
+  for (size_t i = 0; i + 9 < bytes.size(); ++i) {
+    if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
+      bytes[i + 5] = 0x7F, bytes[i + 6] = 0xFF;  // height 32767
+      bytes[i + 7] = 0x3F, bytes[i + 8] = 0xFF;  // width 16383
+      break;
+    }
+  }
+  return bytes;
 }
 
 std::vector<uint8_t> tiny_wav() {
@@ -97,6 +156,11 @@ struct World {
     write_file(res + "beep.wav", tiny_wav());
     write_file(res + "Music/tune.mid", tiny_midi());
     write_file(res + "fonts", fonts);
+    write_file(res + "IMAGES/wide.bmp", huge_bmp_header());
+    write_file(res + "IMAGES/sparse.bmp", tiny_bmp());
+    if (::truncate((res + "IMAGES/sparse.bmp").c_str(), off_t{4} << 30) != 0) __builtin_trap();
+    write_file(res + "IMAGES/huge.jpg", huge_jpeg(true));
+    write_file(res + "IMAGES/deep.jpg", huge_jpeg(false));
     build_service_table(table);
     register_graphics_services(table);
     register_sound_services(table);
@@ -175,6 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Machine& m = rt->machine;
   const uint32_t memory_size = m.memory.size();
+  std::memcpy(m.memory.at(LARGE_PICTURE_NAMES), LARGE_PICTURE_NAME_BYTES, sizeof LARGE_PICTURE_NAME_BYTES);
   FuzzedDataProvider in(data, size);
   for (int step = 0; step < MAX_STEPS && in.remaining_bytes() > 0; ++step) {
     switch (in.ConsumeIntegral<uint8_t>() % 5) {

@@ -47,6 +47,27 @@ def services_seeds(rng):
     for size in (16, 64, 256, 1024):
         out("services", "random_%d" % size, bytes(rng.getrandbits(8) for _ in range(size)))
     out("services", "calls", bytes([4, 32, 4, 36, 4, 48, 4, 62, 4, 98, 100, 4, 16, 4, 1]) * 8)
+    out("services", "large_pictures", large_picture_calls())
+
+
+def provider_tail(values):
+    """The bytes from which FuzzedDataProvider's integral reads return
+    `values` in order: each (value, width) is read from the end of the input,
+    most significant byte first."""
+    consumed = b""
+    for value, width in values:
+        consumed += value.to_bytes(width, "big")
+    return consumed[::-1]
+
+
+def large_picture_calls():
+    # The names the services harness writes at 0x1000 ("wide", "sparse",
+    # "huge", "deep"), each loaded from IMAGES/ (path flags 2) by the
+    # picture load service (84): D[3C] = the name, B[EF] = 0 (SEG0), B[EE] = 2.
+    steps = []
+    for at in (0x1000, 0x1005, 0x100C, 0x1011):
+        steps += [(0, 1), (0x3C, 1), (at, 4), (2, 1), (0xEF, 1), (0, 1), (2, 1), (0xEE, 1), (2, 1), (4, 1), (84, 1)]
+    return provider_tail(steps)
 
 
 def bmp(width, height, bits, pixels, palette=b""):
