@@ -12,22 +12,14 @@
 #include "graphics/bitmap.h"
 #include "graphics/bitmap_budget.h"
 #include "services/service_numbers.h"
+#include "address_space_limit.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
+using test::SANITIZED;
+using test::with_address_space_limit;
 
 struct SizeCase {
   int32_t width, height;
@@ -56,29 +48,6 @@ INSTANTIATE_TEST_SUITE_P(Sizes, BitmapSize,
                                            SizeCase{-(MAX_BITMAP_WIDTH + 1), 1, false},
                                            SizeCase{-3, 2, true},  // the width counts by its size
                                            SizeCase{0, 5, true}, SizeCase{7, 0, true}));
-
-// Runs `body` in a child whose address space may grow by only `extra`
-// bytes; returns the child's exit status (0 when every check held).
-template <typename F>
-int with_address_space_limit(size_t extra, F body) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-      std::fclose(f);
-    }
-    if (pages <= 0) ::_exit(100);
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + extra;
-    const rlimit r{limit, limit};
-    if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(101);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
 
 class BitmapAllocation : public test::RuntimeFixture {};
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "../files/game_folders.h"
+#include "address_space_limit.h"
 #include "audio/audio_resources.h"
 #include "audio/midi_file.h"
 #include "audio/wav_decoder.h"
@@ -28,17 +29,8 @@
 namespace orva {
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool SANITIZED = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool SANITIZED = true;
-#else
-constexpr bool SANITIZED = false;
-#endif
-#else
-constexpr bool SANITIZED = false;
-#endif
+using test::SANITIZED;
+using test::with_address_space_limit;
 
 // A file of `size` bytes that starts with `head` and is a hole after it.
 void write_sparse(const std::string& path, const std::string& head, uint64_t size) {
@@ -168,30 +160,6 @@ INSTANTIATE_TEST_SUITE_P(
                       ReadCase{"an endless device", "/dev/zero", 0, 1 << 20, ReadStatus::TooLarge},
                       ReadCase{"missing", "/nonexistent/file", 0, 16, ReadStatus::CannotOpen},
                       ReadCase{"a folder", "/", 0, 16, ReadStatus::ReadFailed}));
-
-// Runs `body` in a child whose address space may grow by only `extra`
-// bytes; returns the child's exit status (0 when every check held, 200 plus
-// the signal when it died).
-template <typename F>
-int with_address_space_limit(size_t extra, F body) {
-  std::fflush(nullptr);
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    long pages = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-      if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
-      std::fclose(f);
-    }
-    if (pages <= 0) ::_exit(100);
-    const rlim_t limit = static_cast<rlim_t>(pages) * static_cast<rlim_t>(::sysconf(_SC_PAGESIZE)) + extra;
-    const rlimit r{limit, limit};
-    if (::setrlimit(RLIMIT_AS, &r) != 0) ::_exit(101);
-    ::_exit(body());
-  }
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 200 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
-}
 
 // A 4 GiB file named as a picture, as the image and as a sound, with less
 // memory to spare than the file holds: each load fails and the process

@@ -12,9 +12,12 @@
 
 namespace orva::test {
 
-// The picture as a baseline JPEG at the given quality, no chroma
-// subsampling, so that flat colours come back within a step or two.
-inline std::vector<uint8_t> encode_jpeg(const Picture& p, int quality = 100) {
+// Runs libjpeg's encoder over width x height pixels of `components`
+// components: `configure` adjusts the settings after the defaults,
+// `fill_row(y, row)` writes row y.
+template <typename Configure, typename FillRow>
+std::vector<uint8_t> compress_jpeg(uint32_t width, uint32_t height, int components, Configure configure,
+                                   FillRow fill_row) {
   jpeg_compress_struct info;
   jpeg_error_mgr errors;
   info.err = jpeg_std_error(&errors);
@@ -22,25 +25,16 @@ inline std::vector<uint8_t> encode_jpeg(const Picture& p, int quality = 100) {
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &out, &size);
-  info.image_width = p.width;
-  info.image_height = p.height;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
+  info.image_width = width;
+  info.image_height = height;
+  info.input_components = components;
+  info.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, quality, TRUE);
-  for (int i = 0; i < info.num_components; ++i) {
-    info.comp_info[i].h_samp_factor = 1;
-    info.comp_info[i].v_samp_factor = 1;
-  }
+  configure(info);
   jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(3 * p.width);
-  for (uint32_t y = 0; y < p.height; ++y) {
-    for (uint32_t x = 0; x < p.width; ++x) {
-      const uint32_t c = p.at(x, y);
-      row[3 * x] = static_cast<uint8_t>(c);
-      row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-      row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
-    }
+  std::vector<uint8_t> row(size_t{width} * components);
+  for (uint32_t y = 0; y < height; ++y) {
+    fill_row(y, row.data());
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&info, rows, 1);
   }
@@ -49,6 +43,28 @@ inline std::vector<uint8_t> encode_jpeg(const Picture& p, int quality = 100) {
   std::vector<uint8_t> bytes(out, out + size);
   std::free(out);
   return bytes;
+}
+
+// The picture as a baseline JPEG at the given quality, no chroma
+// subsampling, so that flat colours come back within a step or two.
+inline std::vector<uint8_t> encode_jpeg(const Picture& p, int quality = 100) {
+  return compress_jpeg(
+      p.width, p.height, 3,
+      [quality](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, quality, TRUE);
+        for (int i = 0; i < info.num_components; ++i) {
+          info.comp_info[i].h_samp_factor = 1;
+          info.comp_info[i].v_samp_factor = 1;
+        }
+      },
+      [&p](uint32_t y, uint8_t* row) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+          const uint32_t c = p.at(x, y);
+          row[3 * x] = static_cast<uint8_t>(c);
+          row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+          row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+        }
+      });
 }
 
 // A grey picture as a progressive JPEG with one scan per coefficient: 64
@@ -61,32 +77,15 @@ inline std::vector<uint8_t> encode_progressive_jpeg(uint32_t width, uint32_t hei
     const int ah = pass == 0 ? 0 : 1, al = pass == 0 ? first_al : 0;
     for (int k = 0; k < 64; ++k) script.push_back(jpeg_scan_info{1, {0, 0, 0, 0}, k, k, ah, al});
   }
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = width;
-  info.image_height = height;
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
-  jpeg_set_defaults(&info);
-  info.scan_info = script.data();
-  info.num_scans = static_cast<int>(script.size());
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(width);
-  for (uint32_t y = 0; y < height; ++y) {
-    for (uint32_t x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(x * 7 + y * 13);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return compress_jpeg(
+      width, height, 1,
+      [&script](jpeg_compress_struct& info) {
+        info.scan_info = script.data();
+        info.num_scans = static_cast<int>(script.size());
+      },
+      [width](uint32_t y, uint8_t* row) {
+        for (uint32_t x = 0; x < width; ++x) row[x] = static_cast<uint8_t>(x * 7 + y * 13);
+      });
 }
 
 // The file with the frame header's picture size replaced: what a file that
