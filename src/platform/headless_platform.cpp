@@ -1,31 +1,11 @@
 #include "platform/headless_platform.h"
 
-#include <signal.h>
-
 #include <chrono>
 #include <cstdio>
 
 #include "platform/log_text.h"
 
 namespace orva {
-
-namespace {
-
-// Raised by SIGINT and SIGTERM; the main loop turns each into a quit request.
-std::atomic<int> signals_received{0};
-static_assert(std::atomic<int>::is_always_lock_free);
-
-extern "C" void on_quit_signal(int) { signals_received.fetch_add(1); }
-
-void install_quit_signals() {
-  struct sigaction action {};
-  action.sa_handler = on_quit_signal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-}
-
-}  // namespace
 
 HeadlessPlatform::HeadlessPlatform(int screen_width, int screen_height)
     : main_thread_(std::this_thread::get_id()), width_(screen_width), height_(screen_height) {}
@@ -103,8 +83,6 @@ int HeadlessPlatform::run_main_loop(MainLoopClient& client) {
   using clock = std::chrono::steady_clock;
   constexpr auto TICK = std::chrono::milliseconds(5);
   client_ = &client;
-  install_quit_signals();
-  int signals_seen = signals_received.load();
   auto next_tick = clock::now() + TICK;
   for (;;) {
     run_pending_steps();
@@ -113,9 +91,6 @@ int HeadlessPlatform::run_main_loop(MainLoopClient& client) {
       if (stopping_) break;
       cv_.wait_until(guard, next_tick, [this] { return stopping_ || !steps_.empty(); });
       if (stopping_) break;
-    }
-    for (const int now = signals_received.load(); signals_seen < now; ++signals_seen) {
-      client.quit_request();
     }
     if (clock::now() >= next_tick) {
       next_tick += TICK;

@@ -1,7 +1,7 @@
 // The platform without a window or sound device: messages go to standard
 // error and are answered at once, the display has a configured size, every
 // paint request is served at once, and the main loop only ticks and runs
-// queued steps. SIGINT and SIGTERM raise the quit request.
+// queued steps.
 //
 // The window is simulated: it has a frame, a title bar of configurable size,
 // a title, a cursor and a full-screen state, and changing it delivers the
@@ -40,6 +40,7 @@ class HeadlessPlatform final : public Platform {
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
   void post_to_main(std::function<void()> step) override;
   void show_message_box(const std::string& utf8_text) override;
+  void end_message_boxes() override {}  // answered at once anyway
   std::vector<DisplayBounds> displays() const override;
   void create_window(const std::string& title) override;
   void show_window() override {}

@@ -81,6 +81,10 @@ class Platform {
   // Modal message box with the single button "Sigh"; main thread only.
   // `utf8_text` is already converted from the image's Mac Roman.
   virtual void show_message_box(const std::string& utf8_text) = 0;
+  // Any thread: closes an open message box as if it had been dismissed, and
+  // makes every later one write its text to standard error and return at
+  // once (the process is ending).
+  virtual void end_message_boxes() = 0;
   // Online displays; the first is the main display.
   virtual std::vector<DisplayBounds> displays() const = 0;
   // Creates the window (hidden) with the game's display name as its title.

@@ -1,9 +1,14 @@
 #include "platform/sdl_platform.h"
 
+#include <signal.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 #include "platform/log_text.h"
 #include "platform/sdl_platform_geometry.h"
@@ -41,6 +46,9 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
   // a value the user set is kept.
   ::setenv("SDL_VIDEO_X11_WMCLASS", "orva", 0);
   ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "orva", 0);
+  // SIGINT and SIGTERM end the runtime (the shell's own handlers), they are
+  // not SDL_QUIT, which is the desktop's Quit command.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return nullptr;
@@ -62,7 +70,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
 }
 
 SdlPlatform::SdlPlatform(const SdlOptions& options)
-    : options_(options), main_thread_(std::this_thread::get_id()) {
+    : options_(options), main_thread_(std::this_thread::get_id()), main_tid_(static_cast<pid_t>(syscall(SYS_gettid))) {
   options_.scale = std::clamp(options_.scale, 1, 8);
 }
 
@@ -99,6 +107,10 @@ void SdlPlatform::invalidate(const PixelRect& rect) {
 }
 
 void SdlPlatform::show_message_box(const std::string& utf8_text) {
+  if (boxes_ended_.load()) {
+    write_log_line(stderr, "orva: message: ", utf8_text);
+    return;
+  }
   SDL_MessageBoxButtonData button{};
   button.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
   button.buttonid = 0;
@@ -111,8 +123,24 @@ void SdlPlatform::show_message_box(const std::string& utf8_text) {
   box.numbuttons = 1;
   box.buttons = &button;
   int pressed = 0;
-  if (SDL_ShowMessageBox(&box, &pressed) != 0) {
-    write_log_line(stderr, "orva: message: ", utf8_text);
+  box_open_.store(true);
+  const int failed = SDL_ShowMessageBox(&box, &pressed);
+  box_open_.store(false);
+  if (failed != 0) write_log_line(stderr, "orva: message: ", utf8_text);
+}
+
+void SdlPlatform::end_message_boxes() {
+  boxes_ended_.store(true);
+  // SDL shows a box from a process the main thread forks and waits for;
+  // ending that process dismisses the box. The box may be about to open, so
+  // look again for a short while.
+  const std::string children = "/proc/self/task/" + std::to_string(main_tid_) + "/children";
+  for (int attempt = 0; attempt < 100 && box_open_.load(); ++attempt) {
+    std::ifstream in(children);
+    for (pid_t pid = 0; in >> pid;) {
+      if (pid > 0) kill(pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
 }
 

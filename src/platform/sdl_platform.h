@@ -38,6 +38,7 @@ class SdlPlatform final : public Platform {
   bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
   void post_to_main(std::function<void()> step) override;
   void show_message_box(const std::string& utf8_text) override;
+  void end_message_boxes() override;
   std::vector<DisplayBounds> displays() const override;
   void create_window(const std::string& title) override;
   void show_window() override;
@@ -90,6 +91,9 @@ class SdlPlatform final : public Platform {
 
   SdlOptions options_;
   std::thread::id main_thread_;
+  pid_t main_tid_ = 0;  // the main thread's kernel id: whose children the message boxes are
+  std::atomic<bool> box_open_{false};
+  std::atomic<bool> boxes_ended_{false};
   uint32_t wake_event_ = 0;
   std::atomic<bool> wake_posted_{false};
 

@@ -84,7 +84,7 @@ ProgramDescription orva_program(CommandLine& c) {
        "keep the game's data in DIR/Talvenor/NAME/ instead of "
        "${XDG_DATA_HOME:-$HOME/.local/share}/Talvenor/NAME/",
        store_text(c.data_dir)},
-      {"debug-log", 0, "FILE", "where the game's debug lines go (default standard error)",
+      {"debug-log", 0, "FILE", "where the game's debug lines go (- for standard error; default none)",
        store_text(c.debug_log_path)},
       {"trace", 0, "FILE", "log every event run with its result and instruction count (- for standard error)",
        store_text(c.trace_path)},

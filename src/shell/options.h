@@ -11,7 +11,7 @@ namespace orva {
 struct CommandLine {
   std::string game_path;
   bool headless = false;
-  std::string debug_log_path;  // empty: standard error
+  std::string debug_log_path;  // empty: none; "-": standard error
   std::string trace_path;      // empty: no trace; "-": standard error
   std::string name;
   std::string data_dir;

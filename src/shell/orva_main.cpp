@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
   if (!cl.soundfont.empty()) options.audio.soundfont = cl.soundfont;
   options.audio.volume = cl.volume;
   options.audio.mute = cl.mute;
-  if (!cl.debug_log_path.empty()) {
+  if (cl.debug_log_path == "-") {
+    options.debug_log = stderr;
+  } else if (!cl.debug_log_path.empty()) {
     options.debug_log = std::fopen(cl.debug_log_path.c_str(), "w");
     if (!options.debug_log) {
       std::fprintf(stderr, "orva: cannot write the debug log %s\n", cl.debug_log_path.c_str());
@@ -87,13 +89,6 @@ int main(int argc, char** argv) {
     options.script = &script;
   }
 
-  // The runtime lives until the process ends: the VM thread may still hold
-  // it when the main loop returns.
-  auto* rt = new Runtime;
-  rt->print.viewer.enabled = !cl.headless;  // headless runs only save printouts
-  // The console lives as long as the runtime; it echoes commands that do not
-  // come from a terminal, so that a session piped in reads as a transcript.
-  if (cl.debug) options.event_runner = new Debugger(*rt, stdin, stdout, !isatty(STDIN_FILENO));
   std::unique_ptr<Platform> platform;
   if (cl.headless) {
     platform = std::make_unique<HeadlessPlatform>(cl.screen_width, cl.screen_height);
@@ -112,8 +107,23 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  // run_runtime returns once the VM thread has ended (a quit that cannot wait
+  // for it ends the process inside), so the runtime can go before its
+  // platform.
+  auto rt = std::make_unique<Runtime>();
+  rt->print.viewer.enabled = !cl.headless;  // headless runs only save printouts
   rt->platform = platform.get();
+  // The console lives as long as the runtime; it echoes commands that do not
+  // come from a terminal, so that a session piped in reads as a transcript.
+  std::unique_ptr<Debugger> debugger;
+  if (cl.debug) {
+    debugger = std::make_unique<Debugger>(*rt, stdin, stdout, !isatty(STDIN_FILENO));
+    options.event_runner = debugger.get();
+  }
   const int status = run_runtime(*rt, options);
+  debugger.reset();
+  rt.reset();
+  platform.reset();
   std::fflush(nullptr);
-  std::_Exit(status);
+  return status;
 }

@@ -61,11 +61,9 @@ void RuntimeHost::start_handled() {
   rt_.shell.size_pending.store(true);
 }
 
-void RuntimeHost::shutdown_and_exit() {
-  shutdown_sweep(rt_);
+void RuntimeHost::quit_finished() {
+  // The main thread sweeps once this thread has ended, and ends the process.
   if (rt_.platform) rt_.platform->stop(0);
-  // The main thread ends the process; this thread has nothing left to run.
-  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
 }
 
 }  // namespace orva

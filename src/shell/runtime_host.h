@@ -1,7 +1,7 @@
 // Binds the machine and the VM thread to the rest of the runtime: service
 // calls go to the dispatcher, messages to the message box, the debug log to
 // its file, QUIT to the VM thread's quit state, and the VM thread's flush,
-// start and shutdown steps to the shell. Screen changes the window left
+// start and end steps to the shell. Screen changes the window left
 // are applied before every run.
 #pragma once
 
@@ -46,7 +46,7 @@ class RuntimeHost final : public MachineHost, public VmThreadHost {
   uint16_t run_event(uint16_t code, int32_t p1, int32_t p2, int32_t p3) override;
   void flush_screen() override;
   void start_handled() override;
-  void shutdown_and_exit() override;
+  void quit_finished() override;
 
  private:
   Runtime& rt_;

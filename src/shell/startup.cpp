@@ -12,6 +12,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/font_file_load.h"
 #include "platform/log_text.h"
+#include "platform/termination_signals.h"
 #include "services/dispatcher.h"
 #include "shell/service_registry.h"
 #include "shell/message_box.h"
@@ -38,13 +39,39 @@ constexpr ScreenSize SCREEN_SIZE_TABLE[] = {{640, 480},   {800, 600},   {1024, 7
 
 }  // namespace
 
+namespace {
+
+// What is wrong with the image file, for the line on standard error.
+std::string load_failure_text(LoadStatus status, const std::vector<uint8_t>& bytes) {
+  switch (status) {
+    case LoadStatus::NotFound: return "not found";
+    case LoadStatus::HeaderShort:
+      return "too short for a program image (" + std::to_string(bytes.size()) + " bytes)";
+    case LoadStatus::NotImage: return "not a program image";
+    case LoadStatus::TooNew: return "the image needs a newer version of orva";
+    case LoadStatus::NoMemory: return "not enough memory for the image";
+    case LoadStatus::BodyShort: {
+      ImageHeader header{};
+      parse_image_header(bytes, header);
+      return "cut short: the image has " + std::to_string(header.image_size) + " bytes, the file " +
+             std::to_string(bytes.size());
+    }
+    case LoadStatus::Ok: break;
+  }
+  return "cannot be loaded";
+}
+
+}  // namespace
+
 bool load_program_image(Runtime& rt) {
   LoadStatus status = LoadStatus::NotFound;
-  const auto path = find_existing(rt.files.folders.resource_folder, IMAGE_NAME);
+  const std::string& folder = rt.files.folders.resource_folder;
+  const auto path = find_existing(folder, IMAGE_NAME);
+  BoundedRead file;
   if (path) {
     // Read whole, at most MAX_IMAGE_FILE_BYTES; a larger file is refused
     // unread, with the message for memory the image cannot have.
-    const BoundedRead file = read_bounded(*path, MAX_IMAGE_FILE_BYTES);
+    file = read_bounded(*path, MAX_IMAGE_FILE_BYTES);
     if (file.ok()) status = load_image_bytes(rt.machine, file.bytes);
     else if (file.status == ReadStatus::ReadFailed) status = LoadStatus::HeaderShort;
     else if (file.status != ReadStatus::CannotOpen) status = LoadStatus::NoMemory;
@@ -53,6 +80,11 @@ bool load_program_image(Runtime& rt) {
   if (status == LoadStatus::Ok) {
     rt.vm.queue.clear();
     return true;
+  }
+  // A file read whole but refused, or none at all: the line names it.
+  if (!path || file.ok()) {
+    const std::string shown = path ? *path : folder + IMAGE_NAME;
+    write_log_line(stderr, "orva: ", shown + ": " + load_failure_text(status, file.bytes));
   }
   if (const char* message = load_status_message(status)) show_message(rt, message);
   return false;
@@ -112,19 +144,27 @@ void shutdown_sweep(Runtime& rt) {
   end_audio(rt);
 }
 
+void end_process_now(int status) {
+  std::fflush(nullptr);
+  std::_Exit(status);
+}
+
 void Shell::tick() {
   orva::tick(rt_);
   if (quit_pending_ && rt_.vm.answered(quit_generation_)) {
     quit_pending_ = false;
     if (rt_.vm.last_result.load() != 0) terminate();
   }
-  if (terminating_) {
-    // Give the image's EV_QUIT run a moment to finish (it may save its
-    // state), then end.
-    if (rt_.vm.answered(quit_generation_) || ++terminate_ticks_ > 400) {
-      shutdown_sweep(rt_);
-      rt_.platform->stop(0);
-    }
+  if (!terminating_ && rt_.vm.quit_state.load() != 0) {
+    // The image executed QUIT: its EV_QUIT run gets the same bounded wait.
+    terminating_ = true;
+    terminate_ticks_ = 0;
+  }
+  if (!terminating_) return;
+  if (rt_.vm.ended.load()) {
+    rt_.platform->stop(0);
+  } else if (++terminate_ticks_ > QUIT_WAIT_TICKS) {
+    force_end("the game did not finish quitting in time; quitting without it");
   }
 }
 
@@ -133,12 +173,14 @@ void Shell::paint(const PixelRect&) {
 }
 
 void Shell::quit_request() {
-  if (terminating_) return;
+  if (terminating_) {
+    force_end("quitting at once");
+    return;
+  }
   if (quit_pending_) {
     // A second Quit while the image has not answered the first: the image may
     // be stuck, and the user must always be able to leave.
-    std::fprintf(stderr, "orva: no answer to the quit request; quitting\n");
-    rt_.platform->stop(0);
+    force_end("no answer to the quit request; quitting");
     return;
   }
   quit_pending_ = true;
@@ -146,11 +188,54 @@ void Shell::quit_request() {
 }
 
 void Shell::terminate() {
+  if (terminating_) return;
   terminating_ = true;
+  quit_pending_ = false;
   terminate_ticks_ = 0;
   if (rt_.stop_music) rt_.stop_music(rt_);
-  quit_generation_ = rt_.vm.replace_queue_pending(EV_QUIT);
+  if (!rt_.shell.started.load()) {
+    // Nothing to save yet, and an EV_QUIT before the image's start would
+    // have it save a state it never loaded.
+    rt_.vm.stop_requested.store(true);
+    rt_.vm.queue.wake();
+    return;
+  }
+  // An image that executed QUIT runs EV_QUIT by itself.
+  if (rt_.vm.quit_state.load() == 0) quit_generation_ = rt_.vm.replace_queue_pending(EV_QUIT);
 }
+
+void Shell::force_end(const char* why) {
+  std::fprintf(stderr, "orva: %s\n", why);
+  forced_ = true;
+  rt_.platform->stop(0);
+}
+
+namespace {
+
+// The VM thread of a run: joined once it has ended. A thread that does not
+// end (the image is stuck inside a run) keeps the runtime in use, so the
+// process then ends at once rather than free anything under it.
+class VmThreadRunner {
+ public:
+  VmThreadRunner(VmThreadState& state, VmThread& thread) : state_(state), thread_([&thread] { thread.run(); }) {}
+  ~VmThreadRunner() { end(1); }
+  // Ends the thread (waiting for a run under way, briefly); `status` is the
+  // exit status should it not end.
+  void end(int status) {
+    if (!thread_.joinable()) return;
+    if (!state_.stop_and_wait(std::chrono::milliseconds(QUIT_WAIT_TICKS * 5))) {
+      std::fprintf(stderr, "orva: the game is still running; quitting without it\n");
+      end_process_now(status);
+    }
+    thread_.join();
+  }
+
+ private:
+  VmThreadState& state_;
+  std::thread thread_;
+};
+
+}  // namespace
 
 int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   FolderRequest request;
@@ -176,20 +261,36 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   host.set_event_runner(options.event_runner);
   rt.machine.host = &host;
 
+  // Termination signals from here on: the first ends the game without
+  // asking it (closing any message box), the second the process at once.
+  Shell shell(rt);
+  TerminationSignals signals([&rt, &shell](int count) {
+    if (count >= 2) {
+      std::fprintf(stderr, "orva: second termination signal; quitting at once\n");
+      end_process_now(0);
+    }
+    rt.platform->end_message_boxes();
+    rt.platform->post_to_main([&shell] { shell.terminate(); });
+  });
+
   if (!load_program_image(rt)) return 1;
   ShellEvents events(rt);
   rt.platform->set_event_sink(&events);
   rt.platform->create_window(rt.files.folders.display_name);
   VmThread vm_thread(rt.vm, host);
-  std::thread([&vm_thread] { vm_thread.run(); }).detach();
+  VmThreadRunner vm_runner(rt.vm, vm_thread);
   rt.shell.startup_stage.store(1);
   rt.vm.queue.wake();
 
   rt.timers.tick_running.store(true);
   start_audio(rt, options.audio);
   if (font_file_load(rt) == FontFileStatus::Missing) {
+    std::fprintf(stderr, "orva: %sfonts: not found\n", rt.files.folders.resource_folder.c_str());
     show_message(rt, FONT_FILE_MISSING_MESSAGE);
-    return 0;
+    rt.platform->set_event_sink(nullptr);
+    vm_runner.end(1);
+    shutdown_sweep(rt);
+    return 1;
   }
   reset_screen(rt, 0, 0);
   rt.shell.startup_stage.store(2);
@@ -199,7 +300,6 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.vm.queue.post(EV_INIT, 0, 0, 0);
   rt.vm.queue.post(EV_START, 0, 0, 0);
 
-  Shell shell(rt);
   // A recorded run: the recorder sits between the platform and the shell.
   const uint64_t start_ns = script_clock_ns();
   std::unique_ptr<InputRecorder> recorder;
@@ -216,7 +316,10 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   if (options.script) scripted = std::make_unique<ScriptedMainLoop>(rt, client, sink, *options.script, start_ns);
   const int status = scripted ? rt.platform->run_main_loop(*scripted) : rt.platform->run_main_loop(client);
   if (recorder) recorder->flush();
+  // A forced end leaves the VM thread running: nothing may be freed under it.
+  if (shell.forced()) end_process_now(status);
   rt.platform->set_event_sink(nullptr);
+  vm_runner.end(status);
   shutdown_sweep(rt);
   std::fflush(nullptr);
   return status;

@@ -19,7 +19,7 @@ struct RuntimeOptions {
   std::string game_path;
   std::string name;       // display name override (empty: none)
   std::string data_dir;   // data base override (empty: none)
-  FILE* debug_log = stderr;
+  FILE* debug_log = nullptr;  // the image's debug lines (none by default)
   FILE* trace = nullptr;
   AudioOptions audio;
   const Script* script = nullptr;  // --script and --screenshot-at: played from the main loop
@@ -38,27 +38,51 @@ void measure_displays(Runtime& rt);
 // the given logical size (0 x 0: the largest display size).
 void reset_screen(Runtime& rt, int32_t width, int32_t height);
 
-// Releases the timers, bitmaps and fonts that remain. Runs once, from
-// whichever thread ends the process; later calls find nothing left.
+// Releases the timers, bitmaps and fonts that remain. Only once the VM
+// thread has ended (it would otherwise draw into freed bitmaps); later calls
+// find nothing left.
 void shutdown_sweep(Runtime& rt);
 
-// The shell's side of the main loop: ticks, paint passes and the quit
-// request, which never blocks the main thread: its answer arrives on a later
-// tick, and main-thread work the image asks for meanwhile is served.
+// Ends the process at once, without the sweep, for a quit that cannot wait
+// for the VM thread: the open files' buffers are written out (the settings
+// file is only ever replaced whole, never half written), nothing is freed.
+[[noreturn]] void end_process_now(int status);
+
+// How many ticks (5 ms) the image's EV_QUIT run may take before the process
+// ends without it.
+inline constexpr int QUIT_WAIT_TICKS = 400;
+
+// The shell's side of the main loop: ticks, paint passes, the quit request
+// and termination. Nothing here blocks the main thread: the answer to a quit
+// request arrives on a later tick, and main-thread work the image asks for
+// meanwhile is served.
 class Shell final : public MainLoopClient {
  public:
   explicit Shell(Runtime& rt) : rt_(rt) {}
   void tick() override;
   void paint(const PixelRect& rect) override;
+  // Quit (Ctrl+Q, the desktop): asks the image; a second request while the
+  // first is unanswered, or any request while the game is ending, ends at
+  // once.
   void quit_request() override;
+  // Termination (a signal, or a quit the image allowed): the image is not
+  // asked; the music stops and EV_QUIT runs, waited for QUIT_WAIT_TICKS
+  // ticks. Before the image has started it gets no EV_QUIT: the VM thread
+  // only stops.
+  void terminate();
 
   bool quit_pending() const { return quit_pending_; }
+  bool terminating() const { return terminating_; }
+  // True when the main loop ended while the VM thread may still run: the
+  // process must end with end_process_now, freeing nothing.
+  bool forced() const { return forced_; }
 
  private:
-  void terminate();
+  void force_end(const char* why);
   Runtime& rt_;
   bool quit_pending_ = false;
   bool terminating_ = false;
+  bool forced_ = false;
   uint32_t quit_generation_ = 0;
   int terminate_ticks_ = 0;
 };

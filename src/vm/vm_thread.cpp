@@ -1,5 +1,7 @@
 #include "vm/vm_thread.h"
 
+#include <thread>
+
 #include "vm/event_codes.h"
 
 namespace orva {
@@ -22,6 +24,17 @@ uint16_t VmThreadState::post_event_and_wait(uint16_t code, int32_t p1, int32_t p
     result_generation.wait(seen);
   }
   return last_result.load();
+}
+
+bool VmThreadState::stop_and_wait(std::chrono::milliseconds limit) {
+  stop_requested.store(true);
+  queue.wake();
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!ended.load()) {
+    if (std::chrono::steady_clock::now() >= end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 void VmThread::run_current() {
@@ -53,6 +66,14 @@ bool VmThread::cycle() {
     if (current_.code != 0) {
       run_current();
       ran = true;
+      if (current_.code == EV_QUIT) {
+        // The last event, however it was reached: nothing runs after it, not
+        // even a QUIT the image executed inside it.
+        s_.quit_state.store(3);
+        s_.finished.store(true);
+        host_.quit_finished();
+        return true;
+      }
       const uint8_t quit = s_.quit_state.load();
       if (quit == 1) {
         // The image executed QUIT: run EV_QUIT next, without the queue.
@@ -64,10 +85,6 @@ bool VmThread::cycle() {
         });
         take = false;
         continue;
-      }
-      if (quit == 3) {
-        host_.shutdown_and_exit();
-        return true;
       }
       host_.flush_screen();
       if (current_.code == EV_START) {
@@ -103,6 +120,7 @@ bool VmThread::cycle() {
 }
 
 bool VmThread::idle() {
+  if (s_.stop_requested.load()) return false;
   if (s_.fast_tick_pending.load() != 0 || s_.slow_tick_pending.load() != 0) return false;
   if (host_.close_request_pending()) return false;
   return host_.startup_stage() == 0 || s_.queue.empty_hint();
@@ -112,8 +130,11 @@ void VmThread::run() {
   for (;;) {
     const uint32_t token = s_.queue.wake_token();
     cycle();
+    if (s_.finished.load() || s_.stop_requested.load()) break;
     if (idle()) s_.queue.wait_for_wake(token);
   }
+  s_.ended.store(true);
+  s_.ended.notify_all();
 }
 
 }  // namespace orva

@@ -1,10 +1,11 @@
 // The VM thread: takes one event at a time from the queue and runs the image
 // for it; between runs it hands the changed screen area to the presentation,
-// turns the tick counters and the close request into events, and ends the
-// process after the image has asked to quit.
+// turns the tick counters and the close request into events, and ends after
+// the image's EV_QUIT run (the last event of every way of quitting).
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "vm/event_queue.h"
@@ -32,6 +33,14 @@ struct VmThreadState {
   // after it, never from a run that was already under way.
   std::atomic<uint32_t> generation{0};
   std::atomic<uint32_t> result_generation{0};
+  // Set by the VM thread once it has run EV_QUIT and touches nothing more.
+  std::atomic<bool> finished{false};
+  // Asks an idle VM thread to end (start-up failures, tests); a run under way
+  // is never interrupted.
+  std::atomic<bool> stop_requested{false};
+  // Set when the thread body has returned: nothing of the runtime is used by
+  // the VM thread any more.
+  std::atomic<bool> ended{false};
 
   // Main thread: the tick timer's and the close button's signals.
   void set_fast_tick() { arm(fast_tick_pending); }
@@ -48,6 +57,9 @@ struct VmThreadState {
     return result_generation.load() == gen && last_result.load() != 0xFFFF;
   }
   bool result_pending() const { return last_result.load() == 0xFFFF; }
+  // Asks the thread to end once idle and waits up to `limit` for it; true
+  // when it has ended (it no longer touches anything).
+  bool stop_and_wait(std::chrono::milliseconds limit);
 
  private:
   void arm(std::atomic<int32_t>& counter) {
@@ -70,8 +82,9 @@ class VmThreadHost {
   virtual void flush_screen() = 0;
   // After the image has handled EV_START.
   virtual void start_handled() = 0;
-  // After the final EV_QUIT run: release what remains and end the process.
-  virtual void shutdown_and_exit() = 0;
+  // After the final EV_QUIT run (the thread runs nothing more and is about to
+  // end): let the main loop end.
+  virtual void quit_finished() = 0;
 };
 
 class VmThread {
@@ -83,9 +96,10 @@ class VmThread {
   // an idle step finds nothing due. Returns false when nothing at all ran.
   bool cycle();
 
-  // The thread body: cycles for ever, waiting for a wake-up when nothing is
-  // queued or due. Ends only through shutdown_and_exit().
-  [[noreturn]] void run();
+  // The thread body: cycles, waiting for a wake-up when nothing is queued or
+  // due. Returns after the EV_QUIT run, or when a stop was requested and the
+  // thread is idle; sets `ended` last.
+  void run();
 
  private:
   bool idle();  // nothing can happen until the next wake-up

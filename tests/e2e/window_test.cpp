@@ -192,3 +192,22 @@ TEST_F(WindowTest, TheImageWaitsForTheMessageBoxsButton) {
 
 }  // namespace
 }  // namespace orva::test
+
+namespace orva::test {
+namespace {
+
+TEST_F(WindowTest, ASignalEndsTheGameWhileAMessageBoxIsOpen) {
+  start(CloseAnswer::Refuse);
+  ASSERT_TRUE(xdo({"key", "m"}));
+  ASSERT_TRUE(x_->find_dialog_of(window_, LONG).has_value()) << orva_->stderr_text();
+  orva_->signal(SIGTERM);
+  EXPECT_EQ(orva_->wait(LONG), 0) << orva_->stderr_text();
+  const std::string trace = orva_->trace_text();
+  EXPECT_EQ(count_events(trace, "EV_CLOSE_REQUEST"), 0) << trace;
+  EXPECT_EQ(count_events(trace, "EV_QUIT"), 1) << trace;
+  // The box went away as if dismissed, and the run that showed it went on.
+  EXPECT_NE(orva_->stderr_text().find("game: message dismissed"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace orva::test

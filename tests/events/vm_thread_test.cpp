@@ -31,7 +31,7 @@ class FakeHost : public VmThreadHost {
   }
   void flush_screen() override { ++flushes; }
   void start_handled() override { ++starts; }
-  void shutdown_and_exit() override { ++exits; }
+  void quit_finished() override { ++exits; }
 
  private:
   VmThreadState& s_;

@@ -69,6 +69,7 @@ class ModalBoxPlatform final : public Platform {
     shown.push_back(text);
     if (during_box) during_box();
   }
+  void end_message_boxes() override {}
   std::vector<DisplayBounds> displays() const override { return inner_.displays(); }
   void create_window(const std::string& title) override { inner_.create_window(title); }
   void show_window() override { inner_.show_window(); }
@@ -95,7 +96,7 @@ class ModalBoxPlatform final : public Platform {
 // A started runtime: the image loaded, the screen made, the VM thread
 // running. The VM thread may never return (that is the point of one test),
 // so the runtime and its hosts are never destroyed, as in the real process,
-// which ends with _Exit while the VM thread may still run.
+// whose forced end leaves the VM thread running.
 struct StartedRuntime {
   Runtime* rt;
   test::AssembledProgram program;
@@ -163,6 +164,7 @@ spin:
   // Long enough for the VM thread to be stuck inside EV_CLOSE_REQUEST.
   post_later(platform, std::chrono::milliseconds(200), [&shell] { shell.quit_request(); });
   EXPECT_EQ(platform.run_main_loop(shell), 0);
+  EXPECT_TRUE(shell.forced()) << "the process must end without freeing anything under the VM thread";
   EXPECT_TRUE(s.rt->vm.result_pending()) << "the image never answered";
   EXPECT_EQ(s.rt->vm.current_code.load(), EV_CLOSE_REQUEST);
 }

@@ -177,10 +177,10 @@ TEST_F(ProgramImageFile, FailuresShowTheirMessages) {
   }
 }
 
-TEST_F(ProgramImageFile, AShortBodyFailsWithoutAMessage) {
+TEST_F(ProgramImageFile, AShortBodyShowsNoMessageBoxButSaysWhichFileIsCutShort) {
   write("main.zb", image_file(HeaderFields{.image_size = 100}, {1, 2, 3}));
   bool ok = true;
-  EXPECT_EQ(load(ok), "");
+  EXPECT_EQ(load(ok), "orva: " + dir_ + "/main.zb: cut short: the image has 100 bytes, the file 23\n");
   EXPECT_FALSE(ok);
 }
 

@@ -1,9 +1,13 @@
 // The orva program from start to end, headless: the start-up order, the
-// failures that end it early, and the quit request answered both ways.
+// failures that end it early, the Quit command answered both ways, and
+// termination by signal, which never asks the image.
 #include <signal.h>
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "orva_process.h"
@@ -16,6 +20,32 @@ using std::chrono::milliseconds;
 constexpr milliseconds LONG{10000};
 
 std::vector<std::string> headless() { return {"--headless", "--screen", "1280x1024"}; }
+
+// The headless arguments with a script of `steps` (written into the folder).
+std::vector<std::string> scripted(const GameFolder& game, const std::string& steps) {
+  const std::string path = game.file("script.txt");
+  std::ofstream(path) << steps;
+  std::vector<std::string> args = headless();
+  args.insert(args.end(), {"--script", path});
+  return args;
+}
+
+// What a run must never print, however it ended.
+void expect_no_sanitizer_report(const std::string& err) {
+  EXPECT_EQ(err.find("AddressSanitizer"), std::string::npos) << err;
+  EXPECT_EQ(err.find("runtime error"), std::string::npos) << err;
+  EXPECT_EQ(err.find("ThreadSanitizer"), std::string::npos) << err;
+}
+
+// The lines of standard error that are not message box texts.
+std::vector<std::string> own_lines(const std::string& err) {
+  std::vector<std::string> lines;
+  std::istringstream in(err);
+  for (std::string line; std::getline(in, line);) {
+    if (line.rfind("orva: message: ", 0) != 0) lines.push_back(line);
+  }
+  return lines;
+}
 
 TEST(Lifecycle, InitAndStartComeFirstThenTheRequestedSize) {
   GameFolder game(test_game_source(CloseAnswer::Allow));
@@ -34,19 +64,69 @@ TEST(Lifecycle, InitAndStartComeFirstThenTheRequestedSize) {
   EXPECT_NE(orva.stderr_text().find("game: drawn"), std::string::npos);
 }
 
-TEST(Lifecycle, AMissingImageEndsWithStatusOne) {
-  GameFolder game("", false);
-  OrvaProcess orva(game, headless());
-  EXPECT_EQ(orva.wait(LONG), 1);
-  EXPECT_EQ(count_events(orva.trace_text(), "EV_INIT"), 0);
-}
-
-TEST(Lifecycle, AQuitRequestAnsweredNonzeroEndsTheProcess) {
+TEST(Lifecycle, TheImagesDebugLinesReachStandardErrorOnlyWhenAskedFor) {
   GameFolder game(test_game_source(CloseAnswer::Allow));
-  OrvaProcess orva(game, headless());
-  ASSERT_TRUE(orva.wait_for_trace("EV_START", LONG));
+  // OrvaProcess asks for them ("--debug-log -"); a later --debug-log wins.
+  std::vector<std::string> args = headless();
+  args.insert(args.end(), {"--debug-log", game.file("debug.txt")});
+  OrvaProcess orva(game, args);
+  ASSERT_TRUE(orva.wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
   orva.signal(SIGTERM);
   EXPECT_EQ(orva.wait(LONG), 0);
+  EXPECT_EQ(orva.stderr_text(), "");
+  EXPECT_NE(read_text_file(game.file("debug.txt")).find("game: drawn"), std::string::npos);
+}
+
+// Every failure before the game runs: a status other than 0 and one line of
+// its own on standard error that names the file or folder and what is wrong
+// (the message box texts come besides, as "orva: message: ..." headless).
+TEST(Lifecycle, StartUpFailuresExitNonzeroWithOneLineNamingThePath) {
+  struct Case {
+    const char* name;
+    std::function<void(const GameFolder&)> damage;
+    std::string (*named)(const GameFolder&);
+    const char* what;
+    const char* box;  // the message box text, or nullptr for none
+  };
+  const Case cases[] = {
+      {"no image", [](const GameFolder& g) { std::filesystem::remove(g.game() + "/main.zb"); },
+       [](const GameFolder& g) { return g.game() + "/main.zb"; }, "not found", ".ZB file not found"},
+      {"image cut short",
+       [](const GameFolder& g) { std::filesystem::resize_file(g.game() + "/main.zb", 100); },
+       [](const GameFolder& g) { return g.game() + "/main.zb"; }, "cut short", nullptr},
+      {"not an image", [](const GameFolder& g) { std::ofstream(g.game() + "/main.zb") << "MZ this is no image at all"; },
+       [](const GameFolder& g) { return g.game() + "/main.zb"; }, "not a program image", "Not a .ZB file"},
+      {"no fonts file", [](const GameFolder& g) { std::filesystem::remove(g.game() + "/fonts"); },
+       [](const GameFolder& g) { return g.game() + "/fonts"; }, "not found", "FONTS file missing"},
+      {"no game folder", [](const GameFolder& g) { std::filesystem::remove_all(g.game()); },
+       [](const GameFolder& g) { return g.game(); }, "cannot be found", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game(test_game_source(CloseAnswer::Allow));
+    c.damage(game);
+    OrvaProcess orva(game, headless());
+    const auto status = orva.wait(LONG);
+    ASSERT_TRUE(status.has_value());
+    EXPECT_NE(*status, 0);
+    const std::string err = orva.stderr_text();
+    const auto lines = own_lines(err);
+    ASSERT_EQ(lines.size(), 1u) << err;
+    EXPECT_NE(lines[0].find(c.named(game)), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(c.what), std::string::npos) << lines[0];
+    if (c.box) {
+      EXPECT_NE(err.find(std::string("orva: message: ") + c.box), std::string::npos) << err;
+    }
+    EXPECT_EQ(count_events(orva.trace_text(), "EV_INIT"), 0);
+  }
+}
+
+// The Quit command (as Ctrl+Q) asks the image. The steps come a second after
+// start-up, once the image has started.
+TEST(Lifecycle, AQuitRequestAnsweredNonzeroEndsTheProcess) {
+  GameFolder game(test_game_source(CloseAnswer::Allow));
+  OrvaProcess orva(game, scripted(game, "1000 quit\n"));
+  EXPECT_EQ(orva.wait(LONG), 0) << orva.stderr_text();
   const std::string trace = orva.trace_text();
   EXPECT_NE(trace.find("EV_CLOSE_REQUEST (120) p1=0 p2=0 p3=0 -> result 1"), std::string::npos) << trace;
   EXPECT_EQ(count_events(trace, "EV_QUIT"), 1);
@@ -55,48 +135,89 @@ TEST(Lifecycle, AQuitRequestAnsweredNonzeroEndsTheProcess) {
 
 TEST(Lifecycle, AQuitRequestAnsweredZeroKeepsItRunning) {
   GameFolder game(test_game_source(CloseAnswer::Refuse));
-  OrvaProcess orva(game, headless());
-  ASSERT_TRUE(orva.wait_for_trace("EV_START", LONG));
-  orva.signal(SIGINT);
-  ASSERT_TRUE(orva.wait_for_trace("EV_CLOSE_REQUEST", LONG));
-  // The main thread reads the answer on its next tick. Two fast ticks run
-  // after the request show that a tick came after the answer: a later
-  // request is then a new one, answered the same way, not a second Quit.
+  // The answer is read on the next tick; the second request comes long
+  // after it, so it is a new request, answered the same way.
+  OrvaProcess orva(game, scripted(game, "1000 quit\n+500 quit\n"));
   const auto deadline = std::chrono::steady_clock::now() + LONG;
-  for (;;) {
-    const std::string trace = orva.trace_text();
-    const size_t answered = trace.find("EV_CLOSE_REQUEST");
-    if (count_events(trace.substr(answered), "EV_FAST_TICK") >= 2) break;
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no ticks after the close request";
+  while (count_events(orva.trace_text(), "EV_CLOSE_REQUEST") < 2) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << orva.trace_text();
     std::this_thread::sleep_for(milliseconds(10));
   }
-  orva.signal(SIGINT);
-  EXPECT_FALSE(orva.wait(milliseconds(500)).has_value());
-  const std::string trace = orva.trace_text();
-  EXPECT_GE(count_events(trace, "EV_CLOSE_REQUEST"), 1);
-  EXPECT_EQ(count_events(trace, "EV_QUIT"), 0);
-  EXPECT_TRUE(orva.running());
+  EXPECT_FALSE(orva.wait(milliseconds(300)).has_value());
+  EXPECT_EQ(count_events(orva.trace_text(), "EV_QUIT"), 0);
 }
 
 TEST(Lifecycle, ASecondQuitWhileTheFirstIsUnansweredEndsTheProcess) {
   GameFolder game(test_game_source(CloseAnswer::Hang));
-  OrvaProcess orva(game, headless());
-  ASSERT_TRUE(orva.wait_for_trace("EV_START", LONG));
-  orva.signal(SIGTERM);
-  EXPECT_FALSE(orva.wait(milliseconds(300)).has_value());
-  orva.signal(SIGTERM);
+  OrvaProcess orva(game, scripted(game, "1000 quit\n+300 quit\n"));
   EXPECT_EQ(orva.wait(LONG), 0);
   EXPECT_NE(orva.stderr_text().find("no answer to the quit request"), std::string::npos);
+  expect_no_sanitizer_report(orva.stderr_text());
 }
 
 TEST(Lifecycle, TheImageMayQuitFromItsCloseHandler) {
   GameFolder game(test_game_source(CloseAnswer::QuitItself));
-  OrvaProcess orva(game, headless());
-  ASSERT_TRUE(orva.wait_for_trace("EV_START", LONG));
-  orva.signal(SIGTERM);
+  OrvaProcess orva(game, scripted(game, "1000 quit\n"));
   EXPECT_EQ(orva.wait(LONG), 0);
   const std::string err = orva.stderr_text();
   EXPECT_LT(err.find("game: closing"), err.find("game: quit"));
+}
+
+// SIGINT, SIGTERM and SIGHUP end the game without asking it; EV_QUIT runs so
+// it can save.
+TEST(Lifecycle, TerminationSignalsEndTheGameWithoutAskingIt) {
+  for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    GameFolder game(test_game_source(CloseAnswer::Refuse));
+    OrvaProcess orva(game, headless());
+    ASSERT_TRUE(orva.wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
+    orva.signal(sig);
+    EXPECT_EQ(orva.wait(LONG), 0);
+    const std::string trace = orva.trace_text();
+    EXPECT_EQ(count_events(trace, "EV_CLOSE_REQUEST"), 0) << trace;
+    EXPECT_EQ(count_events(trace, "EV_QUIT"), 1) << trace;
+    EXPECT_NE(orva.stderr_text().find("game: quit"), std::string::npos);
+  }
+}
+
+// Ends that cannot wait for the image: it is inside an endless run (filling
+// the screen, so a sweep under it would free what it draws into), or its
+// EV_QUIT never returns. The process still ends, with status 0, and nothing
+// is freed under the running image.
+TEST(Lifecycle, EndsThatCannotWaitForTheImage) {
+  struct Case {
+    const char* name;
+    QuitRun quit_run;
+    const char* steps;  // script
+    const char* wait_for;  // on standard error before the signals
+    int signals;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"a signal during an endless run", QuitRun::Returns, "1000 key l\n", "game: looping", 1,
+       "did not finish quitting in time"},
+      {"two signals", QuitRun::Returns, "1000 key l\n", "game: looping", 2, "second termination signal"},
+      {"Quit twice during an endless run", QuitRun::Returns, "1000 key l\n+300 quit\n+300 quit\n", nullptr, 0,
+       "no answer to the quit request"},
+      {"the image's own QUIT, then an endless EV_QUIT", QuitRun::Hangs, "1000 key x\n", nullptr, 0,
+       "did not finish quitting in time"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    GameFolder game(test_game_source(CloseAnswer::Allow, c.quit_run));
+    OrvaProcess orva(game, scripted(game, c.steps));
+    if (c.wait_for) {
+      ASSERT_TRUE(orva.wait_for_stderr(c.wait_for, LONG)) << orva.stderr_text();
+    }
+    for (int i = 0; i < c.signals; ++i) {
+      if (i > 0) std::this_thread::sleep_for(milliseconds(100));
+      orva.signal(SIGTERM);
+    }
+    EXPECT_EQ(orva.wait(LONG), 0) << orva.stderr_text();
+    const std::string err = orva.stderr_text();
+    EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    expect_no_sanitizer_report(err);
+  }
 }
 
 }  // namespace

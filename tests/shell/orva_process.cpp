@@ -60,7 +60,8 @@ OrvaProcess::OrvaProcess(const GameFolder& folder, const std::vector<std::string
   stderr_path_ = folder.file("stderr.txt");
   trace_path_ = folder.file("trace.txt");
   std::vector<std::string> argv = {std::string(ORVA_BINARY_DIR) + "/orva", "--data-dir", folder.data(),
-                                   "--name", "Test Game", "--trace", trace_path_};
+                                   "--name", "Test Game", "--trace", trace_path_,
+                                   "--debug-log", "-"};
   argv.insert(argv.end(), args.begin(), args.end());
   argv.push_back(folder.game());
   pid_ = ::fork();

@@ -1,6 +1,8 @@
 // Program images for the tests that run the orva program: every event has
 // an entry; the game draws known rectangles on EV_START, logs its start and
-// end, and answers EV_CLOSE_REQUEST as the test chooses.
+// end, and answers EV_CLOSE_REQUEST as the test chooses. Keys: M shows a
+// message box, L starts an endless loop of fills into the screen, X executes
+// QUIT.
 #pragma once
 
 #include <string>
@@ -8,8 +10,10 @@
 namespace orva::test {
 
 enum class CloseAnswer { Allow, Refuse, Hang, QuitItself };
+// Whether the image's EV_QUIT run returns or never ends.
+enum class QuitRun { Returns, Hangs };
 
-inline std::string test_game_source(CloseAnswer answer) {
+inline std::string test_game_source(CloseAnswer answer, QuitRun quit_run = QuitRun::Returns) {
   std::string close;
   switch (answer) {
     case CloseAnswer::Allow: close = "    li.w r8e, 1\n    halt\n"; break;
@@ -44,6 +48,12 @@ idle:
 
 ; M shows a message box and logs once it has been dismissed.
 on_char_key:
+    cmp.d r3c, 76
+    bz fill_forever
+    cmp.d r3c, 88
+    bnz not_x
+    quit
+not_x:
     cmp.d r3c, 77
     bnz not_m
     li.d r3c, t_message
@@ -53,6 +63,19 @@ on_char_key:
 not_m:
     li.w r8e, 0
     halt
+
+fill_forever:
+    li.d r3c, t_looping
+    dlog
+fill_again:
+    li.d r3c, 0
+    li.w r8e, 0
+    li.w r8c, 0
+    li.w r8a, 299
+    li.w r88, 199
+    li.d r38, 0x00FFFF
+    svc SVC_FILL_RECT_FILL
+    br fill_again
 
 on_init:
     li.d r3c, t_init
@@ -94,6 +117,7 @@ on_close:
 on_quit:
     li.d r3c, t_quit
     dlog
+)" + std::string(quit_run == QuitRun::Hangs ? "quit_hang:\n    br quit_hang\n" : "") + R"(
     li.w r8e, 0
     halt
 
@@ -103,6 +127,7 @@ t_close: .asciz "game: closing"
 t_quit:  .asciz "game: quit"
 t_message: .asciz "Caf\x8E is open"
 t_dismissed: .asciz "game: message dismissed"
+t_looping: .asciz "game: looping"
 )";
 }
 
