@@ -447,8 +447,9 @@ int SdlPlatform::run_main_loop(MainLoopClient& client) {
       std::lock_guard<std::mutex> guard(lock_);
       if (stopping_) break;
     }
-    const auto now = clock::now();
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next_tick - now).count();
+    // SDL waits in whole milliseconds: round up, so that the last fraction
+    // of a millisecond before a tick is slept, not polled.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_tick - clock::now()).count();
     SDL_Event e;
     if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(wait, 0, 5)))) {
       if (e.type == wake_event_) {
