@@ -1,6 +1,8 @@
 #include "platform/sdl_platform.h"
 
+#include <dlfcn.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -33,6 +35,33 @@ int view_button(uint8_t sdl_button) {
   }
 }
 
+bool has_value(const char* v) { return v && *v; }
+
+// Wayland is reached through a socket in $XDG_RUNTIME_DIR (or an absolute
+// $WAYLAND_DISPLAY).
+bool wayland_reachable() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if (has_value(display) && display[0] == '/') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  return has_value(runtime) && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+extern "C" void ignore_sound_library_error(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports every device it fails to find on standard error, before SDL
+// says (once, through the sound system) that there is no device. Its error
+// handler is replaced in the library SDL will load; without the library
+// there is nothing to silence.
+void silence_sound_library() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler) set_handler(ignore_sound_library_error);
+  // Kept loaded: the handler must outlive every use of the library.
+}
+
 }  // namespace
 
 std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std::string& error) {
@@ -49,8 +78,15 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
   // SIGINT and SIGTERM end the runtime (the shell's own handlers), they are
   // not SDL_QUIT, which is the desktop's Quit command.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const bool x11 = has_value(std::getenv("DISPLAY"));
+  if (!wayland_reachable() && !has_value(std::getenv("SDL_VIDEODRIVER"))) {
+    // Trying Wayland without its runtime folder only makes the library
+    // complain on standard error.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  silence_sound_library();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    error = SDL_GetError();
+    error = x11 || wayland_reachable() ? SDL_GetError() : "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
     return nullptr;
   }
   // Without a display SDL falls back to drivers that show nothing; those

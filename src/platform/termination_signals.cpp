@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 
@@ -14,6 +15,7 @@ namespace {
 
 constexpr int SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr char END_WATCHER = 0;
+constexpr auto SAME_REQUEST = std::chrono::milliseconds(50);
 
 std::atomic<int> write_fd{-1};
 std::atomic<pid_t> owner_pid{0};
@@ -65,11 +67,17 @@ TerminationSignals::~TerminationSignals() {
 
 void TerminationSignals::watch() {
   int count = 0;
+  auto first = std::chrono::steady_clock::time_point{};
   for (;;) {
     char byte = 0;
     const ssize_t n = read(read_fd_, &byte, 1);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0 || byte == END_WATCHER) return;
+    // One request may arrive twice at once: `timeout` signals the program
+    // and then its whole process group.
+    const auto now = std::chrono::steady_clock::now();
+    if (count == 1 && now - first < SAME_REQUEST) continue;
+    if (count == 0) first = now;
     on_signal_(++count);
   }
 }
