@@ -81,12 +81,12 @@ bool load_program_image(Runtime& rt) {
     rt.vm.queue.clear();
     return true;
   }
+  if (const char* message = load_status_message(status)) show_message(rt, message);
   // A file read whole but refused, or none at all: the line names it.
   if (!path || file.ok()) {
     const std::string shown = path ? *path : folder + IMAGE_NAME;
     write_log_line(stderr, "orva: ", shown + ": " + load_failure_text(status, file.bytes));
   }
-  if (const char* message = load_status_message(status)) show_message(rt, message);
   return false;
 }
 
@@ -285,8 +285,8 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.timers.tick_running.store(true);
   start_audio(rt, options.audio);
   if (font_file_load(rt) == FontFileStatus::Missing) {
-    std::fprintf(stderr, "orva: %sfonts: not found\n", rt.files.folders.resource_folder.c_str());
     show_message(rt, FONT_FILE_MISSING_MESSAGE);
+    write_log_line(stderr, "orva: ", rt.files.folders.resource_folder + "fonts: not found");
     rt.platform->set_event_sink(nullptr);
     vm_runner.end(1);
     shutdown_sweep(rt);

@@ -322,7 +322,8 @@ class OrvaCommandLine : public TempTree {
 
 TEST_F(OrvaCommandLine, StatusAndFirstLine) {
   const std::string try_help = "Try 'orva --help'.";
-  const std::string started = "orva: message: FONTS file missing";  // found the game and loaded its image
+  // Found the game and loaded its image; the missing fonts file ends it.
+  const std::string started = "orva: message: FONTS file missing";
   const struct {
     std::vector<std::string> args;
     int status;
@@ -346,11 +347,11 @@ TEST_F(OrvaCommandLine, StatusAndFirstLine) {
       {{"--version"}, 0, "", "", "orva " ORVA_VERSION},
       {{"-V"}, 0, "", "", "orva " ORVA_VERSION},
       // The forms of GAME.
-      {{"--headless", "--data-dir", "@/data", "@/Game"}, 0, started, "", ""},
-      {{"--headless", "--data-dir=@/data", "@/Game/main.zb"}, 0, started, "", ""},
-      {{"--headless", "--data-dir=@/data", "@/Bundle.app"}, 0, started, "", ""},
-      {{"--headless", "--data-dir=@/data", "@/Bundle.app/Contents/Resources/main.zb"}, 0, started, "", ""},
-      {{"--headless", "--data-dir=@/data", "--screen=640x480", "--", "@/Game"}, 0, started, "", ""},
+      {{"--headless", "--data-dir", "@/data", "@/Game"}, 1, started, "", ""},
+      {{"--headless", "--data-dir=@/data", "@/Game/main.zb"}, 1, started, "", ""},
+      {{"--headless", "--data-dir=@/data", "@/Bundle.app"}, 1, started, "", ""},
+      {{"--headless", "--data-dir=@/data", "@/Bundle.app/Contents/Resources/main.zb"}, 1, started, "", ""},
+      {{"--headless", "--data-dir=@/data", "--screen=640x480", "--", "@/Game"}, 1, started, "", ""},
       {{"--headless", "--data-dir=@/data", "@/Game/other.zb"},
        1,
        "orva: @/Game/other.zb is not a game: give the game's folder, its .app bundle or the main.zb inside either",
