@@ -165,7 +165,9 @@ spin:
   post_later(platform, std::chrono::milliseconds(200), [&shell] { shell.quit_request(); });
   EXPECT_EQ(platform.run_main_loop(shell), 0);
   EXPECT_TRUE(shell.forced()) << "the process must end without freeing anything under the VM thread";
-  EXPECT_TRUE(s.rt->vm.result_pending()) << "the image never answered";
+  // (A run taken just before the request may have stored its result; what
+  // counts is that the close request, the latest replacement, has none.)
+  EXPECT_FALSE(s.rt->vm.answered(s.rt->vm.generation.load())) << "the image never answered";
   EXPECT_EQ(s.rt->vm.current_code.load(), EV_CLOSE_REQUEST);
 }
 
