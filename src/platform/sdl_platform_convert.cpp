@@ -10,12 +10,12 @@ namespace {
 __attribute__((always_inline)) inline void swap_row(uint8_t* __restrict dst, const uint8_t* __restrict src,
                                                    int count) {
   using Bytes = uint8_t __attribute__((vector_size(16)));
-  const Bytes reverse_each_word = {3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12};
   int i = 0;
   for (; i + 4 <= count; i += 4) {
     Bytes v;
     std::memcpy(&v, src + 4 * i, sizeof v);
-    v = __builtin_shuffle(v, reverse_each_word);
+    // Each pixel's four bytes reversed (GCC and clang both know this builtin).
+    v = __builtin_shufflevector(v, v, 3, 2, 1, 0, 7, 6, 5, 4, 11, 10, 9, 8, 15, 14, 13, 12);
     std::memcpy(dst + 4 * i, &v, sizeof v);
   }
   for (; i < count; ++i) {
