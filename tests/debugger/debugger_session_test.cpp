@@ -214,8 +214,11 @@ TEST(DebuggerSessions, InputEventsStopAtTheirEntryWithTheirParameters) {
     std::fputs("100 click 30 40\n", f);
     std::fclose(f);
   }
-  const Session s = run_session(game, {"break event KEY_DOWN\ncontinue\nstep\ndump 0x128 4\nqueue\nquit\n"},
-                                {"--script", game.file("click.script")});
+  // The click's release is posted just after its press, while the console
+  // may already be stopped at the press: the queue is shown a moment later,
+  // once the release is surely there.
+  const Session s = run_session(game, {"break event KEY_DOWN\ncontinue\nstep\ndump 0x128 4\n", "queue\nquit\n"},
+                                {"--script", game.file("click.script")}, 1000ms);
   EXPECT_NE(s.out.find("event EV_KEY_DOWN (96) p1=1 p2=1 p3=2621470\n"
                        "0000010e  st.d r34, [0x128]\n"),
             std::string::npos)
