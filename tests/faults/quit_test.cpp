@@ -116,8 +116,11 @@ StartedRuntime start_runtime(Platform& platform, const std::string& source) {
   auto* host = new RuntimeHost(*rt);
   host->set_debug_log(nullptr);
   rt->machine.host = host;
-  auto* thread = new VmThread(rt->vm, *host);
-  std::thread([thread] { thread->run(); }).detach();
+  // Kept with the runtimes: a VM thread that ends after EV_QUIT no longer
+  // holds it.
+  static auto* threads = new std::vector<VmThread*>;
+  threads->push_back(new VmThread(rt->vm, *host));
+  std::thread([thread = threads->back()] { thread->run(); }).detach();
   platform.create_window("Test");
   rt->shell.startup_stage.store(1);
   reset_screen(*rt, 0, 0);
