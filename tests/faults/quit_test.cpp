@@ -145,10 +145,15 @@ P& lasting_platform() {
   return static_cast<P&>(*platforms->back());
 }
 
-// Posts `step` to the main thread after `delay`, from a helper thread.
-void post_later(Platform& platform, std::chrono::milliseconds delay, std::function<void()> step) {
-  std::thread([&platform, delay, step = std::move(step)] {
-    std::this_thread::sleep_for(delay);
+// Posts `step` to the main thread once `ready` holds (looked at every
+// millisecond, for at most ten seconds), from a helper thread: a fixed delay
+// is not enough on a busy machine.
+void post_when(Platform& platform, std::function<bool()> ready, std::function<void()> step) {
+  std::thread([&platform, ready = std::move(ready), step = std::move(step)] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!ready() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     platform.post_to_main(step);
   }).detach();
 }
@@ -164,8 +169,10 @@ spin:
 )");
   Shell shell(*s.rt);
   platform.post_to_main([&shell] { shell.quit_request(); });
-  // Long enough for the VM thread to be stuck inside EV_CLOSE_REQUEST.
-  post_later(platform, std::chrono::milliseconds(200), [&shell] { shell.quit_request(); });
+  // The second request comes while the VM thread is stuck inside EV_CLOSE_REQUEST.
+  VmThreadState& vm = s.rt->vm;
+  post_when(platform, [&vm] { return vm.current_code.load() == EV_CLOSE_REQUEST; },
+            [&shell] { shell.quit_request(); });
   EXPECT_EQ(platform.run_main_loop(shell), 0);
   EXPECT_TRUE(shell.forced()) << "the process must end without freeing anything under the VM thread";
   // (A run taken just before the request may have stored its result; what
