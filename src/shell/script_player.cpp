@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -365,6 +366,13 @@ bool parse_script(std::string_view text, Script& out, std::string& error) {
 }
 
 bool load_script(const std::string& path, Script& out, std::string& error) {
+  // A folder opens as a stream too, and reads as nothing: it would play as an
+  // empty script without a word.
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "cannot read the script " + path + ": it is a folder";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the script " + path;

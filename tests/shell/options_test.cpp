@@ -358,6 +358,9 @@ TEST_F(OrvaCommandLine, StatusAndFirstLine) {
        "",
        ""},
       {{"--headless", "--", "--scale=2"}, 1, "orva: The game folder \"--scale=2\" cannot be found.", "", ""},
+      // A script that cannot be read ends before the game starts.
+      {{"--headless", "--script", "@/missing.script", "@/Game"}, 2, "orva: cannot read the script @/missing.script", "", ""},
+      {{"--headless", "--script", "@/data", "@/Game"}, 2, "orva: cannot read the script @/data: it is a folder", "", ""},
       // A SoundFont named on the command line must be one (one line, no usage hint).
       {{"--headless", "--soundfont", "@/none.sf2", "@/Game"},
        2,
