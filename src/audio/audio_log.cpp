@@ -17,7 +17,7 @@ void audio_log(std::string_view line) {
     sink(line);
     return;
   }
-  write_log_line(stderr, "", line);
+  write_log_line(stderr, "orva: ", line);
 }
 
 AudioLogSink set_audio_log_sink(AudioLogSink sink) { return g_sink.exchange(sink); }

@@ -56,7 +56,7 @@ TEST_F(LogPaths, MessagesOnStandardErrorAreOneEscapedLine) {
 
   testing::internal::CaptureStderr();
   audio_log(std::string("sound ") + HOSTILE);
-  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("sound ") + SHOWN + "\n");
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("orva: sound ") + SHOWN + "\n");
 }
 
 TEST_F(LogPaths, DebugLogLinesAreEscaped) {
