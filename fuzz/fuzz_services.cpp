@@ -39,6 +39,7 @@
 #include "services/service_numbers.h"
 #include "shell/service_registry.h"
 #include "shell/window_services.h"
+#include "support/jpeg_compress.h"
 
 namespace {
 
@@ -86,29 +87,9 @@ std::vector<uint8_t> huge_bmp_header() {
 
 // An 8 x 8 JPEG whose frame header is rewritten to claim 16383 x 32767.
 std::vector<uint8_t> huge_jpeg(bool progressive) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = 8;
-  info.image_height = 8;
-  info.input_components = 3;
-  info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&info);
-  if (progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<uint8_t> row(3 * 8, 0x60);
-  for (int y = 0; y < 8; ++y) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&info, rows, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
-  std::vector<uint8_t> bytes(out, out + size);
-  std::free(out);
+  std::vector<uint8_t> bytes = orva::test::compress_jpeg(
+      8, 8, 3, [progressive](jpeg_compress_struct& info) { if (progressive) jpeg_simple_progression(&info); },
+      [](uint32_t, uint8_t* row) { std::fill(row, row + 3 * 8, uint8_t{0x60}); });
   for (size_t i = 0; i + 9 < bytes.size(); ++i) {
     if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
       bytes[i + 5] = 0x7F, bytes[i + 6] = 0xFF;  // height 32767

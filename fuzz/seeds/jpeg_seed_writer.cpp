@@ -7,6 +7,8 @@
 
 #include <jpeglib.h>
 
+#include "support/jpeg_compress.h"
+
 namespace {
 
 struct Seed {
@@ -18,38 +20,24 @@ struct Seed {
 };
 
 bool write_seed(const std::string& folder, const Seed& s) {
-  jpeg_compress_struct info;
-  jpeg_error_mgr errors;
-  info.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&info);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&info, &out, &size);
-  info.image_width = static_cast<JDIMENSION>(s.width);
-  info.image_height = static_cast<JDIMENSION>(s.height);
-  info.input_components = s.components;
-  info.in_color_space = s.components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-  jpeg_set_defaults(&info);
-  jpeg_set_quality(&info, s.quality, TRUE);
-  if (s.components == 3) {
-    info.comp_info[0].h_samp_factor = s.h_sampling;
-    info.comp_info[0].v_samp_factor = s.h_sampling;
-  }
-  if (s.progressive) jpeg_simple_progression(&info);
-  jpeg_start_compress(&info, TRUE);
-  std::vector<unsigned char> row(static_cast<size_t>(s.width) * s.components);
-  while (info.next_scanline < info.image_height) {
-    for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<unsigned char>(i * 29 + info.next_scanline * 17);
-    JSAMPROW p = row.data();
-    jpeg_write_scanlines(&info, &p, 1);
-  }
-  jpeg_finish_compress(&info);
-  jpeg_destroy_compress(&info);
+  const std::vector<uint8_t> bytes = orva::test::compress_jpeg(
+      static_cast<uint32_t>(s.width), static_cast<uint32_t>(s.height), s.components,
+      [&s](jpeg_compress_struct& info) {
+        jpeg_set_quality(&info, s.quality, TRUE);
+        if (s.components == 3) {
+          info.comp_info[0].h_samp_factor = s.h_sampling;
+          info.comp_info[0].v_samp_factor = s.h_sampling;
+        }
+        if (s.progressive) jpeg_simple_progression(&info);
+      },
+      [&s](uint32_t y, uint8_t* row) {
+        const size_t n = static_cast<size_t>(s.width) * s.components;
+        for (size_t i = 0; i < n; ++i) row[i] = static_cast<unsigned char>(i * 29 + y * 17);
+      });
   const std::string path = folder + "/" + s.name;
   FILE* f = std::fopen(path.c_str(), "wb");
-  const bool ok = f && std::fwrite(out, 1, size, f) == size;
+  const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   if (f) std::fclose(f);
-  std::free(out);
   return ok;
 }
 
