@@ -43,20 +43,6 @@ FileStream open_for_read(FileSystem& fs, std::string_view name, uint8_t flags) {
   return {};
 }
 
-std::optional<std::vector<uint8_t>> read_resource_file(FileSystem& fs, std::string_view name,
-                                                       uint8_t flags) {
-  FileStream f = open_for_read(fs, name, flags);
-  if (!f) return std::nullopt;
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[65536];
-  size_t n;
-  while ((n = std::fread(chunk, 1, sizeof chunk, f.get())) > 0) {
-    bytes.insert(bytes.end(), chunk, chunk + n);
-  }
-  if (std::ferror(f.get())) return std::nullopt;
-  return bytes;
-}
-
 std::optional<std::string> resolve_for_write(FileSystem& fs, std::string_view name, uint8_t flags) {
   if (!resolve_path(fs, name, flags, Base::Data)) return std::nullopt;
   return path_for_writing(fs.folders.data_folder, relative_part(fs, Base::Data), true);

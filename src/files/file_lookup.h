@@ -32,10 +32,6 @@ std::optional<std::string> resolve_for_read(FileSystem& fs, std::string_view nam
 // The same file opened for reading ("rb"), or an empty stream.
 FileStream open_for_read(FileSystem& fs, std::string_view name, uint8_t flags);
 
-// The whole file; nothing when it cannot be found or read.
-std::optional<std::vector<uint8_t>> read_resource_file(FileSystem& fs, std::string_view name,
-                                                       uint8_t flags);
-
 // The host path in the data folder where `name` is to be written, the
 // missing folders on the way created; nothing when the name is refused.
 std::optional<std::string> resolve_for_write(FileSystem& fs, std::string_view name, uint8_t flags);

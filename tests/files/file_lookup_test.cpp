@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "files/bounded_read.h"
 #include "game_folders.h"
 
 namespace orva {
@@ -20,7 +21,7 @@ class FileLookupTest : public ::testing::Test {
 TEST_F(FileLookupTest, ReadingFindsTheDataCopyFirstWhateverTheCase) {
   GameFolders::write(g.res("MUSIC/Theme.MID"), "shipped");
   EXPECT_EQ(*resolve_for_read(fs, "theme", 4), g.res("MUSIC/Theme.MID"));
-  EXPECT_EQ(*read_resource_file(fs, "THEME", 4), std::vector<uint8_t>({'s', 'h', 'i', 'p', 'p', 'e', 'd'}));
+  EXPECT_EQ(read_game_file(fs, "THEME", 4, 64).bytes, std::vector<uint8_t>({'s', 'h', 'i', 'p', 'p', 'e', 'd'}));
   GameFolders::write(g.data("music/theme.mid"), "mine");
   EXPECT_EQ(*resolve_for_read(fs, "Theme", 4), g.data("music/theme.mid"));
   FileStream f = open_for_read(fs, "Theme", 4);
@@ -35,9 +36,9 @@ TEST_F(FileLookupTest, FoldersAndMissingOrOutsideNamesAreNotReadable) {
   GameFolders::write(g.root + "/secret", "s");
   EXPECT_FALSE(resolve_for_read(fs, "IMAGES", 0));
   EXPECT_FALSE(open_for_read(fs, "IMAGES", 0));
-  EXPECT_FALSE(read_resource_file(fs, "nothing", 0));
-  EXPECT_FALSE(read_resource_file(fs, "../secret", 0));
-  EXPECT_FALSE(read_resource_file(fs, std::string(2000, 'a'), 0));
+  EXPECT_FALSE(read_game_file(fs, "nothing", 0, 64).ok());
+  EXPECT_FALSE(read_game_file(fs, "../secret", 0, 64).ok());
+  EXPECT_FALSE(read_game_file(fs, std::string(2000, 'a'), 0, 64).ok());
   // find_in sees folders too.
   EXPECT_EQ(*find_in(fs, "images", 0, Base::Resource), g.res("IMAGES"));
 }
