@@ -14,7 +14,7 @@
 #include "graphics/font_file.h"
 #include "graphics/text_font_query.h"
 #include "graphics/text_styles.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 using namespace orva;
 

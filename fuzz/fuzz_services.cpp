@@ -36,7 +36,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/graphics_services.h"
 #include "platform/headless_platform.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "shell/service_registry.h"
 #include "shell/window_services.h"
 #include "support/jpeg_compress.h"

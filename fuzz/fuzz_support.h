@@ -13,8 +13,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "services/dispatcher.h"
-#include "shell/runtime.h"
+#include "dispatch/dispatcher.h"
+#include "runtime/runtime.h"
 #include "vm/image_loader.h"
 #include "vm/machine.h"
 

@@ -11,7 +11,7 @@
 #include "audio/music_player.h"
 #include "audio/sound_player.h"
 #include "audio/wav_decoder.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace {
 

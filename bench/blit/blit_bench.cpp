@@ -14,7 +14,7 @@
 #include "graphics/blit.h"
 #include "graphics/drawing.h"
 #include "graphics/smooth_blit.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

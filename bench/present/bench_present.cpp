@@ -17,7 +17,7 @@
 #include "platform/sdl_platform.h"
 #include "platform/sdl_platform_convert.h"
 #include "shell/presentation.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/startup.h"
 
 namespace {

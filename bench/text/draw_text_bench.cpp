@@ -10,7 +10,7 @@
 
 #include "graphics/bitmap_text.h"
 #include "graphics/text_styles.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

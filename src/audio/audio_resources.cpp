@@ -5,7 +5,7 @@
 
 #include "files/bounded_read.h"
 #include "files/file_lookup.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

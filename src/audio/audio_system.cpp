@@ -5,7 +5,7 @@
 #include "audio/audio_log.h"
 #include "audio/music_player.h"
 #include "audio/synth_load.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -7,7 +7,7 @@
 #include "audio/audio_resources.h"
 #include "audio/audio_system.h"
 #include "audio/midi_file.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "vm/event_codes.h"
 
 namespace orva {

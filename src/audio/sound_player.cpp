@@ -7,7 +7,7 @@
 #include "audio/audio_system.h"
 #include "audio/wav_decoder.h"
 #include "audio/wav_length.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

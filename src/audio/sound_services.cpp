@@ -5,9 +5,9 @@
 #include "files/path_limits.h"
 #include "audio/music_player.h"
 #include "audio/sound_player.h"
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

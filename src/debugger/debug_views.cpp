@@ -8,7 +8,7 @@
 
 #include "asm/disassembler.h"
 #include "graphics/bitmap.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "vm/event_codes.h"
 #include "vm/event_queue.h"
 #include "vm/machine.h"

@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "debugger/debug_views.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "vm/machine.h"
 
 namespace orva {

@@ -8,10 +8,10 @@
 #include "files/file_table.h"
 #include "files/folder_operations.h"
 #include "files/path_limits.h"
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
-#include "services/user_message.h"
-#include "shell/runtime.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "dispatch/user_message.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "graphics/bitmap_budget.h"
 #include "platform/log_text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

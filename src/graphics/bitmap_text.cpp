@@ -5,7 +5,7 @@
 
 #include "graphics/drawing.h"
 #include "graphics/text_key_names.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

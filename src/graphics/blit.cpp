@@ -3,7 +3,7 @@
 #include "graphics/blit.h"
 
 #include "graphics/blit_rows.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -6,7 +6,7 @@
 
 #include "graphics/colour_model.h"
 #include "graphics/pixel_write.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

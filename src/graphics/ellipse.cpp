@@ -7,7 +7,7 @@
 #include "graphics/drawing.h"
 #include "graphics/pixel_write.h"
 #include "graphics/span_fill.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

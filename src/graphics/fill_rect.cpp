@@ -5,7 +5,7 @@
 
 #include "graphics/drawing.h"
 #include "graphics/span_fill.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

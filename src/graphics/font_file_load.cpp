@@ -7,7 +7,7 @@
 
 #include "files/bounded_read.h"
 #include "platform/log_text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

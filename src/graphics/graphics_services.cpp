@@ -9,9 +9,9 @@
 #include "graphics/colour_model.h"
 #include "graphics/drawing.h"
 #include "graphics/smooth_blit.h"
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -1,7 +1,7 @@
 // Building a bitmap's key mask from one or two key colours.
 #include "graphics/blit.h"
 #include "graphics/pixel_write.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -8,7 +8,7 @@
 
 #include "graphics/drawing.h"
 #include "graphics/pixel_write.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

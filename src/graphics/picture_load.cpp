@@ -10,7 +10,7 @@
 #include "graphics/bmp_encode.h"
 #include "graphics/jpeg_decode.h"
 #include "platform/log_text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

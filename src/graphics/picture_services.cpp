@@ -4,10 +4,10 @@
 
 #include "files/path_limits.h"
 #include "graphics/picture_load.h"
-#include "services/dispatcher.h"
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/dispatcher.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

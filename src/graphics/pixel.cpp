@@ -1,7 +1,7 @@
 // Single pixels.
 #include "graphics/drawing.h"
 #include "graphics/pixel_write.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

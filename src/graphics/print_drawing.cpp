@@ -7,7 +7,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/print_state.h"
 #include "graphics/system_text_characters.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

@@ -9,7 +9,7 @@
 #include "graphics/print_output.h"
 #include "graphics/print_viewer.h"
 #include "platform/log_text.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

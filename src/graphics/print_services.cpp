@@ -6,9 +6,9 @@
 
 #include "graphics/print_drawing.h"
 #include "graphics/print_job.h"
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

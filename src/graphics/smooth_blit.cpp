@@ -6,7 +6,7 @@
 
 #include "graphics/blit.h"
 #include "graphics/pixel_write.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

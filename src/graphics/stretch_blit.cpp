@@ -7,7 +7,7 @@
 #include "graphics/blit.h"
 #include "graphics/blit_rows.h"
 #include "graphics/pixel_write.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -1,9 +1,9 @@
 #include "graphics/system_text_services.h"
 
 #include "graphics/system_text.h"
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

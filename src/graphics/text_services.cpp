@@ -7,10 +7,10 @@
 #include "graphics/text_font_query.h"
 #include "graphics/text_key_names.h"
 #include "graphics/text_styles.h"
-#include "services/dispatcher.h"
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/dispatcher.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

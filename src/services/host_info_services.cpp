@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
-#include "services/user_message.h"
-#include "shell/runtime.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "dispatch/user_message.h"
+#include "runtime/runtime.h"
 
 #ifndef ORVA_MAKER_WEB_ADDRESS
 #define ORVA_MAKER_WEB_ADDRESS "https://example.invalid/"

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "services/service_table.h"
+#include "dispatch/service_table.h"
 
 namespace orva {
 

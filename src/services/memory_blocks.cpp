@@ -2,9 +2,9 @@
 
 #include <new>
 
-#include "services/service_numbers.h"
-#include "services/user_message.h"
-#include "shell/runtime.h"
+#include "dispatch/service_numbers.h"
+#include "dispatch/user_message.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

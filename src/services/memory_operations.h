@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "services/memory_args.h"
+#include "dispatch/memory_args.h"
 
 namespace orva {
 

@@ -7,10 +7,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
 #include "services/settings_operations.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

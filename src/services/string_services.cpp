@@ -1,9 +1,9 @@
 #include "services/string_services.h"
 
-#include "services/memory_args.h"
+#include "dispatch/memory_args.h"
 #include "services/memory_operations.h"
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -1,8 +1,8 @@
 #include "shell/game_timers.h"
 
 #include "graphics/bitmap.h"
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 #include "vm/event_codes.h"
 
 namespace orva {

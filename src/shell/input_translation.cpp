@@ -1,7 +1,7 @@
 #include "shell/input_translation.h"
 
 #include "shell/key_codes.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "vm/event_codes.h"
 
 namespace orva {

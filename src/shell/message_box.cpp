@@ -6,7 +6,7 @@
 #include "platform/log_text.h"
 #include "platform/platform.h"
 #include "shell/mac_roman.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -1,7 +1,7 @@
 #include "shell/presentation.h"
 
 #include "platform/platform.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "graphics/bitmap.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

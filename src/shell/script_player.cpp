@@ -14,7 +14,7 @@
 #include "graphics/bitmap.h"
 #include "platform/screenshot_file.h"
 #include "shell/key_codes.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -8,7 +8,7 @@
 #include "graphics/system_text_services.h"
 #include "graphics/text_services.h"
 #include "services/clock_services.h"
-#include "services/dispatcher.h"
+#include "dispatch/dispatcher.h"
 #include "services/host_info_services.h"
 #include "services/memory_blocks.h"
 #include "services/settings_services.h"

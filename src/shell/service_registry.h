@@ -2,7 +2,7 @@
 // the one place that knows every subsystem, so the table is composed here.
 #pragma once
 
-#include "services/service_table.h"
+#include "dispatch/service_table.h"
 
 namespace orva {
 

@@ -5,7 +5,7 @@
 
 #include "graphics/bitmap.h"
 #include "platform/platform.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/startup.h"
 #include "vm/event_codes.h"
 

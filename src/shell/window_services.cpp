@@ -4,11 +4,11 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "services/dispatcher.h"
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
+#include "dispatch/dispatcher.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
 #include "shell/message_box.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "services/service_table.h"
+#include "dispatch/service_table.h"
 #include "shell/window_state.h"
 
 namespace orva {

@@ -10,7 +10,7 @@
 #include "audio/music_player.h"
 #include "audio/audio_system.h"
 #include "audio_test_files.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "vm/event_codes.h"
 
 namespace orva::test {

@@ -6,7 +6,7 @@
 
 #include "audio/audio_system.h"
 #include "audio_test_files.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva::test {
 

@@ -7,7 +7,7 @@
 #include "audio/sound_player.h"
 #include "audio/sound_services.h"
 #include "audio_test_files.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva::test {

@@ -6,7 +6,7 @@
 #include "audio/sound_player.h"
 #include "audio/wav_length.h"
 #include "audio_test_files.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "support/case_names.h"
 
 namespace orva::test {

@@ -14,7 +14,7 @@
 #include "audio/wav_decoder.h"
 #include "graphics/bitmap.h"
 #include "graphics/picture_load.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

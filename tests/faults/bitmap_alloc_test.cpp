@@ -11,7 +11,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/bitmap_budget.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "address_space_limit.h"
 #include "support/runtime_fixture.h"
 

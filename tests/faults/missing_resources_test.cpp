@@ -10,7 +10,7 @@
 #include "files/file_table.h"
 #include "graphics/bitmap.h"
 #include "graphics/font_file_load.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {

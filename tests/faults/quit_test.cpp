@@ -18,7 +18,7 @@
 
 #include "graphics/bitmap.h"
 #include "platform/headless_platform.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/runtime_host.h"
 #include "shell/service_registry.h"
 #include "shell/startup.h"

@@ -14,7 +14,7 @@
 #include "bitmap_png.h"
 #include "graphics/bitmap.h"
 #include "graphics/pixel_write.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva::test {
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/startup.h"
 #include "support/case_names.h"
 

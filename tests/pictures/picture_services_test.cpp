@@ -4,7 +4,7 @@
 #include "graphics/picture_services.h"
 #include "pictures/jpeg_encoder.h"
 #include "pictures/picture_fixture.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 
 namespace orva {
 namespace {

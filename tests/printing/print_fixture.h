@@ -12,7 +12,7 @@
 #include "graphics/print_drawing.h"
 #include "graphics/print_job.h"
 #include "pdf_tools.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva::test {
 

@@ -7,7 +7,7 @@
 #include "graphics/bitmap.h"
 #include "graphics/print_services.h"
 #include "pdf_tools.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva::test {

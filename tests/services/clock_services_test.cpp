@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "services/clock_services.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "services/dispatcher.h"
-#include "services/service_numbers.h"
+#include "dispatch/dispatcher.h"
+#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "services/memory_args.h"
+#include "dispatch/memory_args.h"
 #include "services/memory_blocks.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {

@@ -11,8 +11,8 @@
 
 #include <gtest/gtest.h>
 
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {

@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {

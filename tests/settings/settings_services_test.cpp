@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "../files/game_folders.h"
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 namespace {

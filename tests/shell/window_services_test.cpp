@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 #include "shell_fixture.h"
 
 namespace orva::test {

@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "services/dispatcher.h"
+#include "dispatch/dispatcher.h"
 #include "services/memory_blocks.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "shell/service_registry.h"
 #include "vm/image_loader.h"
 

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "support/assembled_program.h"
 
 namespace orva::test {

@@ -15,7 +15,7 @@
 #include "graphics/system_text.h"
 #include "graphics/system_text_font_cache.h"
 #include "graphics/system_text_style.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva::test {
 

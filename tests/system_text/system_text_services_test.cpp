@@ -5,7 +5,7 @@
 #include "graphics/system_text.h"
 #include "graphics/system_text_services.h"
 #include "graphics/system_text_style.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva::test {

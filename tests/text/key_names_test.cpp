@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "graphics/text_key_names.h"
-#include "services/host_service_state.h"
+#include "runtime/host_service_state.h"
 
 namespace orva {
 namespace {

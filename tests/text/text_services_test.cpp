@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "graphics/text_services.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 #include "text/font_file_builder.h"
 

@@ -7,7 +7,7 @@
 
 #include "support/assembled_program.h"
 #include "support/recording_host.h"
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "vm/event_codes.h"
 
 namespace orva::test {

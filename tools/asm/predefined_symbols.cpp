@@ -1,6 +1,6 @@
 #include "asm/predefined_symbols.h"
 
-#include "services/service_numbers.h"
+#include "dispatch/service_numbers.h"
 #include "vm/event_codes.h"
 
 namespace orva::asm_tool {

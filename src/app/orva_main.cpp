@@ -12,7 +12,7 @@
 #include "platform/sdl_platform.h"
 #include "shell/game_path.h"
 #include "shell/options.h"
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 #include "shell/script_player.h"
 #include "shell/startup.h"
 

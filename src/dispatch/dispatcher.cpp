@@ -1,8 +1,8 @@
-#include "services/dispatcher.h"
+#include "dispatch/dispatcher.h"
 
-#include "services/memory_args.h"
-#include "services/service_numbers.h"
-#include "shell/runtime.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "shell/runtime.h"
+#include "runtime/runtime.h"
 
 namespace orva {
 
