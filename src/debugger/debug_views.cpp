@@ -209,7 +209,7 @@ std::string event_label(uint16_t code) {
 
 std::optional<uint16_t> parse_event(const std::string& word) {
   if (const auto n = parse_console_number(word)) {
-    if (*n <= 0xFFFF) return static_cast<uint16_t>(*n);
+    if (*n <= 0xFFFF && event_name(static_cast<uint16_t>(*n))) return static_cast<uint16_t>(*n);
     return std::nullopt;
   }
   std::string name = upper(word);
@@ -230,9 +230,15 @@ constexpr ServiceName SERVICE_NAMES[] = {ORVA_SERVICES(ORVA_SERVICE_NAME)};
 #undef ORVA_SERVICE_NAME
 }  // namespace
 
+uint8_t last_service_number() {
+  int last = 0;
+  for (const ServiceName& s : SERVICE_NAMES) last = std::max(last, s.number);
+  return static_cast<uint8_t>(last);
+}
+
 std::optional<uint8_t> parse_service(const std::string& word) {
   if (const auto n = parse_console_number(word)) {
-    if (*n <= 0xFF) return static_cast<uint8_t>(*n);
+    if (*n <= last_service_number()) return static_cast<uint8_t>(*n);
     return std::nullopt;
   }
   std::string name = upper(word);

@@ -45,10 +45,14 @@ std::string show_bitmaps(const BitmapTable& bitmaps);
 
 // "EV_CHAR (104)", or the number alone for a code without a name.
 std::string event_label(uint16_t code);
-// An event by name (EV_CHAR, CHAR, case ignored) or code.
+// An event by name (EV_CHAR, CHAR, case ignored) or code; a code no event
+// has is refused.
 std::optional<uint16_t> parse_event(const std::string& word);
-// A service by number, or name with or without SVC_ (case ignored).
+// A service by number (0 to last_service_number(); a number between two
+// services' is an svc instruction the machine can meet), or name with or
+// without SVC_ (case ignored).
 std::optional<uint8_t> parse_service(const std::string& word);
+uint8_t last_service_number();
 std::string service_label(uint8_t number);
 
 }  // namespace orva

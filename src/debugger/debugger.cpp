@@ -5,6 +5,7 @@
 
 #include "debugger/debug_views.h"
 #include "runtime/runtime.h"
+#include "vm/event_codes.h"
 #include "vm/machine.h"
 
 namespace orva {
@@ -35,6 +36,17 @@ const char* const HELP =
     "queue, blocks, bitmaps    the event queue, the block table, the bitmap table\n"
     "quit                      end the game (its EV_QUIT runs without stops)\n"
     "A \"pause\" line stops a running machine. Numbers: decimal, or hexadecimal after 0x.\n";
+
+// Why a number does not name an event or a service: the range that does.
+std::string no_such(const std::string& what, const std::string& word) {
+  std::string line = "no " + what + " " + word;
+  if (!parse_console_number(word)) return line + "\n";
+  if (what == "event") {
+    return line + " (event codes run from " + std::to_string(EV_ACTIVATE) + " to " + std::to_string(EV_QUIT) +
+           " in steps of 4)\n";
+  }
+  return line + " (services are numbered 0 to " + std::to_string(last_service_number()) + ")\n";
+}
 
 // "write to 00000124..00000127"
 std::string watched_range(uint32_t first, uint32_t length) {
@@ -193,6 +205,18 @@ void Debugger::stop(Machine& m, const std::string& reason) {
   }
 }
 
+bool Debugger::inside_memory(const Machine& m, uint64_t address, uint64_t length) {
+  const uint64_t size = m.memory.size();
+  if (address + length <= size) return true;
+  using ull = unsigned long long;
+  char where[48], buf[112];
+  if (length == 1) std::snprintf(where, sizeof where, "%08llx", static_cast<ull>(address));
+  else std::snprintf(where, sizeof where, "%08llx..%08llx", static_cast<ull>(address), static_cast<ull>(address + length - 1));
+  std::snprintf(buf, sizeof buf, "%s is beyond VM memory (00000000..%08llx)\n", where, static_cast<ull>(size ? size - 1 : 0));
+  say(buf);
+  return false;
+}
+
 void Debugger::add_breakpoint(Machine& m, const std::vector<std::string>& w) {
   Breakpoint b{next_id_, Kind::Code, 0, 0, {}};
   std::string what;
@@ -203,6 +227,7 @@ void Debugger::add_breakpoint(Machine& m, const std::vector<std::string>& w) {
       say("expected: watch ADDRESS [LENGTH] (1 to 4096 bytes)\n");
       return;
     }
+    if (!inside_memory(m, *address, *length)) return;
     b.kind = Kind::Write;
     b.value = static_cast<uint32_t>(*address);
     b.length = static_cast<uint32_t>(*length);
@@ -212,7 +237,7 @@ void Debugger::add_breakpoint(Machine& m, const std::vector<std::string>& w) {
   } else if (w.size() == 3 && w[1] == "event") {
     const auto code = parse_event(w[2]);
     if (!code) {
-      say("no event " + w[2] + "\n");
+      say(no_such("event", w[2]));
       return;
     }
     b.kind = Kind::Event;
@@ -221,13 +246,14 @@ void Debugger::add_breakpoint(Machine& m, const std::vector<std::string>& w) {
   } else if (w.size() == 3 && w[1] == "service") {
     const auto number = parse_service(w[2]);
     if (!number) {
-      say("no service " + w[2] + "\n");
+      say(no_such("service", w[2]));
       return;
     }
     b.kind = Kind::Service;
     b.value = *number;
     what = "service " + service_label(*number);
   } else if (w.size() == 2 && parse_console_number(w[1])) {
+    if (!inside_memory(m, *parse_console_number(w[1]), 1)) return;
     b.value = static_cast<uint32_t>(*parse_console_number(w[1]));
     what = instruction_at(m, b.value).text;
   } else {
@@ -357,6 +383,7 @@ bool Debugger::command(Machine& m, const std::string& line) {
       say("expected: disas [ADDRESS] [COUNT]\n");
       return false;
     }
+    if (!inside_memory(m, *address, 1)) return false;
     say(disassemble_at(m, static_cast<uint32_t>(*address), static_cast<int>(*count)));
     return false;
   }

@@ -48,6 +48,8 @@ class Debugger final : public EventRunner {
   // Runs one command; true when it resumes the machine.
   bool command(Machine& m, const std::string& line);
   void add_breakpoint(Machine& m, const std::vector<std::string>& words);
+  // Whether `length` bytes from `address` lie in VM memory; says so when not.
+  bool inside_memory(const Machine& m, uint64_t address, uint64_t length);
   void detach();
   // The first watched range whose bytes changed, described; refreshes all.
   std::string changed_watch(const Machine& m);
