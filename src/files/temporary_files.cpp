@@ -16,6 +16,7 @@ namespace orva {
 namespace {
 
 constexpr std::string_view PREFIX = ".orva-save-";
+constexpr std::string_view EARLIER_MARK = ".tmp";
 constexpr size_t MAX_DIGITS = 19;
 
 // The decimal number at the start of `text` up to `end_char` (or the end),
@@ -37,6 +38,14 @@ std::optional<uint64_t> take_number(std::string_view& text, char end_char) {
   }
   text.remove_prefix(n);
   return value;
+}
+
+// "PID<separator>N", all of it: PID.
+std::optional<pid_t> owner_in(std::string_view text, char separator) {
+  const std::optional<uint64_t> pid = take_number(text, separator);
+  if (!pid || *pid == 0 || *pid > static_cast<uint64_t>(INT32_MAX)) return std::nullopt;
+  if (!take_number(text, 0)) return std::nullopt;
+  return static_cast<pid_t>(*pid);
 }
 
 // Whether the process that wrote a temporary file has ended. This process's
@@ -72,10 +81,15 @@ std::string next_temporary_name() {
 std::optional<pid_t> temporary_name_owner(std::string_view name) {
   if (name.substr(0, PREFIX.size()) != PREFIX) return std::nullopt;
   name.remove_prefix(PREFIX.size());
-  const std::optional<uint64_t> pid = take_number(name, '-');
-  if (!pid || *pid == 0 || *pid > static_cast<uint64_t>(INT32_MAX)) return std::nullopt;
-  if (!take_number(name, 0)) return std::nullopt;
-  return static_cast<pid_t>(*pid);
+  return owner_in(name, '-');
+}
+
+std::optional<pid_t> earlier_temporary_name_owner(std::string_view name) {
+  // The last ".tmp" is the mark: a saved file's own name may hold one too.
+  const size_t mark = name.rfind(EARLIER_MARK);
+  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
+  name.remove_prefix(mark + EARLIER_MARK.size());
+  return owner_in(name, '.');
 }
 
 int sweep_stale_temporaries(const std::string& folder) {
@@ -83,7 +97,8 @@ int sweep_stale_temporaries(const std::string& folder) {
   if (!dir) return 0;
   int removed = 0;
   while (const dirent* e = ::readdir(dir.get())) {
-    const std::optional<pid_t> owner = temporary_name_owner(e->d_name);
+    std::optional<pid_t> owner = temporary_name_owner(e->d_name);
+    if (!owner) owner = earlier_temporary_name_owner(e->d_name);
     if (owner && owner_has_ended(*owner) && remove_if_abandoned(::dirfd(dir.get()), e->d_name)) ++removed;
   }
   return removed;
