@@ -1,10 +1,10 @@
 #include "audio/audio_resources.h"
 
 #include <cstdio>
-#include <memory>
 
 #include "files/bounded_read.h"
 #include "files/file_lookup.h"
+#include "files/regular_file.h"
 #include "runtime/runtime.h"
 
 namespace orva {
@@ -28,7 +28,7 @@ std::optional<std::vector<uint8_t>> read_audio_file(const std::string& path, siz
 }
 
 std::optional<std::vector<uint8_t>> read_audio_file_head(const std::string& path, size_t max_bytes) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), std::fclose);
+  const FileStream f = open_stream_without_waiting(path);
   if (!f) return std::nullopt;
   std::vector<uint8_t> bytes(max_bytes);
   bytes.resize(std::fread(bytes.data(), 1, max_bytes, f.get()));

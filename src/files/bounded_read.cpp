@@ -6,6 +6,7 @@
 
 #include "files/file_lookup.h"
 #include "files/file_stream.h"
+#include "files/regular_file.h"
 
 namespace orva {
 namespace {
@@ -70,7 +71,7 @@ BoundedRead read_bounded(std::FILE* f, size_t max_bytes) {
 }
 
 BoundedRead read_bounded(const std::string& path, size_t max_bytes) {
-  const FileStream f{std::fopen(path.c_str(), "rb")};
+  const FileStream f = open_stream_without_waiting(path);
   return read_bounded(f.get(), max_bytes);
 }
 

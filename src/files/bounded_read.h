@@ -43,7 +43,8 @@ struct BoundedRead {
 // are sized first), at most `max_bytes`.
 BoundedRead read_bounded(std::FILE* f, size_t max_bytes);
 
-// The whole file at `path`, at most `max_bytes`.
+// The whole file at `path`, at most `max_bytes`; a FIFO or a socket cannot be
+// opened (it would wait for another process).
 BoundedRead read_bounded(const std::string& path, size_t max_bytes);
 
 // The game's file `name` with path flags `flags`, found as resolve_for_read

@@ -6,6 +6,7 @@
 #include "files/file_failure_log.h"
 #include "files/file_system.h"
 #include "files/host_paths.h"
+#include "files/regular_file.h"
 
 namespace orva {
 namespace {
@@ -38,7 +39,7 @@ FileStream open_for_read(FileSystem& fs, std::string_view name, uint8_t flags) {
   for (Base base : {Base::Data, Base::Resource}) {
     auto path = find_in(fs, name, flags, base);
     if (!path || is_folder(*path)) continue;
-    if (FileStream f{std::fopen(path->c_str(), "rb")}) return f;
+    if (FileStream f = open_regular_stream(*path)) return f;
   }
   return {};
 }

@@ -29,7 +29,8 @@ std::optional<std::string> find_in(FileSystem& fs, std::string_view name, uint8_
 // folder's. Folders are not files: they are not found here.
 std::optional<std::string> resolve_for_read(FileSystem& fs, std::string_view name, uint8_t flags);
 
-// The same file opened for reading ("rb"), or an empty stream.
+// The same file opened for reading ("rb"), or an empty stream (also when it
+// is no regular file: see regular_file.h).
 FileStream open_for_read(FileSystem& fs, std::string_view name, uint8_t flags);
 
 // The host path in the data folder where `name` is to be written, the

@@ -12,6 +12,7 @@
 #include "files/file_lookup.h"
 #include "files/file_system.h"
 #include "files/host_paths.h"
+#include "files/regular_file.h"
 
 namespace orva {
 namespace {
@@ -29,16 +30,25 @@ int open_flags(uint16_t mode) {
   return O_RDONLY;
 }
 
+// A refusal of something at `path` that is neither a file nor a folder (a
+// FIFO, a device, a socket), on standard error.
+void report_special(const RegularFile& file, const std::string& path) {
+  if (file.special()) log_file_failure("open", path, file.special_reason());
+}
+
 // The data folder's file `name`, else the resource folder's, open for
-// reading. Folders are not files: they are not opened.
+// reading. Folders are not files: they are not opened, and neither is
+// anything else that is not a regular file.
 OpenFile open_to_read(FileSystem& fs, std::string_view name, uint8_t flags) {
   for (Base base : {Base::Data, Base::Resource}) {
     auto path = find_in(fs, name, flags, base);
     if (!path) continue;
-    UniqueFd fd{::open(path->c_str(), O_RDONLY | O_CLOEXEC)};
-    struct stat st {};
-    if (!fd || ::fstat(fd.get(), &st) != 0 || S_ISDIR(st.st_mode)) continue;
-    return OpenFile{std::move(fd), false, false, std::move(*path)};
+    RegularFile file = open_regular_file(*path, O_RDONLY);
+    if (!file.fd) {
+      report_special(file, *path);
+      continue;
+    }
+    return OpenFile{std::move(file.fd), false, false, std::move(*path)};
   }
   return {};
 }
@@ -49,7 +59,6 @@ OpenFile open_to_read(FileSystem& fs, std::string_view name, uint8_t flags) {
 bool prepare_for_writing(const UniqueFd& fd, const std::string& path, uint16_t mode) {
   struct stat st {};
   if (::fstat(fd.get(), &st) != 0) return false;
-  if (!S_ISREG(st.st_mode)) return true;
   if (st.st_nlink > 1) {
     log_file_failure("open", path, "the file has other hard links, which writing would change too");
     return false;
@@ -66,15 +75,24 @@ OpenFile open_in_data_folder(FileSystem& fs, std::string_view name, uint16_t mod
   const std::string_view relative = std::string_view(fs.path_buffer).substr(base.size());
   bool readable = false;
   if (auto existing = find_existing(base, relative)) {
-    readable = static_cast<bool>(UniqueFd{::open(existing->c_str(), O_RDONLY | O_CLOEXEC)});
+    const RegularFile file = open_regular_file(*existing, O_RDONLY);
+    if (file.special()) {
+      report_special(file, *existing);
+      return {};
+    }
+    // A folder counts as there: none is made in its place.
+    readable = file.fd || S_ISDIR(file.type);
   }
   auto path = path_for_writing(base, relative, !readable);
   if (!path) return {};
   const int oflags = open_flags(mode);
-  UniqueFd fd{::open(path->c_str(), oflags | O_CLOEXEC, 0666)};
-  if (!fd) return {};
-  if (oflags != O_RDONLY && !prepare_for_writing(fd, *path, mode)) return {};
-  return OpenFile{std::move(fd), false, false, std::move(*path)};
+  RegularFile file = open_regular_file(*path, oflags);
+  if (!file.fd) {
+    report_special(file, *path);
+    return {};
+  }
+  if (oflags != O_RDONLY && !prepare_for_writing(file.fd, *path, mode)) return {};
+  return OpenFile{std::move(file.fd), false, false, std::move(*path)};
 }
 
 std::string write_failure_reason(int error, uint32_t written, uint32_t count) {
@@ -169,14 +187,13 @@ FileInfo file_info(FileSystem& fs, std::string_view name, uint8_t flags) {
       info.kind = FileKind::Folder;
       return info;  // a folder has no size of its own: -1
     }
+    // The size is what reading the file finds; a file that cannot be opened,
+    // or that is no regular file, counts as not found.
+    const RegularFile file = open_regular_file(*path, O_RDONLY);
+    struct stat opened {};
+    if (!file.fd || ::fstat(file.fd.get(), &opened) != 0) return FileInfo{};
     info.kind = FileKind::File;
-    // The size is what reading the file finds; a file that cannot be opened
-    // counts as not found.
-    FileStream f{std::fopen(path->c_str(), "rb")};
-    if (!f || ::fseeko(f.get(), 0, SEEK_END) != 0) return FileInfo{};
-    const off_t size = ::ftello(f.get());
-    if (size < 0) return FileInfo{};
-    info.size = static_cast<int32_t>(static_cast<uint32_t>(size));
+    info.size = static_cast<int32_t>(static_cast<uint32_t>(opened.st_size));
     return info;
   }
   return info;

@@ -3,8 +3,9 @@
 #include <plist/plist.h>
 
 #include <cstdio>
-#include <memory>
 #include <vector>
+
+#include "files/regular_file.h"
 
 namespace orva {
 namespace {
@@ -13,7 +14,7 @@ namespace {
 constexpr long MAX_PLIST_BYTES = 4 * 1024 * 1024;
 
 std::optional<std::vector<char>> read_small_file(const std::string& path) {
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(path.c_str(), "rb"), &std::fclose);
+  const FileStream f = open_regular_stream(path);
   if (!f) return std::nullopt;
   if (std::fseek(f.get(), 0, SEEK_END) != 0) return std::nullopt;
   const long size = std::ftell(f.get());

@@ -25,6 +25,8 @@ class UniqueFd {
   ~UniqueFd() { close(); }
 
   int get() const { return fd_; }
+  // Gives the descriptor up without closing it.
+  int release() { return std::exchange(fd_, -1); }
   explicit operator bool() const { return fd_ >= 0; }
 
   // Closes the descriptor: 0, or the errno of a close that failed (the
