@@ -180,7 +180,17 @@ void run_directive(AssemblyPass& pass, const Statement& s) {
       pass.error("duplicate '.entry' for " + (name.empty() ? std::to_string(a) : name));
       return;
     }
-    pass.image.entries[static_cast<size_t>((a - ENTRY_VECTOR_ADDRESS) / 4)] = static_cast<uint32_t>(b);
+    const auto slot = static_cast<size_t>((a - ENTRY_VECTOR_ADDRESS) / 4);
+    pass.image.entries[slot] = static_cast<uint32_t>(b);
+    pass.image.entry_given[slot] = true;
+    return;
+  }
+  if (d == ".default_entry") {
+    // Every EntryVector word no `.entry` gives, wherever in the source those are.
+    if (!once(pass, s) || !expect_count(pass, s, parts, 1, 1) ||
+        !value_in(pass, s, parts[0], -0x80000000LL, 0xFFFFFFFFLL, b))
+      return;
+    pass.image.default_entry = static_cast<uint32_t>(b);
     return;
   }
   if (d == ".float_stack" || d == ".double_stack") {

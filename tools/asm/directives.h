@@ -1,6 +1,7 @@
 // Assembler directives: data (.byte .word .dword .qword .float .double .ascii
 // .asciz .align .space .org) and the image header and fixed places
-// (.version .zero_area .stack_area .entry .float_stack .double_stack).
+// (.version .zero_area .stack_area .entry .default_entry .float_stack
+// .double_stack).
 #pragma once
 
 #include "asm/assembly_pass.h"

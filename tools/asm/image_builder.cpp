@@ -49,7 +49,10 @@ std::vector<uint8_t> ImageBuilder::finish() const {
   put_le(out, 12, zero_area, 4);
   put_le(out, 16, stack_area, 4);
   for (size_t i = 0; i < float_stack.size(); ++i) put_le(out, FLOAT_STACK_ADDRESS + 4 * i, float_stack[i], 4);
-  for (size_t i = 0; i < entries.size(); ++i) put_le(out, ENTRY_VECTOR_ADDRESS + 4 * i, entries[i], 4);
+  for (size_t i = 0; i < entries.size(); ++i) {
+    const uint32_t entry = entry_given[i] || !default_entry ? entries[i] : *default_entry;
+    put_le(out, ENTRY_VECTOR_ADDRESS + 4 * i, entry, 4);
+  }
   for (size_t i = 0; i < double_stack.size(); ++i) put_le(out, DOUBLE_STACK_ADDRESS + 8 * i, double_stack[i], 8);
   return out;
 }

@@ -44,6 +44,9 @@ class ImageBuilder {
   uint32_t zero_area = DEFAULT_ZERO_AREA;
   uint32_t stack_area = DEFAULT_STACK_AREA;
   std::array<uint32_t, 19> entries{};  // EntryVector words at 0x34, 0x38, ... 0x7C
+  std::array<bool, 19> entry_given{};  // the words the source gave
+  // The word of every entry the source did not give, when it names one.
+  std::optional<uint32_t> default_entry;
   std::array<uint32_t, 8> float_stack{};
   std::array<uint64_t, 8> double_stack{};
 
