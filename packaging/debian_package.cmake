@@ -1,8 +1,8 @@
 # `cpack -G DEB` in the build folder: orva_VERSION_ARCH.deb with everything
-# the install rules install, under /usr. Its library dependencies are found
-# by dpkg-shlibdeps; the fonts that stand in for the games' system fonts are
-# required, a General MIDI SoundFont (for music) and xdg-utils (to open
-# printouts) are recommended.
+# the install rules install, under /usr, the manual pages compressed. Its
+# library dependencies are found by dpkg-shlibdeps; the fonts that stand in
+# for the games' system fonts are required, a General MIDI SoundFont (for
+# music) and xdg-utils (to open printouts) are recommended.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME orva)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
@@ -21,4 +21,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-urw-base35")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "timgm6mb-soundfont | sf2-soundfont-gm, fonts-dejavu-core, xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION TRUE)
+find_program(ORVA_GZIP gzip REQUIRED)
+set(CPACK_ORVA_GZIP "${ORVA_GZIP}")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/compress_manual_pages.cmake")
 include(CPack)

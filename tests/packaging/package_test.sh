@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # package_test.sh BUILD VERSION: `cpack -G DEB` in BUILD makes
 # orva_VERSION_ARCH.deb; its control data declares the dependencies, it holds
-# every installed file under /usr, and the unpacked orva runs the unpacked
-# demo headless.
+# every installed file under /usr, owned by root with the usual modes, a
+# machine-readable copyright file and the manual pages compressed as Debian
+# wants them, and the unpacked orva runs the unpacked demo headless.
 set -uo pipefail
 build="$1" version="$2"
 source "$(dirname "$0")/checks.sh"
@@ -34,7 +35,20 @@ for f in usr/bin/orva usr/bin/zbasm usr/bin/zbdis usr/bin/zbfont usr/share/appli
 done
 stray="$(dpkg-deb -c "$deb" | awk '{print $6}' | grep -v '^\./usr/' | grep -vx '\./')"
 [ -z "$stray" ] || fail "files outside /usr: $stray"
+# Owned by root; folders and programs 0755, everything else 0644.
+modes="$(dpkg-deb -c "$deb" | awk '
+  $2 != "root/root" { print "owner " $2 ": " $6 }
+  /^d/ && $1 != "drwxr-xr-x" { print $1 " " $6 }
+  /^-/ && $6 ~ /^\.\/usr\/bin\// && $1 != "-rwxr-xr-x" { print $1 " " $6 }
+  /^-/ && $6 !~ /^\.\/usr\/bin\// && $1 != "-rw-r--r--" { print $1 " " $6 }')"
+[ -z "$modes" ] || fail "owners or modes lintian would flag: $modes"
+check_copyright "$root/usr/share/doc/orva/copyright"
+uncompressed="$(find "$root/usr/share/man" -type f ! -name '*.gz')"
+[ -z "$uncompressed" ] || fail "manual pages not compressed: $uncompressed"
+for page in "$root"/usr/share/man/man1/*.gz; do
+  [ -e "$page" ] && check_gzip_header "$page"
+done
 check_desktop_entry "$root/usr/share/applications/orva-demo.desktop" /usr/bin /usr/share/orva/games/demo
-check_manual_pages "$root/usr/share/man/man1"
+check_manual_pages "$root/usr/share/man/man1" .gz
 check_demo_runs "$root/usr/bin/orva" "$root/usr/share/orva/games/demo" "$scratch"
 finish
