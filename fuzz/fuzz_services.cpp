@@ -35,7 +35,7 @@
 #include "fuzz_support.h"
 #include "graphics/bitmap.h"
 #include "graphics/graphics_services.h"
-#include "platform/headless_platform.h"
+#include "platform/window/headless/headless_platform.h"
 #include "dispatch/service_numbers.h"
 #include "shell/service_registry.h"
 #include "shell/window_services.h"

@@ -14,8 +14,8 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/dirty_rect.h"
-#include "platform/sdl_platform.h"
-#include "platform/sdl_platform_convert.h"
+#include "platform/window/sdl/sdl_platform.h"
+#include "platform/window/sdl/sdl_platform_convert.h"
 #include "shell/presentation.h"
 #include "runtime/runtime.h"
 #include "shell/startup.h"

@@ -8,8 +8,8 @@
 
 #include "audio/soundfont_file.h"
 #include "debugger/debugger.h"
-#include "platform/headless_platform.h"
-#include "platform/sdl_platform.h"
+#include "platform/window/headless/headless_platform.h"
+#include "platform/window/sdl/sdl_platform.h"
 #include "shell/game_path.h"
 #include "shell/options.h"
 #include "runtime/runtime.h"

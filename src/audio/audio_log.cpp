@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/log_text.h"
+#include "platform/process/log_text.h"
 
 namespace orva {
 

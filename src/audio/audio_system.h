@@ -21,7 +21,7 @@
 #include "audio/mixer.h"
 #include "audio/music_state.h"
 #include "audio/music_synth.h"
-#include "platform/audio_output.h"
+#include "platform/audio/audio_output.h"
 
 namespace orva {
 

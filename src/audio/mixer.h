@@ -15,7 +15,7 @@
 
 #include "audio/music_synth.h"
 #include "audio/sound_buffer.h"
-#include "platform/audio_output.h"
+#include "platform/audio/audio_output.h"
 
 namespace orva {
 

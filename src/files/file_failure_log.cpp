@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/log_text.h"
+#include "platform/process/log_text.h"
 
 namespace orva {
 

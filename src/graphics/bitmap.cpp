@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "graphics/bitmap_budget.h"
-#include "platform/log_text.h"
+#include "platform/process/log_text.h"
 #include "runtime/runtime.h"
 
 namespace orva {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "files/bounded_read.h"
-#include "platform/log_text.h"
+#include "platform/process/log_text.h"
 #include "runtime/runtime.h"
 
 namespace orva {

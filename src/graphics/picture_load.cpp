@@ -9,7 +9,7 @@
 #include "files/path_limits.h"
 #include "graphics/bmp_encode.h"
 #include "graphics/jpeg_decode.h"
-#include "platform/log_text.h"
+#include "platform/process/log_text.h"
 #include "runtime/runtime.h"
 
 namespace orva {

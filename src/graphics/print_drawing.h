@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cairo_pdf_document.h"
+#include "platform/pdf/cairo/cairo_pdf_document.h"
 
 namespace orva {
 

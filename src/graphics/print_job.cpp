@@ -8,7 +8,7 @@
 #include "files/file_failure_log.h"
 #include "graphics/print_output.h"
 #include "graphics/print_viewer.h"
-#include "platform/log_text.h"
+#include "platform/process/log_text.h"
 #include "runtime/runtime.h"
 
 namespace orva {

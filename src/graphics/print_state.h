@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/cairo_pdf_document.h"
-#include "platform/cairo_text_font.h"
+#include "platform/pdf/cairo/cairo_pdf_document.h"
+#include "platform/text/cairo/cairo_text_font.h"
 
 namespace orva {
 

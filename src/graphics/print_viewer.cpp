@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/log_text.h"
+#include "platform/process/log_text.h"
 
 extern char** environ;
 

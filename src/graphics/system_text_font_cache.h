@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/cairo_text_font.h"
+#include "platform/text/cairo/cairo_text_font.h"
 
 namespace orva {
 

@@ -18,7 +18,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/window/platform.h"
 
 namespace orva {
 

@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/platform_events.h"
+#include "platform/window/platform_events.h"
 
 namespace orva {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/log_text.h"
-#include "platform/platform.h"
+#include "platform/process/log_text.h"
+#include "platform/window/platform.h"
 #include "shell/mac_roman.h"
 #include "runtime/runtime.h"
 

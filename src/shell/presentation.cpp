@@ -1,6 +1,6 @@
 #include "shell/presentation.h"
 
-#include "platform/platform.h"
+#include "platform/window/platform.h"
 #include "runtime/runtime.h"
 
 namespace orva {

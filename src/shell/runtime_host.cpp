@@ -3,8 +3,8 @@
 #include <thread>
 
 #include "graphics/bitmap.h"
-#include "platform/log_text.h"
-#include "platform/platform.h"
+#include "platform/process/log_text.h"
+#include "platform/window/platform.h"
 #include "dispatch/dispatcher.h"
 #include "shell/message_box.h"
 #include "shell/presentation.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "graphics/dirty_rect.h"
-#include "platform/platform.h"
+#include "platform/window/platform.h"
 
 namespace orva {
 

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "graphics/bitmap.h"
-#include "platform/screenshot_file.h"
+#include "platform/window/screenshot_file.h"
 #include "shell/key_codes.h"
 #include "runtime/runtime.h"
 

@@ -40,7 +40,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/window/platform.h"
 
 namespace orva {
 

@@ -3,7 +3,7 @@
 // handlers, activation to both.
 #pragma once
 
-#include "platform/platform.h"
+#include "platform/window/platform.h"
 #include "shell/input_translation.h"
 
 namespace orva {

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "audio/audio_options.h"
-#include "platform/platform.h"
+#include "platform/window/platform.h"
 #include "shell/runtime_host.h"
 
 namespace orva {

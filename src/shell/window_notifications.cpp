@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "graphics/bitmap.h"
-#include "platform/platform.h"
+#include "platform/window/platform.h"
 #include "runtime/runtime.h"
 #include "shell/startup.h"
 #include "vm/event_codes.h"

@@ -5,7 +5,7 @@
 // applied by the VM thread before its next run.
 #pragma once
 
-#include "platform/platform_events.h"
+#include "platform/window/platform_events.h"
 #include "shell/window_state.h"
 
 namespace orva {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/window/platform.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "audio/audio_log.h"
-#include "platform/headless_platform.h"
-#include "platform/log_text.h"
+#include "platform/window/headless/headless_platform.h"
+#include "platform/process/log_text.h"
 #include "shell/message_box.h"
 #include "shell/runtime_host.h"
 #include "support/runtime_fixture.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
-#include "platform/headless_platform.h"
+#include "platform/window/headless/headless_platform.h"
 #include "runtime/runtime.h"
 #include "shell/runtime_host.h"
 #include "shell/service_registry.h"

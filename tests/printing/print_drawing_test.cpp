@@ -7,7 +7,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/print_state.h"
-#include "platform/cairo_text_font.h"
+#include "platform/text/cairo/cairo_text_font.h"
 #include "print_fixture.h"
 
 namespace orva::test {

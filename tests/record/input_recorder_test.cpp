@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless_platform.h"
+#include "platform/window/headless/headless_platform.h"
 #include "shell/key_codes.h"
 #include "shell/script_player.h"
 

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "platform/sdl_platform_keys.h"
+#include "platform/window/sdl/sdl_platform_keys.h"
 #include "shell/key_codes.h"
 
 namespace orva {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl_platform_geometry.h"
+#include "platform/window/sdl/sdl_platform_geometry.h"
 #include "shell/screen_paint.h"
 
 namespace orva {

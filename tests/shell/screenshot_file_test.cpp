@@ -1,5 +1,5 @@
 // Where screenshots go and the PNG written for them.
-#include "platform/screenshot_file.h"
+#include "platform/window/screenshot_file.h"
 
 #include <png.h>
 

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <vector>
 
-#include "platform/headless_platform.h"
+#include "platform/window/headless/headless_platform.h"
 #include "shell/window_services.h"
 #include "support/runtime_fixture.h"
 #include "vm/event_queue.h"

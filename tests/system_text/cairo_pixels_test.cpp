@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/cairo_pixels.h"
+#include "platform/text/cairo/cairo_pixels.h"
 
 namespace orva {
 namespace {

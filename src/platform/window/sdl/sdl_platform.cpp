@@ -1,0 +1,519 @@
+#include "platform/window/sdl/sdl_platform.h"
+
+#include <dlfcn.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+
+#include "platform/process/log_text.h"
+#include "platform/window/sdl/sdl_platform_geometry.h"
+#include "platform/window/sdl/sdl_platform_keys.h"
+
+namespace orva {
+
+namespace {
+
+using clock = std::chrono::steady_clock;
+constexpr auto TICK = std::chrono::milliseconds(5);
+constexpr auto LIVE_RESIZE_GAP = std::chrono::milliseconds(250);
+constexpr auto FULL_SCREEN_WAIT = std::chrono::milliseconds(500);
+constexpr int WINDOW_WIDTH = 1000, WINDOW_HEIGHT = 600;
+
+int view_button(uint8_t sdl_button) {
+  switch (sdl_button) {
+    case SDL_BUTTON_LEFT: return BUTTON_LEFT;
+    case SDL_BUTTON_RIGHT: return BUTTON_RIGHT;
+    case SDL_BUTTON_MIDDLE: return BUTTON_MIDDLE;
+    default: return sdl_button - 1;  // X1 -> 3, X2 -> 4, ...
+  }
+}
+
+bool has_value(const char* v) { return v && *v; }
+
+// Wayland is reached through a socket in $XDG_RUNTIME_DIR (or an absolute
+// $WAYLAND_DISPLAY).
+bool wayland_reachable() {
+  const char* display = std::getenv("WAYLAND_DISPLAY");
+  if (has_value(display) && display[0] == '/') return true;
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  struct stat st {};
+  return has_value(runtime) && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+extern "C" void ignore_sound_library_error(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA reports every device it fails to find on standard error, before SDL
+// says (once, through the sound system) that there is no device. Its error
+// handler is replaced in the library SDL will load; without the library
+// there is nothing to silence.
+void silence_sound_library() {
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
+  if (!alsa) return;
+  auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler) set_handler(ignore_sound_library_error);
+  // Kept loaded: the handler must outlive every use of the library.
+}
+
+}  // namespace
+
+std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std::string& error) {
+  // The close button only asks the image; quitting is the quit request's.
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");  // nearest pixel
+  SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+  // The window's class (X11) and application id (Wayland) are "orva"
+  // whatever the executable is called, so that desktops match the window to
+  // the desktop entry's StartupWMClass. SDL reads these from the environment;
+  // a value the user set is kept.
+  ::setenv("SDL_VIDEO_X11_WMCLASS", "orva", 0);
+  ::setenv("SDL_VIDEO_WAYLAND_WMCLASS", "orva", 0);
+  // SIGINT and SIGTERM end the runtime (the shell's own handlers), they are
+  // not SDL_QUIT, which is the desktop's Quit command.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  const bool x11 = has_value(std::getenv("DISPLAY"));
+  if (!wayland_reachable() && !has_value(std::getenv("SDL_VIDEODRIVER"))) {
+    // Trying Wayland without its runtime folder only makes the library
+    // complain on standard error.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+  }
+  silence_sound_library();
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    error = x11 || wayland_reachable() ? SDL_GetError() : "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return nullptr;
+  }
+  // Without a display SDL falls back to drivers that show nothing; those
+  // serve only when asked for by name.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const char* asked = std::getenv("SDL_VIDEODRIVER");
+  if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0) &&
+      !(asked && std::strcmp(asked, driver) == 0)) {
+    SDL_Quit();
+    error = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
+    return nullptr;
+  }
+  std::unique_ptr<SdlPlatform> p(new SdlPlatform(options));
+  p->wake_event_ = SDL_RegisterEvents(1);
+  p->refresh_displays();
+  return p;
+}
+
+SdlPlatform::SdlPlatform(const SdlOptions& options)
+    : options_(options), main_thread_(std::this_thread::get_id()), main_tid_(static_cast<pid_t>(syscall(SYS_gettid))) {
+  options_.scale = std::clamp(options_.scale, 1, 8);
+}
+
+SdlPlatform::~SdlPlatform() {
+  if (texture_) SDL_DestroyTexture(texture_);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (arrow_) SDL_FreeCursor(arrow_);
+  if (hand_) SDL_FreeCursor(hand_);
+  SDL_Quit();
+}
+
+void SdlPlatform::wake() {
+  if (wake_posted_.exchange(true)) return;
+  SDL_Event e{};
+  e.type = wake_event_;
+  SDL_PushEvent(&e);
+}
+
+void SdlPlatform::post_to_main(std::function<void()> step) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    steps_.push_back(std::move(step));
+  }
+  wake();
+}
+
+void SdlPlatform::invalidate(const PixelRect& rect) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    paint_requests_.push_back(rect);
+  }
+  wake();
+}
+
+void SdlPlatform::show_message_box(const std::string& utf8_text) {
+  if (boxes_ended_.load()) {
+    write_log_line(stderr, "orva: message: ", utf8_text);
+    return;
+  }
+  SDL_MessageBoxButtonData button{};
+  button.flags = SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+  button.buttonid = 0;
+  button.text = "Sigh";
+  SDL_MessageBoxData box{};
+  box.flags = SDL_MESSAGEBOX_WARNING;
+  box.window = window_;
+  box.title = title_.c_str();
+  box.message = utf8_text.c_str();
+  box.numbuttons = 1;
+  box.buttons = &button;
+  int pressed = 0;
+  box_open_.store(true);
+  const int failed = SDL_ShowMessageBox(&box, &pressed);
+  box_open_.store(false);
+  if (failed != 0) write_log_line(stderr, "orva: message: ", utf8_text);
+}
+
+void SdlPlatform::end_message_boxes() {
+  boxes_ended_.store(true);
+  // SDL shows a box from a process the main thread forks and waits for;
+  // ending that process dismisses the box. The box may be about to open, so
+  // look again for a short while.
+  const std::string children = "/proc/self/task/" + std::to_string(main_tid_) + "/children";
+  for (int attempt = 0; attempt < 100 && box_open_.load(); ++attempt) {
+    std::ifstream in(children);
+    for (pid_t pid = 0; in >> pid;) {
+      if (pid > 0) kill(pid, SIGKILL);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+}
+
+void SdlPlatform::refresh_displays() {
+  const int scale = options_.scale;
+  std::vector<DisplayBounds> list;
+  const int n = SDL_GetNumVideoDisplays();
+  int main_height = 0;
+  for (int i = 0; i < n && i < 8; ++i) {
+    SDL_Rect r{};
+    if (SDL_GetDisplayBounds(i, &r) != 0) continue;
+    if (list.empty()) main_height = r.h;
+    list.push_back({r.x / scale, r.y / scale, r.w / scale, r.h / scale});
+  }
+  std::lock_guard<std::mutex> guard(displays_lock_);
+  displays_ = std::move(list);
+  main_height_points_ = main_height;
+}
+
+std::vector<DisplayBounds> SdlPlatform::displays() const {
+  std::lock_guard<std::mutex> guard(displays_lock_);
+  return displays_;
+}
+
+ViewSize SdlPlatform::main_screen_size() const {
+  std::lock_guard<std::mutex> guard(displays_lock_);
+  if (displays_.empty()) return {};
+  return {displays_[0].width, displays_[0].height};
+}
+
+void SdlPlatform::create_window(const std::string& title) {
+  title_ = title;
+  const int s = options_.scale;
+  int main_height;
+  {
+    std::lock_guard<std::mutex> guard(displays_lock_);
+    main_height = main_height_points_;
+  }
+  // Content rectangle (50, 0) in bottom-up screen coordinates.
+  const int y = std::max(0, main_height - WINDOW_HEIGHT * s);
+  window_ = SDL_CreateWindow(title.c_str(), 50 * s, y, WINDOW_WIDTH * s, WINDOW_HEIGHT * s,
+                             SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window_) {
+    std::fprintf(stderr, "orva: cannot create the window: %s\n", SDL_GetError());
+    return;
+  }
+  if (!create_renderer()) return;
+  arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+  hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+  SDL_StartTextInput();
+}
+
+void SdlPlatform::show_window() {
+  if (!window_) return;
+  SDL_ShowWindow(window_);
+  SDL_RaiseWindow(window_);
+  render();
+  if (options_.full_screen) toggle_full_screen();
+}
+
+int SdlPlatform::density() const {
+  if (!window_ || !renderer_) return 1;
+  int ww = 0, wh = 0, ow = 0, oh = 0;
+  SDL_GetWindowSize(window_, &ww, &wh);
+  if (SDL_GetRendererOutputSize(renderer_, &ow, &oh) != 0) return 1;
+  return pixel_density(ow, ww);
+}
+
+ViewSize SdlPlatform::view_size() const {
+  if (!window_) return {};
+  int w = 0, h = 0;
+  SDL_GetWindowSize(window_, &w, &h);
+  return {w / options_.scale, h / options_.scale};
+}
+
+bool SdlPlatform::window_full_screen() const {
+  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+}
+
+namespace {
+
+SdlWindowPlacement placement_of(SDL_Window* w) {
+  SdlWindowPlacement p;
+  SDL_GetWindowPosition(w, &p.x, &p.y);
+  SDL_GetWindowSize(w, &p.width, &p.height);
+  if (SDL_GetWindowBordersSize(w, &p.top, &p.left, &p.bottom, &p.right) != 0) {
+    p.top = p.left = p.bottom = p.right = 0;
+  }
+  return p;
+}
+
+}  // namespace
+
+WindowFrame SdlPlatform::window_frame() const {
+  if (!window_) return {};
+  std::lock_guard<std::mutex> guard(displays_lock_);
+  return frame_from_sdl(placement_of(window_), main_height_points_, options_.scale);
+}
+
+ViewSize SdlPlatform::decorations() const {
+  if (!window_) return {};
+  const SdlWindowPlacement p = placement_of(window_);
+  return {(p.left + p.right) / options_.scale, (p.top + p.bottom) / options_.scale};
+}
+
+void SdlPlatform::set_window_frame(const WindowFrame& frame) {
+  if (!window_) return;
+  int main_height;
+  {
+    std::lock_guard<std::mutex> guard(displays_lock_);
+    main_height = main_height_points_;
+  }
+  const SdlWindowPlacement p = sdl_from_frame(frame, placement_of(window_), main_height, options_.scale);
+  SDL_SetWindowSize(window_, p.width, p.height);
+  SDL_SetWindowPosition(window_, p.x, p.y);
+}
+
+void SdlPlatform::toggle_full_screen() {
+  if (!window_) return;
+  const bool entering = !window_full_screen();
+  if (SDL_SetWindowFullscreen(window_, entering ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+    std::fprintf(stderr, "orva: full screen: %s\n", SDL_GetError());
+    return;
+  }
+  full_screen_notice_ = entering ? WindowNotice::EnteredFullScreen : WindowNotice::ExitedFullScreen;
+  full_screen_deadline_ = clock::now() + FULL_SCREEN_WAIT;
+}
+
+void SdlPlatform::set_title(const std::string& utf8_title) {
+  if (window_) SDL_SetWindowTitle(window_, utf8_title.c_str());
+}
+
+void SdlPlatform::set_cursor(CursorShape shape) {
+  SDL_Cursor* c = shape == CursorShape::PointingHand ? hand_ : arrow_;
+  if (c) SDL_SetCursor(c);
+}
+
+void SdlPlatform::notify(WindowNotice notice) {
+  if (sink_) sink_->window(notice);
+}
+
+void SdlPlatform::handle_window_event(const SDL_WindowEvent& e) {
+  switch (e.event) {
+    case SDL_WINDOWEVENT_SIZE_CHANGED: {
+      const auto now = clock::now();
+      if (!live_resize_ && now - last_resize_ < LIVE_RESIZE_GAP) {
+        live_resize_ = true;
+        notify(WindowNotice::LiveResizeStarted);
+      }
+      last_resize_ = now;
+      notify(WindowNotice::FrameChanged);
+      notify(WindowNotice::Resized);
+      const bool fs = window_full_screen();
+      if (full_screen_notice_) {
+        const WindowNotice n = *full_screen_notice_;
+        full_screen_notice_.reset();
+        notify(n);
+      } else if (fs != last_full_screen_) {
+        // The desktop's own full-screen control.
+        notify(fs ? WindowNotice::EnteredFullScreen : WindowNotice::ExitedFullScreen);
+      }
+      last_full_screen_ = fs;
+      render();
+      break;
+    }
+    case SDL_WINDOWEVENT_MOVED: notify(WindowNotice::Moved); break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+      if (!minimized_) {
+        minimized_ = true;
+        notify(WindowNotice::Minimized);
+      }
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      if (minimized_) {
+        minimized_ = false;
+        notify(WindowNotice::Restored);
+      }
+      render();
+      break;
+    case SDL_WINDOWEVENT_EXPOSED: render(); break;
+    case SDL_WINDOWEVENT_CLOSE: notify(WindowNotice::CloseButton); break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED: notify(WindowNotice::Activated); break;
+    case SDL_WINDOWEVENT_FOCUS_LOST: notify(WindowNotice::Deactivated); break;
+    default: break;
+  }
+}
+
+void SdlPlatform::handle_key(const SDL_KeyboardEvent& k, MainLoopClient& client) {
+  InputEvent e;
+  e.kind = k.type == SDL_KEYDOWN ? InputKind::KeyDown : InputKind::KeyUp;
+  e.key_code = key_code_for_scancode(k.keysym.scancode);
+  e.repeat = k.repeat != 0;
+  e.has_characters = k.keysym.sym != SDLK_UNKNOWN;
+  e.modifiers = modifiers_from_sdl(k.keysym.mod);
+  if (sink_) run_command(sink_->input(e), client);
+}
+
+void SdlPlatform::run_command(RuntimeCommand command, MainLoopClient& client) {
+  switch (command) {
+    case RuntimeCommand::None: break;
+    case RuntimeCommand::Quit: client.quit_request(); break;
+    case RuntimeCommand::ToggleFullScreen: toggle_full_screen(); break;
+    case RuntimeCommand::Screenshot:
+      screenshot_pending_ = true;
+      render();
+      break;
+  }
+}
+
+void SdlPlatform::handle(const SDL_Event& ev, MainLoopClient& client) {
+  const int s = options_.scale;
+  InputEvent e;
+  switch (ev.type) {
+    case SDL_QUIT: client.quit_request(); return;
+    case SDL_WINDOWEVENT: handle_window_event(ev.window); return;
+    case SDL_DISPLAYEVENT: refresh_displays(); return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: handle_key(ev.key, client); return;
+    case SDL_TEXTINPUT:
+      e.kind = InputKind::Text;
+      e.text = ev.text.text;
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+      e.kind = ev.type == SDL_MOUSEBUTTONDOWN ? InputKind::ButtonDown : InputKind::ButtonUp;
+      e.button = view_button(ev.button.button);
+      e.clicks = ev.button.clicks;
+      e.x = ev.button.x / s;
+      e.y = ev.button.y / s;
+      break;
+    case SDL_MOUSEMOTION:
+      e.kind = InputKind::PointerMove;
+      e.x = ev.motion.x / s;
+      e.y = ev.motion.y / s;
+      break;
+    case SDL_MOUSEWHEEL: {
+      e.kind = InputKind::Wheel;
+      e.x = ev.wheel.mouseX / s;
+      e.y = ev.wheel.mouseY / s;
+      e.wheel_dy = ev.wheel.preciseY;
+      e.wheel_dx = -ev.wheel.preciseX;  // the runtime counts leftward as positive
+      break;
+    }
+    default: return;
+  }
+  if (sink_) run_command(sink_->input(e), client);
+}
+
+void SdlPlatform::run_pending_steps() { run_queued_steps(lock_, steps_); }
+
+void SdlPlatform::serve_paint_requests(MainLoopClient& client) {
+  bool painted = false;
+  for (;;) {
+    PixelRect rect;
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (paint_requests_.empty()) break;
+      rect = paint_requests_.front();
+      paint_requests_.pop_front();
+    }
+    // Every request gets its paint pass, which releases the VM thread even
+    // when the window shows nothing (minimized, or the area outside it).
+    client.paint(rect);
+    painted = true;
+  }
+  if (painted) render();
+}
+
+void SdlPlatform::after_tick() {
+  const auto now = clock::now();
+  if (live_resize_ && now - last_resize_ >= LIVE_RESIZE_GAP) {
+    live_resize_ = false;
+    notify(WindowNotice::LiveResizeEnded);
+  }
+  if (full_screen_notice_ && now >= full_screen_deadline_) {
+    // The desktop changed no size (the window already covered the screen).
+    const WindowNotice n = *full_screen_notice_;
+    full_screen_notice_.reset();
+    last_full_screen_ = window_full_screen();
+    notify(WindowNotice::FrameChanged);
+    notify(n);
+  }
+}
+
+void SdlPlatform::pump(MainLoopClient& client) {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) {
+    if (e.type == wake_event_) {
+      wake_posted_.store(false);
+      continue;
+    }
+    handle(e, client);
+  }
+  run_pending_steps();
+  serve_paint_requests(client);
+}
+
+int SdlPlatform::run_main_loop(MainLoopClient& client) {
+  auto next_tick = clock::now() + TICK;
+  last_full_screen_ = window_full_screen();
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (stopping_) break;
+    }
+    // SDL waits in whole milliseconds: round up, so that the last fraction
+    // of a millisecond before a tick is slept, not polled.
+    const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_tick - clock::now()).count();
+    SDL_Event e;
+    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(wait, 0, 5)))) {
+      if (e.type == wake_event_) {
+        wake_posted_.store(false);
+      } else {
+        handle(e, client);
+      }
+    }
+    pump(client);
+    if (clock::now() >= next_tick) {
+      next_tick += TICK;
+      // After a long stall (a message box), tick once and carry on.
+      if (clock::now() > next_tick + 20 * TICK) next_tick = clock::now() + TICK;
+      client.tick();
+      after_tick();
+    }
+  }
+  std::lock_guard<std::mutex> guard(lock_);
+  return status_;
+}
+
+void SdlPlatform::stop(int status) {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!stopping_) status_ = status;
+    stopping_ = true;
+  }
+  wake();
+}
+
+}  // namespace orva

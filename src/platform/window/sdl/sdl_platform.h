@@ -1,0 +1,134 @@
+// The desktop platform on SDL2: one resizable window whose renderer shows a
+// streaming texture in the renderer's own pixel format. The paint pass
+// converts only the presented rectangle of the screen bitmap as it copies it
+// into the texture; the texture then keeps everything presented, so
+// exposures and resizes are redrawn from it without touching the bitmap.
+// Input and window events go to the shell's event sink; the runtime's own
+// keys (quit, full screen, screenshot) are carried out here.
+#pragma once
+
+#include <SDL.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "platform/window/main_thread_steps.h"
+#include "platform/window/platform.h"
+
+namespace orva {
+
+struct SdlOptions {
+  bool full_screen = false;  // start in full screen
+  int scale = 1;             // window points per screen pixel
+  std::string screenshot_dir;  // empty: the user's pictures folder
+  bool log_screenshots = true;
+};
+
+class SdlPlatform final : public Platform {
+ public:
+  // Initialises SDL's video; nullptr (and `error`) when there is no display.
+  static std::unique_ptr<SdlPlatform> create(const SdlOptions& options, std::string& error);
+  ~SdlPlatform() override;
+
+  bool is_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+  void post_to_main(std::function<void()> step) override;
+  void show_message_box(const std::string& utf8_text) override;
+  void end_message_boxes() override;
+  std::vector<DisplayBounds> displays() const override;
+  void create_window(const std::string& title) override;
+  void show_window() override;
+  void invalidate(const PixelRect& rect) override;
+  void present_pixels(const ScreenPixels& screen, const PixelRect& rect) override;
+  int run_main_loop(MainLoopClient& client) override;
+  void stop(int status) override;
+
+  void set_event_sink(PlatformEventSink* sink) override { sink_ = sink; }
+  bool has_window() const override { return window_ != nullptr; }
+  ViewSize view_size() const override;
+  bool window_full_screen() const override;
+  ViewSize main_screen_size() const override;
+  WindowFrame window_frame() const override;
+  ViewSize decorations() const override;
+  void set_window_frame(const WindowFrame& frame) override;
+  void toggle_full_screen() override;
+  void set_title(const std::string& utf8_title) override;
+  void set_cursor(CursorShape shape) override;
+
+  // Renders the texture into the window now (main thread).
+  void render();
+  // The pixel format of the texture (the renderer's own).
+  uint32_t texture_format() const { return texture_format_; }
+  // Takes a screenshot at the next render; its path is logged.
+  void request_screenshot() { screenshot_pending_ = true; }
+  // The path of the last screenshot written (empty: none).
+  const std::string& last_screenshot() const { return last_screenshot_; }
+  // Handles all queued SDL events and main-thread steps, then any paint
+  // request, once (main thread; for benchmarks that drive the loop).
+  void pump(MainLoopClient& client);
+
+ private:
+  explicit SdlPlatform(const SdlOptions& options);
+  void refresh_displays();
+  void handle(const SDL_Event& e, MainLoopClient& client);
+  void handle_window_event(const SDL_WindowEvent& e);
+  void handle_key(const SDL_KeyboardEvent& e, MainLoopClient& client);
+  void run_command(RuntimeCommand command, MainLoopClient& client);
+  void notify(WindowNotice notice);
+  void run_pending_steps();
+  void serve_paint_requests(MainLoopClient& client);
+  void after_tick();
+  void wake();
+  void take_screenshot();
+  // The renderer and the texture (sdl_present.cpp).
+  bool create_renderer();
+  bool ensure_texture(int width, int height);
+  int density() const;
+
+  SdlOptions options_;
+  std::thread::id main_thread_;
+  pid_t main_tid_ = 0;  // the main thread's kernel id: whose children the message boxes are
+  std::atomic<bool> box_open_{false};
+  std::atomic<bool> boxes_ended_{false};
+  uint32_t wake_event_ = 0;
+  std::atomic<bool> wake_posted_{false};
+
+  mutable std::mutex displays_lock_;
+  std::vector<DisplayBounds> displays_;  // view units
+  int main_height_points_ = 0;
+
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Texture* texture_ = nullptr;
+  uint32_t texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+  int texture_width_ = 0, texture_height_ = 0;
+  SDL_Cursor* arrow_ = nullptr;
+  SDL_Cursor* hand_ = nullptr;
+  std::string title_;
+
+  std::mutex lock_;  // guards steps_, paint_requests_, stopping_, status_
+  MainThreadSteps steps_;
+  std::deque<PixelRect> paint_requests_;
+  bool stopping_ = false;
+  int status_ = 0;
+
+  PlatformEventSink* sink_ = nullptr;
+  bool minimized_ = false;
+  bool last_full_screen_ = false;
+  // A full-screen switch completes with the size change it causes (or after
+  // a while, when the desktop changes no size).
+  std::optional<WindowNotice> full_screen_notice_;
+  std::chrono::steady_clock::time_point full_screen_deadline_;
+  // Size changes in quick succession are a live resize (an edge being
+  // dragged); it ends when the changes stop.
+  bool live_resize_ = false;
+  std::chrono::steady_clock::time_point last_resize_;
+  bool screenshot_pending_ = false;
+  std::string last_screenshot_;
+};
+
+}  // namespace orva
