@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
+#include "graphics/handle_drawing.h"
 #include "graphics/bitmap_text.h"
 #include "graphics/font_file.h"
 #include "graphics/text_font_query.h"
@@ -70,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     draw_text(rt, rt.text, handle, x, y, copy);
   }
   font_best_fit(fonts, text_view.substr(0, 20), box, (box & 0x3F) + 1, style);
-  dirty_rect_take(rt);
+  dirty_rect_take(rt.graphics);
   if (handle != SCREEN_BITMAP) bitmap_free(rt.graphics.bitmaps, handle);
   return 0;
 }

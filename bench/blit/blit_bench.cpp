@@ -13,6 +13,7 @@
 
 #include "graphics/blit.h"
 #include "graphics/drawing.h"
+#include "graphics/handle_drawing.h"
 #include "graphics/smooth_blit.h"
 #include "runtime/runtime.h"
 
@@ -142,7 +143,7 @@ void BM_BlitSpriteToScreen(benchmark::State& state) {
   const int32_t size = int32_t(state.range(0));
   Scene scene(64, 64, 8, 8);
   screen_bitmap_create(scene.rt->graphics.bitmaps, 640, 480);
-  scene.rt->shell.launched = true;
+  scene.rt->graphics.launched = true;
   const bool keyed = state.range(1) != 0;
   for (auto _ : state) {
     blit(*scene.rt, SCREEN_BITMAP, 20, 10, scene.src, 3, 5, size, size, keyed, false);

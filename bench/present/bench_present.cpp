@@ -116,7 +116,7 @@ void BM_EventToPaint(benchmark::State& state) {
   rt->platform = p;
   reset_screen(*rt, 1920, 1080);
   rt->shell.startup_stage.store(2);
-  rt->shell.launched.store(true);
+  rt->graphics.launched.store(true);
   Shell shell(*rt);
   std::atomic<int> go{0}, done{0};
   std::atomic<bool> quit{false};
@@ -127,7 +127,7 @@ void BM_EventToPaint(benchmark::State& state) {
       go.wait(seen);
       seen = go.load();
       if (quit.load()) break;
-      dirty_rect_add(*rt, 0, 0, size, size);
+      dirty_rect_add(rt->graphics, 0, 0, size, size);
       const auto t0 = std::chrono::steady_clock::now();
       flush_screen(*rt);
       const auto t1 = std::chrono::steady_clock::now();

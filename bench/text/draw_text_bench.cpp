@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "graphics/bitmap_text.h"
+#include "graphics/handle_drawing.h"
 #include "graphics/text_styles.h"
 #include "runtime/runtime.h"
 

@@ -1,12 +1,9 @@
 #include "graphics/bitmap.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <string_view>
 
 #include "graphics/bitmap_budget.h"
-#include "platform/process/log_text.h"
-#include "runtime/runtime.h"
+#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -18,16 +15,6 @@ HeapBytes allocate_zeroed(size_t size) {
 HeapBytes allocate_uncleared(size_t size) {
   if (size == 0) return HeapBytes{};
   return HeapBytes{static_cast<uint8_t*>(std::malloc(size))};
-}
-
-Bitmap* bitmap_at(BitmapTable& table, uint32_t handle) {
-  if (handle >= MAX_BITMAPS || handle >= table.count) return nullptr;
-  Bitmap& b = table.slots[handle];
-  return b.occupied() ? &b : nullptr;
-}
-
-const Bitmap* bitmap_at(const BitmapTable& table, uint32_t handle) {
-  return bitmap_at(const_cast<BitmapTable&>(table), handle);
 }
 
 namespace {
@@ -103,9 +90,9 @@ void screen_bitmap_create(BitmapTable& table, int32_t width, int32_t height) {
   }
 }
 
-void screen_bitmap_create(Runtime& rt) {
-  screen_bitmap_create(rt.graphics.bitmaps, rt.shell.largest_display_width.load(),
-                       rt.shell.largest_display_height.load());
+void screen_bitmap_create(GraphicsState& graphics) {
+  screen_bitmap_create(graphics.bitmaps, graphics.largest_display_width.load(),
+                       graphics.largest_display_height.load());
 }
 
 void bitmap_set_orientation(Bitmap& b, uint16_t orientation) {
@@ -191,56 +178,6 @@ std::optional<DrawSource> bitmap_view(Bitmap& b, uint32_t handle) {
   v.mask_xstep = mm.xstep;
   v.mask_ystep = mm.ystep;
   v.mask_start = b.key_mask ? b.key_mask.get() + mm.start : nullptr;
-  return v;
-}
-
-namespace {
-
-void show(Runtime& rt, std::string_view text) {
-  if (rt.machine.host) {
-    rt.machine.host->show_message(text);
-  } else {
-    write_log_line(stderr, "", text);
-  }
-}
-
-void report_invalid_orientation(Runtime& rt, const Bitmap& b, char role) {
-  char first[128];
-  std::snprintf(first, sizeof first, "%c WH=(%d,%d) linelen=%d pBits=%p", role, b.physical_width,
-                b.physical_height, b.line_length, static_cast<const void*>(b.pixels.get()));
-  show(rt, first);
-  char second[32];
-  std::snprintf(second, sizeof second, "ERR SO: %d %8.8X", b.orientation, rt.machine.regs.d(reg::PC));
-  show(rt, second);
-}
-
-}  // namespace
-
-namespace detail {
-
-Bitmap* runtime_bitmap_at(Runtime& rt, uint32_t handle) { return bitmap_at(rt.graphics.bitmaps, handle); }
-
-bool resolve_rotated(Runtime& rt, Bitmap& b, uint32_t handle, char role, DrawSource& view) {
-  const std::optional<DrawSource> v = bitmap_view(b, handle);
-  if (!v) {
-    report_invalid_orientation(rt, b, role);
-    return false;
-  }
-  view = *v;
-  return true;
-}
-
-}  // namespace detail
-
-std::optional<DrawSource> resolve_source(Runtime& rt, uint32_t handle) {
-  DrawSource v;
-  if (!resolve_source(rt, handle, v)) return std::nullopt;
-  return v;
-}
-
-std::optional<DrawTarget> resolve_target(Runtime& rt, uint32_t handle) {
-  DrawTarget v;
-  if (!resolve_target(rt, handle, v)) return std::nullopt;
   return v;
 }
 

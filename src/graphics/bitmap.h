@@ -6,10 +6,11 @@
 // and the drawing operations as 0x00BBGGRR; COLOUR_NONE (-1) means "none".
 //
 // Each bitmap maps its logical coordinates to memory through one of eight
-// orientations. A drawing operation first resolves every bitmap it touches
-// into a DrawTarget (or DrawSource): logical size, clip rectangle, the address
-// of logical (0, 0) and the byte steps of one logical column and one logical
-// row. Its inner loops then only step pointers.
+// orientations. Drawing works on views: every bitmap a drawing operation
+// touches is first mapped into a DrawTarget (or DrawSource): logical size,
+// clip rectangle, the address of logical (0, 0) and the byte steps of one
+// logical column and one logical row. The inner loops then only step
+// pointers. Handles become views in the service glue (handle_drawing.h).
 #pragma once
 
 #include <algorithm>
@@ -24,8 +25,6 @@
 #include "graphics/dirty_rect.h"
 
 namespace orva {
-
-struct Runtime;
 
 inline constexpr uint32_t MAX_BITMAPS = 100;
 inline constexpr uint32_t SCREEN_BITMAP = 0;
@@ -104,8 +103,14 @@ struct BitmapTable {
 
 // The slot of `handle` when it names a bitmap in use, else nullptr. Every
 // service goes through this: handles above 99 and free slots are ignored.
-Bitmap* bitmap_at(BitmapTable& table, uint32_t handle);
-const Bitmap* bitmap_at(const BitmapTable& table, uint32_t handle);
+inline Bitmap* bitmap_at(BitmapTable& table, uint32_t handle) {
+  if (handle >= MAX_BITMAPS || handle >= table.count) return nullptr;
+  Bitmap& b = table.slots[handle];
+  return b.occupied() ? &b : nullptr;
+}
+inline const Bitmap* bitmap_at(const BitmapTable& table, uint32_t handle) {
+  return bitmap_at(const_cast<BitmapTable&>(table), handle);
+}
 
 // Creates a zeroed bitmap of |width| x height. Returns its handle, or
 // BITMAP_TABLE_FULL when no slot is free, when the size cannot be represented
@@ -120,8 +125,6 @@ void bitmap_free(BitmapTable& table, uint32_t handle);
 // are not cleared; the shell clears them. Sizes are limited to what a bitmap
 // can hold; a size of 0 gives an empty screen.
 void screen_bitmap_create(BitmapTable& table, int32_t width, int32_t height);
-// The same at the shell's largest display size.
-void screen_bitmap_create(Runtime& rt);
 
 // Orientation and clip. The clip of a bitmap never reaches past its logical
 // size nor past its pixels in the orientation's axes.
@@ -175,25 +178,16 @@ struct DrawSource : DrawTarget {
   uint8_t mask(int32_t x, int32_t y) const { return mask_start[x * mask_xstep + y * mask_ystep]; }
 };
 
-// The mapping itself, without messages: empty for an orientation above 7.
+// The mapping itself: empty for an orientation above 7.
 std::optional<DrawSource> bitmap_view(Bitmap& bitmap, uint32_t handle);
 
-// Resolves `handle`. Empty when the handle names no bitmap in use, or when its
-// orientation is above 7: that case shows the two invalid-orientation messages
-// (the "D ..." line for a target, "S ..." for a source, then "ERR SO: ...").
-std::optional<DrawTarget> resolve_target(Runtime& rt, uint32_t handle);
-std::optional<DrawSource> resolve_source(Runtime& rt, uint32_t handle);
-
 // The same into a view the caller holds, false instead of empty. Bitmaps in
-// orientation 0 are resolved inline: small blits resolve two bitmaps per
-// copy, and the general mapping would cost more than the copy.
-bool resolve_target(Runtime& rt, uint32_t handle, DrawTarget& view);
-bool resolve_source(Runtime& rt, uint32_t handle, DrawSource& view);
+// orientation 0 are mapped inline: small blits map two bitmaps per copy, and
+// the general mapping would cost more than the copy.
+inline bool target_view(Bitmap& bitmap, uint32_t handle, DrawTarget& view);
+inline bool source_view(Bitmap& bitmap, uint32_t handle, DrawSource& view);
 
 namespace detail {
-
-bool resolve_rotated(Runtime& rt, Bitmap& bitmap, uint32_t handle, char role, DrawSource& view);
-Bitmap* runtime_bitmap_at(Runtime& rt, uint32_t handle);
 
 // The view of a bitmap in orientation 0: logical (x, y) is physical (x, y),
 // so pixels exist up to the allocation on both axes.
@@ -216,30 +210,29 @@ inline void upright_view(Bitmap& b, uint32_t handle, DrawTarget& v) {
 
 }  // namespace detail
 
-inline bool resolve_target(Runtime& rt, uint32_t handle, DrawTarget& view) {
-  Bitmap* b = detail::runtime_bitmap_at(rt, handle);
-  if (!b) return false;
-  if (b->orientation == 0) {
-    detail::upright_view(*b, handle, view);
+inline bool target_view(Bitmap& b, uint32_t handle, DrawTarget& view) {
+  if (b.orientation == 0) {
+    detail::upright_view(b, handle, view);
     return true;
   }
-  DrawSource rotated;
-  if (!detail::resolve_rotated(rt, *b, handle, 'D', rotated)) return false;
-  view = rotated;
+  const std::optional<DrawSource> rotated = bitmap_view(b, handle);
+  if (!rotated) return false;
+  view = *rotated;
   return true;
 }
 
-inline bool resolve_source(Runtime& rt, uint32_t handle, DrawSource& view) {
-  Bitmap* b = detail::runtime_bitmap_at(rt, handle);
-  if (!b) return false;
-  if (b->orientation == 0) {
-    detail::upright_view(*b, handle, view);
-    view.mask_start = b->key_mask.get();
+inline bool source_view(Bitmap& b, uint32_t handle, DrawSource& view) {
+  if (b.orientation == 0) {
+    detail::upright_view(b, handle, view);
+    view.mask_start = b.key_mask.get();
     view.mask_xstep = 1;
-    view.mask_ystep = b->physical_width;
+    view.mask_ystep = b.physical_width;
     return true;
   }
-  return detail::resolve_rotated(rt, *b, handle, 'S', view);
+  const std::optional<DrawSource> rotated = bitmap_view(b, handle);
+  if (!rotated) return false;
+  view = *rotated;
+  return true;
 }
 
 }  // namespace orva

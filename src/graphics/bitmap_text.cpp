@@ -5,7 +5,7 @@
 
 #include "graphics/drawing.h"
 #include "graphics/text_key_names.h"
-#include "runtime/runtime.h"
+#include "graphics/graphics_state.h"
 
 namespace orva {
 namespace {
@@ -145,11 +145,9 @@ int64_t draw_glyphs(const DrawTarget& target, BlendLevel blend, const Font& font
   return draw_glyphs_with<false>(target, blend, font, ink, x, y, text);
 }
 
-void draw_text(Runtime& rt, TextState& state, uint32_t handle, int32_t x, int32_t y,
-               std::span<uint8_t> text) {
-  const std::string_view s = prepare_text(state, text);
-  const std::optional<DrawTarget> target = resolve_target(rt, handle);
-  if (!target) return;
+void draw_text(GraphicsState& g, const DrawTarget& t, const TextState& state, int32_t x, int32_t y,
+               std::string_view s) {
+  const DrawTarget* target = &t;
   const Font* font = state.fonts.font(state.style.font);
   if (!font) return;
   if (state.style.background >= 0) {
@@ -160,11 +158,11 @@ void draw_text(Runtime& rt, TextState& state, uint32_t handle, int32_t x, int32_
     const int32_t right = clamp_i32(std::min<int64_t>(int64_t{x} + extent.width, target->clip_right));
     const int32_t bottom = clamp_i32(std::min<int64_t>(int64_t{y} + extent.height, target->clip_bottom));
     if (extent.width != 0 && extent.height != 0 && left < right && top < bottom)
-      fill_rect(rt, handle, left, top, right, bottom, static_cast<uint32_t>(state.style.background), COLOUR_NONE);
+      fill_rect(g, t, left, top, right, bottom, static_cast<uint32_t>(state.style.background), COLOUR_NONE);
   }
-  const int64_t end = draw_glyphs(*target, rt.graphics.blend, *font, state.style.colour, x, y, s);
+  const int64_t end = draw_glyphs(t, g.blend, *font, state.style.colour, x, y, s);
   if (target->is_screen())
-    dirty_rect_add(rt, x, y, clamp_i32(end), clamp_i32(int64_t{y} + font->height));
+    dirty_rect_add(g, x, y, clamp_i32(end), clamp_i32(int64_t{y} + font->height));
 }
 
 }  // namespace orva

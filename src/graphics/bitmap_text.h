@@ -13,20 +13,20 @@
 
 namespace orva {
 
-struct Runtime;
+struct GraphicsState;
 
 // Width, height and second metric of `text` in the current font. The text is
 // rewritten for key names in place first.
 TextExtent text_extent(TextState& state, std::span<uint8_t> text);
 
-// Draws `text` (rewritten for key names in place first) into bitmap `handle`
-// with its top-left corner at (x, y): the background box when the style has
-// one, then every glyph, each either wholly inside the clip (drawn without
-// tests) or partly inside (clipped). Reports (x, y, final pen column,
-// y + line height) as dirty when drawing into the screen. A handle that
-// names no bitmap, an invalid orientation or a missing font draws nothing.
-void draw_text(Runtime& rt, TextState& state, uint32_t handle, int32_t x, int32_t y,
-               std::span<uint8_t> text);
+// Draws `text` (already rewritten for key names, prepare_text) into
+// `target` with its top-left corner at (x, y) in the current font and style:
+// the background box when the style has one, then every glyph, each either
+// wholly inside the clip (drawn without tests) or partly inside (clipped).
+// Reports (x, y, final pen column, y + line height) as dirty when drawing
+// into the screen. A missing font draws nothing.
+void draw_text(GraphicsState& graphics, const DrawTarget& target, const TextState& state, int32_t x, int32_t y,
+               std::string_view text);
 
 // The glyph loop on a resolved target, without background or dirty
 // rectangle. Returns the pen column after the last character.

@@ -3,7 +3,7 @@
 #include "graphics/blit.h"
 
 #include "graphics/blit_rows.h"
-#include "runtime/runtime.h"
+#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -48,19 +48,15 @@ constexpr ptrdiff_t PIXEL = BYTES_PER_PIXEL;
 
 }  // namespace
 
-void blit(Runtime& rt, uint32_t dst, int32_t dx, int32_t dy, uint32_t src, int32_t sx, int32_t sy,
-          int32_t w, int32_t h, bool keyed, bool invert) {
-  DrawTarget target;
-  if (!resolve_target(rt, dst, target)) return;
-  DrawSource source;
-  if (!resolve_source(rt, src, source)) return;
+void blit(GraphicsState& g, const DrawTarget& target, int32_t dx, int32_t dy, const DrawSource& source,
+          int32_t sx, int32_t sy, int32_t w, int32_t h, bool keyed, bool invert) {
   const DrawTarget* t = &target;
   const DrawSource* s = &source;
   if (!clip_axis(sx, dx, w, s->clip_left, s->clip_right, t->clip_left, t->clip_right)) return;
   if (!clip_axis(sy, dy, h, s->clip_top, s->clip_bottom, t->clip_top, t->clip_bottom)) return;
 
   const bool use_mask = keyed && s->has_mask();
-  const BlendLevel level = rt.graphics.blend;
+  const BlendLevel level = g.blend;
   const bool same_bitmap = t->bitmap == s->bitmap;
   const bool forward = t->xstep == PIXEL && s->xstep == PIXEL;
   const bool backward = t->xstep == -PIXEL && s->xstep == -PIXEL;
@@ -81,7 +77,7 @@ void blit(Runtime& rt, uint32_t dst, int32_t dx, int32_t dy, uint32_t src, int32
       row(t->pixel(dx, dy + r), t->xstep, s->pixel(sx, sy + r), s->xstep, m, s->mask_xstep, w, level);
     }
   }
-  if (t->is_screen()) dirty_rect_add(rt, dx, dy, dx + w, dy + h);
+  if (t->is_screen()) dirty_rect_add(g, dx, dy, dx + w, dy + h);
 }
 
 }  // namespace orva

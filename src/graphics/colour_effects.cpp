@@ -6,7 +6,7 @@
 
 #include "graphics/colour_model.h"
 #include "graphics/pixel_write.h"
-#include "runtime/runtime.h"
+#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -28,10 +28,9 @@ bool clip_extent(int32_t pos, int32_t len, int32_t lo, int32_t hi, int32_t& firs
 // key mask does not mark. A change to the screen is reported with the clipped
 // rectangle, so that the presentation shows it.
 template <typename Recolour>
-void for_each_unmasked(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t width, int32_t height,
-                       Recolour recolour) {
-  const std::optional<DrawSource> s = resolve_source(rt, handle);
-  if (!s) return;
+void for_each_unmasked(GraphicsState& g, const DrawSource& source, int32_t x, int32_t y, int32_t width,
+                       int32_t height, Recolour recolour) {
+  const DrawSource* s = &source;
   int32_t x0, w, y0, h;
   if (!clip_extent(x, width, s->clip_left, s->clip_right, x0, w)) return;
   if (!clip_extent(y, height, s->clip_top, s->clip_bottom, y0, h)) return;
@@ -42,14 +41,14 @@ void for_each_unmasked(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32
       if (k + 1 < w) p += s->xstep;
     }
   }
-  if (s->is_screen()) dirty_rect_add(rt, x0, y0, x0 + w, y0 + h);
+  if (s->is_screen()) dirty_rect_add(g, x0, y0, x0 + w, y0 + h);
 }
 
 }  // namespace
 
-void adjust_colours(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t width, int32_t height,
-                    int32_t hue, int32_t saturation, int32_t brightness, int32_t contrast) {
-  for_each_unmasked(rt, handle, x, y, width, height, [&](uint8_t* p) {
+void adjust_colours(GraphicsState& g, const DrawSource& bitmap, int32_t x, int32_t y, int32_t width,
+                    int32_t height, int32_t hue, int32_t saturation, int32_t brightness, int32_t contrast) {
+  for_each_unmasked(g, bitmap, x, y, width, height, [&](uint8_t* p) {
     const Hsv hsv = rgb_to_hsv({p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE]});
     const int32_t h = hue >= 0 ? hue % 256 : hsv.hue;
     int32_t s = saturation >= 0 ? saturation : hsv.saturation;
@@ -61,21 +60,20 @@ void adjust_colours(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t 
   });
 }
 
-void grey_rect(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t width, int32_t height,
-               int32_t brightness, int32_t contrast) {
-  for_each_unmasked(rt, handle, x, y, width, height, [&](uint8_t* p) {
+void grey_rect(GraphicsState& g, const DrawSource& bitmap, int32_t x, int32_t y, int32_t width,
+               int32_t height, int32_t brightness, int32_t contrast) {
+  for_each_unmasked(g, bitmap, x, y, width, height, [&](uint8_t* p) {
     const int32_t level = (299 * p[PIXEL_RED] + 587 * p[PIXEL_GREEN] + 114 * p[PIXEL_BLUE]) / 1000;
     const auto g = static_cast<uint8_t>(apply_brightness_contrast(level, brightness, contrast));
     put_rgb(p, g, g, g);
   });
 }
 
-void gradient_rect(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t width, int32_t height,
-                   uint8_t hue) {
+void gradient_rect(GraphicsState& g, const DrawTarget& target, int32_t x, int32_t y, int32_t width,
+                   int32_t height, uint8_t hue) {
   if (width == 0 || height == 0) return;
-  const std::optional<DrawTarget> t = resolve_target(rt, handle);
-  if (!t) return;
-  const BlendLevel level = rt.graphics.blend;
+  const DrawTarget* t = &target;
+  const BlendLevel level = g.blend;
   const int64_t W = std::abs(int64_t{width}), H = std::abs(int64_t{height});
   const double k = level.active() ? 1.411764705882353 : 1.40625;
   const double hp = (255 - hue) * k / 60;
@@ -115,7 +113,7 @@ void gradient_rect(Runtime& rt, uint32_t handle, int32_t x, int32_t y, int32_t w
       blend_rgb(t->pixel(static_cast<int32_t>(x + j), static_cast<int32_t>(y + i)), r, g, b, level);
     }
   }
-  if (t->is_screen()) dirty_rect_add(rt, x, y, static_cast<int32_t>(x + W), static_cast<int32_t>(y + H));
+  if (t->is_screen()) dirty_rect_add(g, x, y, static_cast<int32_t>(x + W), static_cast<int32_t>(y + H));
 }
 
 }  // namespace orva

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/runtime.h"
+#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -34,11 +34,11 @@ ScreenRect DirtyRect::peek() const {
   return rect_;
 }
 
-void dirty_rect_add(Runtime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
-  if (!rt.shell.launched.load()) return;
-  rt.graphics.dirty.add(x1, y1, x2, y2);
+void dirty_rect_add(GraphicsState& graphics, int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  if (!graphics.launched.load()) return;
+  graphics.dirty.add(x1, y1, x2, y2);
 }
 
-ScreenRect dirty_rect_take(Runtime& rt) { return rt.graphics.dirty.take(); }
+ScreenRect dirty_rect_take(GraphicsState& graphics) { return graphics.dirty.take(); }
 
 }  // namespace orva

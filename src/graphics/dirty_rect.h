@@ -9,8 +9,6 @@
 
 namespace orva {
 
-struct Runtime;
-
 inline constexpr int32_t DIRTY_RESET_MIN = 30000;
 inline constexpr int32_t DIRTY_RESET_MAX = -1;
 
@@ -39,10 +37,5 @@ class DirtyRect {
   mutable std::mutex lock_;
   ScreenRect rect_;
 };
-
-// Adds to the runtime's dirty rectangle once the shell has launched; before
-// that, drawing into the screen is not reported.
-void dirty_rect_add(Runtime& rt, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-ScreenRect dirty_rect_take(Runtime& rt);
 
 }  // namespace orva

@@ -7,7 +7,7 @@
 #include "graphics/drawing.h"
 #include "graphics/pixel_write.h"
 #include "graphics/span_fill.h"
-#include "runtime/runtime.h"
+#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -19,21 +19,20 @@ constexpr int64_t MAX_ELLIPSE_EXTENT = int64_t{1} << 20;
 
 }  // namespace
 
-void draw_ellipse(Runtime& rt, uint32_t handle, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+void draw_ellipse(GraphicsState& g, const DrawTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                   uint32_t fill, uint32_t outline) {
   if (outline == COLOUR_NONE) outline = fill;
   if (x1 == x2 || y1 == y2) {
-    draw_line(rt, handle, x1, y1, x2, y2, outline);
+    draw_line(g, target, x1, y1, x2, y2, outline);
     return;
   }
-  const std::optional<DrawTarget> t = resolve_target(rt, handle);
-  if (!t) return;
+  const DrawTarget* t = &target;
   const int32_t minx = std::min(x1, x2), maxx = std::max(x1, x2);
   const int32_t miny = std::min(y1, y2), maxy = std::max(y1, y2);
   const int64_t dx = int64_t{maxx} - minx, dy = int64_t{maxy} - miny;
   if (dx > MAX_ELLIPSE_EXTENT || dy > MAX_ELLIPSE_EXTENT) return;
 
-  const BlendLevel level = rt.graphics.blend;
+  const BlendLevel level = g.blend;
   const bool filled = fill != COLOUR_NONE;
   auto plot = [&](int64_t x, int64_t y) {
     if (x >= t->clip_left && x < t->clip_right && y >= t->clip_top && y < t->clip_bottom) {
@@ -108,7 +107,7 @@ void draw_ellipse(Runtime& rt, uint32_t handle, int32_t x1, int32_t y1, int32_t 
     }
   } while (end > j);
 
-  if (t->is_screen()) dirty_rect_add(rt, minx, miny, maxx + 1, maxy + 1);
+  if (t->is_screen()) dirty_rect_add(g, minx, miny, maxx + 1, maxy + 1);
 }
 
 }  // namespace orva

@@ -4,11 +4,9 @@
 // the services that return values leave their result registers unchanged.
 #include "graphics/graphics_services.h"
 
-#include "graphics/blit.h"
-#include "graphics/colour_effects.h"
 #include "graphics/colour_model.h"
 #include "graphics/drawing.h"
-#include "graphics/smooth_blit.h"
+#include "graphics/handle_drawing.h"
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
 #include "runtime/runtime.h"
@@ -119,7 +117,7 @@ void svc_draw_ellipse(Runtime& rt) {
   draw_ellipse(rt, arg32(rt, 0x3C), x, y, x + arg16(rt, 0x8A), y + arg16(rt, 0x88), arg32(rt, 0x38), arg32(rt, 0x34));
 }
 
-void svc_set_line_pattern(Runtime& rt) { regs(rt).set_d(0x30, set_line_pattern(rt, arg32(rt, 0x30))); }
+void svc_set_line_pattern(Runtime& rt) { regs(rt).set_d(0x30, set_line_pattern(rt.graphics, arg32(rt, 0x30))); }
 
 void svc_bitmap_set_clip(Runtime& rt) {
   Bitmap* b = bitmap_at(rt.graphics.bitmaps, arg32(rt, 0x3C));

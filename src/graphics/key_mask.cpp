@@ -1,13 +1,12 @@
 // Building a bitmap's key mask from one or two key colours.
 #include "graphics/blit.h"
 #include "graphics/pixel_write.h"
-#include "runtime/runtime.h"
 
 namespace orva {
 
-void bitmap_build_mask(Runtime& rt, uint32_t handle, uint32_t key1, uint32_t key2) {
-  Bitmap* b = bitmap_at(rt.graphics.bitmaps, handle);
-  if (!b || !b->pixels) return;
+void bitmap_build_mask(Bitmap& bitmap, uint32_t key1, uint32_t key2) {
+  Bitmap* b = &bitmap;
+  if (!b->pixels) return;
   const size_t count = size_t(b->physical_width) * b->physical_height;
   if (!b->key_mask) {
     b->key_mask = allocate_zeroed(count);

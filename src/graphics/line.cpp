@@ -8,7 +8,7 @@
 
 #include "graphics/drawing.h"
 #include "graphics/pixel_write.h"
-#include "runtime/runtime.h"
+#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -93,16 +93,14 @@ void bresenham(const DrawTarget& t, PatternPen& pen, int32_t x1, int32_t y1, int
 
 }  // namespace
 
-void draw_line(Runtime& rt, uint32_t handle, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+void draw_line(GraphicsState& g, const DrawTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                uint32_t colour) {
   if (x1 == x2 && y1 == y2) {
-    set_pixel(rt, handle, x1, y1, colour);
+    set_pixel(g, target, x1, y1, colour);
     return;
   }
-  const std::optional<DrawTarget> t = resolve_target(rt, handle);
-  if (!t) return;
-  PatternPen pen{rt.graphics.line_pattern, colour_red(colour), colour_green(colour), colour_blue(colour),
-                 rt.graphics.blend};
+  const DrawTarget* t = &target;
+  PatternPen pen{g.line_pattern, colour_red(colour), colour_green(colour), colour_blue(colour), g.blend};
   // The touched box, max exclusive; empty when nothing was visited.
   int32_t bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
   int32_t first = 0, last = 0;
@@ -124,33 +122,36 @@ void draw_line(Runtime& rt, uint32_t handle, int32_t x1, int32_t y1, int32_t x2,
     bx2 = std::min(std::max(x1, x2) + 1, t->clip_right);
     by2 = std::min(std::max(y1, y2) + 1, t->clip_bottom);
   }
-  rt.graphics.line_pattern = pen.pattern;
-  if (t->is_screen() && bx1 < bx2 && by1 < by2) dirty_rect_add(rt, bx1, by1, bx2, by2);
+  g.line_pattern = pen.pattern;
+  if (t->is_screen() && bx1 < bx2 && by1 < by2) dirty_rect_add(g, bx1, by1, bx2, by2);
 }
 
-void draw_polyline(Runtime& rt, uint32_t handle, uint32_t count, const uint8_t* points,
+uint64_t polyline_segments(uint32_t count, const uint8_t* points, uint64_t points_size) {
+  if (!points) return 0;
+  const uint64_t n = std::min<uint64_t>(count, points_size / 4);
+  return n < 2 ? 0 : n - 1;
+}
+
+void draw_polyline(GraphicsState& g, const DrawTarget& t, uint32_t count, const uint8_t* points,
                    uint64_t points_size, uint32_t colour) {
-  if (!points) return;
-  const uint64_t available = points_size / 4;
-  const uint64_t n = std::min<uint64_t>(count, available);
-  if (n < 2) return;
+  const uint64_t segments = polyline_segments(count, points, points_size);
   auto point = [&](uint64_t i, int32_t& x, int32_t& y) {
     int16_t xy[2];
     std::memcpy(xy, points + i * 4, 4);
     x = xy[0];
     y = xy[1];
   };
-  for (uint64_t i = 0; i + 1 < n; ++i) {
+  for (uint64_t i = 0; i < segments; ++i) {
     int32_t xa, ya, xb, yb;
     point(i, xa, ya);
     point(i + 1, xb, yb);
-    draw_line(rt, handle, xa, ya, xb, yb, colour);
+    draw_line(g, t, xa, ya, xb, yb, colour);
   }
 }
 
-uint32_t set_line_pattern(Runtime& rt, uint32_t pattern) {
-  const uint32_t previous = rt.graphics.line_pattern;
-  rt.graphics.line_pattern = pattern;
+uint32_t set_line_pattern(GraphicsState& g, uint32_t pattern) {
+  const uint32_t previous = g.line_pattern;
+  g.line_pattern = pattern;
   return previous;
 }
 

@@ -6,7 +6,6 @@
 
 #include "graphics/blit.h"
 #include "graphics/pixel_write.h"
-#include "runtime/runtime.h"
 
 namespace orva {
 
@@ -394,47 +393,42 @@ void run(const Job& job, const SourceTaps<Checked>& src) {
   }
 }
 
-// Scales through a temporary bitmap of tw x th: first the source into it,
-// then it to the destination.
-void two_pass(Runtime& rt, uint32_t dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, uint32_t src,
-              int32_t sx, int32_t sy, int32_t sw, int32_t sh, bool keyed, int32_t tw, int32_t th) {
-  const uint32_t temp = bitmap_create(rt.graphics.bitmaps, tw, th);
-  if (temp == BITMAP_TABLE_FULL) return;
-  smooth_blit(rt, temp, 0, 0, tw, th, src, sx, sy, sw, sh, keyed);
-  smooth_blit(rt, dst, dx, dy, dw, dh, temp, 0, 0, tw, th, keyed);
-  bitmap_free(rt.graphics.bitmaps, temp);
-}
-
 }  // namespace
 
-void smooth_blit(Runtime& rt, uint32_t dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, uint32_t src,
-                 int32_t sx, int32_t sy, int32_t sw, int32_t sh, bool keyed) {
-  if (dw < 1 || dh < 1 || sw < 1 || sh < 1) return;
-  if (dw < sw && dh > sh) {
-    two_pass(rt, dst, dx, dy, dw, dh, src, sx, sy, sw, sh, keyed, dw, sh);
-    return;
+SmoothPlan plan_smooth_blit(int32_t dw, int32_t dh, int32_t sw, int32_t sh) {
+  if (dw < 1 || dh < 1 || sw < 1 || sh < 1) return {SmoothCopy::Nothing};
+  if (dw < sw && dh > sh) return {SmoothCopy::TwoPass, dw, sh};
+  if (dw > sw && dh < sh) return {SmoothCopy::TwoPass, sw, dh};
+  if (dw == sw && dh == sh) return {SmoothCopy::Straight};
+  return {SmoothCopy::Filtered};
+}
+
+void smooth_blit(GraphicsState& g, const DrawTarget& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                 const DrawSource& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh, bool keyed) {
+  const SmoothPlan plan = plan_smooth_blit(dw, dh, sw, sh);
+  switch (plan.copy) {
+    case SmoothCopy::Nothing: return;
+    case SmoothCopy::Straight: blit(g, dst, dx, dy, src, sx, sy, dw, dh, keyed, false); return;
+    case SmoothCopy::TwoPass: {
+      const int32_t tw = plan.temp_width, th = plan.temp_height;
+      smooth_two_pass(
+          g, plan, [&](const DrawSource& temp) { smooth_blit(g, temp, 0, 0, tw, th, src, sx, sy, sw, sh, keyed); },
+          [&](const DrawSource& temp) { smooth_blit(g, dst, dx, dy, dw, dh, temp, 0, 0, tw, th, keyed); });
+      return;
+    }
+    case SmoothCopy::Filtered: break;
   }
-  if (dw > sw && dh < sh) {
-    two_pass(rt, dst, dx, dy, dw, dh, src, sx, sy, sw, sh, keyed, sw, dh);
-    return;
-  }
-  if (dw == sw && dh == sh) {
-    blit(rt, dst, dx, dy, src, sx, sy, dw, dh, keyed, false);
-    return;
-  }
-  const std::optional<DrawTarget> t = resolve_target(rt, dst);
-  if (!t) return;
-  const std::optional<DrawSource> s = resolve_source(rt, src);
-  if (!s) return;
+  const DrawTarget* t = &dst;
+  const DrawSource* s = &src;
   const bool use_mask = keyed && s->has_mask();
-  const Job job{*t, dx, dy, dw, dh, sw, sh, rt.graphics.blend};
+  const Job job{*t, dx, dy, dw, dh, sw, sh, g.blend};
   const bool inside = sx >= 0 && sy >= 0 && int64_t{sx} + sw <= s->width && int64_t{sy} + sh <= s->height;
   if (inside) {
     run(job, SourceTaps<false>{*s, sx, sy, use_mask});
   } else {
     run(job, SourceTaps<true>{*s, sx, sy, use_mask});
   }
-  if (t->is_screen()) dirty_rect_add(rt, dx, dy, dx + dw, dy + dh);
+  if (t->is_screen()) dirty_rect_add(g, dx, dy, dx + dw, dy + dh);
 }
 
 }  // namespace orva

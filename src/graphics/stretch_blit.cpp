@@ -7,7 +7,7 @@
 #include "graphics/blit.h"
 #include "graphics/blit_rows.h"
 #include "graphics/pixel_write.h"
-#include "runtime/runtime.h"
+#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -102,18 +102,20 @@ using CopyFn = void (*)(const DrawTarget&, const DrawSource&, const std::vector<
 
 }  // namespace
 
-void stretch_blit(Runtime& rt, uint32_t dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh, uint32_t src,
-                  int32_t sx, int32_t sy, int32_t sw, int32_t sh, bool keyed) {
-  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return;
+bool stretch_blit_reads(int32_t dw, int32_t dh, int32_t sw, int32_t sh) {
+  if (dw == 0 || dh == 0 || sw == 0 || sh == 0) return false;
+  return (dw == sw && dh == sh) || (dw > 0 && dh > 0 && sw > 0 && sh > 0);
+}
+
+void stretch_blit(GraphicsState& g, const DrawTarget& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                  const DrawSource& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh, bool keyed) {
+  if (!stretch_blit_reads(dw, dh, sw, sh)) return;
   if (dw == sw && dh == sh) {
-    blit(rt, dst, dx, dy, src, sx, sy, dw, dh, keyed, false);
+    blit(g, dst, dx, dy, src, sx, sy, dw, dh, keyed, false);
     return;
   }
-  if (dw < 0 || dh < 0 || sw < 0 || sh < 0) return;
-  const std::optional<DrawTarget> t = resolve_target(rt, dst);
-  if (!t) return;
-  const std::optional<DrawSource> s = resolve_source(rt, src);
-  if (!s) return;
+  const DrawTarget* t = &dst;
+  const DrawSource* s = &src;
   const bool use_mask = keyed && s->has_mask();
 
   const std::vector<AxisTap> columns = axis_taps(dx, dw, sx, sw, t->clip_left, t->clip_right, s->width,
@@ -126,10 +128,10 @@ void stretch_blit(Runtime& rt, uint32_t dst, int32_t dx, int32_t dy, int32_t dw,
                                              {copy_rows<true, false>, copy_rows<true, true>}};
     static constexpr CopyFn by_columns[2][2] = {{copy_columns<false, false>, copy_columns<false, true>},
                                                 {copy_columns<true, false>, copy_columns<true, true>}};
-    const CopyFn copy = (same_bitmap ? by_columns : by_rows)[use_mask][rt.graphics.blend.active()];
-    copy(*t, *s, columns, rows, rt.graphics.blend);
+    const CopyFn copy = (same_bitmap ? by_columns : by_rows)[use_mask][g.blend.active()];
+    copy(*t, *s, columns, rows, g.blend);
   }
-  if (t->is_screen()) dirty_rect_add(rt, dx, dy, dx + dw, dy + dh);
+  if (t->is_screen()) dirty_rect_add(g, dx, dy, dx + dw, dy + dh);
 }
 
 }  // namespace orva

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "graphics/bitmap.h"
-#include "graphics/blit.h"
+#include "graphics/handle_drawing.h"
 #include "graphics/system_text_context.h"
 #include "graphics/system_text_fitting.h"
 #include "graphics/system_text_style.h"
@@ -45,7 +45,7 @@ std::optional<Scratch> scratch_bitmap(Runtime& rt) {
 
 int32_t screen_height(Runtime& rt) {
   if (const Bitmap* screen = bitmap_at(rt.graphics.bitmaps, SCREEN_BITMAP)) return screen->physical_height;
-  return rt.shell.largest_display_height.load();
+  return rt.graphics.largest_display_height.load();
 }
 
 // A straight copy into the scratch bitmap: the background it takes must be

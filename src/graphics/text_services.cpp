@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "graphics/bitmap_text.h"
+#include "graphics/handle_drawing.h"
 #include "graphics/text_font_query.h"
 #include "graphics/text_key_names.h"
 #include "graphics/text_styles.h"

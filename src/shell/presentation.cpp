@@ -9,7 +9,7 @@ void flush_screen(Runtime& rt) {
   Presentation& p = rt.presentation;
   {
     std::lock_guard<std::mutex> guard(p.presentation_lock);
-    const ScreenRect taken = dirty_rect_take(rt);
+    const ScreenRect taken = dirty_rect_take(rt.graphics);
     if (taken.empty()) return;
     p.pending_rect = taken;
   }

@@ -101,6 +101,8 @@ void measure_displays(Runtime& rt) {
   }
   rt.shell.largest_display_width.store(width);
   rt.shell.largest_display_height.store(height);
+  rt.graphics.largest_display_width.store(width);
+  rt.graphics.largest_display_height.store(height);
   const Bitmap& screen = rt.graphics.bitmaps.slots[SCREEN_BITMAP];
   int32_t size_class = 0;
   if (screen.logical_width >= 640) {
@@ -118,11 +120,11 @@ void reset_screen(Runtime& rt, int32_t width, int32_t height) {
   const bool existed = screen.occupied();
   const uint16_t orientation = screen.orientation;
   measure_displays(rt);
-  screen_bitmap_create(rt);
+  screen_bitmap_create(rt.graphics);
   if (screen.pixels) {
     std::memset(screen.pixels.get(), 0, size_t{screen.line_length} * screen.physical_height);
   }
-  dirty_rect_add(rt, 0, 0, screen.physical_width, screen.physical_height);
+  dirty_rect_add(rt.graphics, 0, 0, screen.physical_width, screen.physical_height);
   screen.orientation = orientation;
   if (width == 0) {
     width = rt.shell.largest_display_width.load();
@@ -297,6 +299,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.vm.queue.wake();
   rt.platform->show_window();
   rt.shell.launched.store(true);
+  rt.graphics.launched.store(true);
   rt.vm.queue.post(EV_INIT, 0, 0, 0);
   rt.vm.queue.post(EV_START, 0, 0, 0);
 

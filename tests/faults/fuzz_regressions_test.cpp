@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
+#include "graphics/handle_drawing.h"
 #include "graphics/drawing.h"
 #include "support/runtime_fixture.h"
 

@@ -127,6 +127,7 @@ StartedRuntime start_runtime(Platform& platform, const std::string& source) {
   rt->shell.startup_stage.store(2);
   rt->vm.queue.wake();
   rt->shell.launched.store(true);
+  rt->graphics.launched.store(true);
   rt->vm.queue.post(EV_INIT, 0, 0, 0);
   rt->vm.queue.post(EV_START, 0, 0, 0);
   return started;

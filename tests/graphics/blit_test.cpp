@@ -30,7 +30,7 @@ TEST_F(BlitTest, CopyToTheScreenCornerKeepsTheVisiblePartAndReportsIt) {
   EXPECT_EQ(at(SCREEN_BITMAP, 6, 7), tag(9, 9));
   EXPECT_EQ(at(SCREEN_BITMAP, 7, 0), 0u);
   EXPECT_EQ(at(SCREEN_BITMAP, 0, 8), 0u);
-  EXPECT_EQ(dirty_rect_take(rt), (ScreenRect{0, 0, 7, 8}));
+  EXPECT_EQ(dirty_rect_take(rt.graphics), (ScreenRect{0, 0, 7, 8}));
 }
 
 struct ClipCase {

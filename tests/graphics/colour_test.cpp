@@ -137,9 +137,9 @@ TEST_F(ColourEffectsTest, NegativeSizesFlipTheGradientAndKeepItsRectangle) {
   EXPECT_EQ(at(SCREEN_BITMAP, 3, 1), WHITE);            // grey column on the right, full value on top
   EXPECT_EQ(at(SCREEN_BITMAP, 1, 3), 0u);               // black row at the bottom
   EXPECT_EQ(at(SCREEN_BITMAP, 1, 1), make_colour(255, 5, 0));
-  EXPECT_EQ(dirty_rect_take(rt), (ScreenRect{1, 1, 4, 4}));
+  EXPECT_EQ(dirty_rect_take(rt.graphics), (ScreenRect{1, 1, 4, 4}));
   gradient_rect(rt, SCREEN_BITMAP, 0, 0, 0, 3, 0);
-  EXPECT_TRUE(dirty_rect_take(rt).empty());
+  EXPECT_TRUE(dirty_rect_take(rt.graphics).empty());
 }
 
 TEST_F(ColourEffectsTest, OnePixelGradientShowsTheSaturatedHue) {
@@ -160,11 +160,11 @@ namespace {
 TEST_F(ColourEffectsTest, RecolouringTheScreenReportsTheClippedRectangle) {
   make_screen(10, 10);
   grey_rect(rt, SCREEN_BITMAP, -2, 3, 5, 20, 0, 0);
-  EXPECT_EQ(dirty_rect_take(rt), (ScreenRect{0, 3, 3, 10}));
+  EXPECT_EQ(dirty_rect_take(rt.graphics), (ScreenRect{0, 3, 3, 10}));
   adjust_colours(rt, SCREEN_BITMAP, 4, 4, 2, 2, 0, -1, 0, 0);
-  EXPECT_EQ(dirty_rect_take(rt), (ScreenRect{4, 4, 6, 6}));
+  EXPECT_EQ(dirty_rect_take(rt.graphics), (ScreenRect{4, 4, 6, 6}));
   grey_rect(rt, SCREEN_BITMAP, 20, 0, 5, 5, 0, 0);
-  EXPECT_TRUE(dirty_rect_take(rt).empty());
+  EXPECT_TRUE(dirty_rect_take(rt.graphics).empty());
 }
 
 }  // namespace

@@ -31,8 +31,8 @@ TEST_F(DirtyRectDrawing, AnEventsDrawingIsReportedAsOneRectangle) {
   make_screen(200, 50);
   fill_rect(rt, SCREEN_BITMAP, 5, 5, 15, 15, WHITE, COLOUR_NONE);
   set_pixel(rt, SCREEN_BITMAP, 100, 3, WHITE);
-  EXPECT_EQ(dirty_rect_take(rt), (ScreenRect{5, 3, 101, 15}));
-  EXPECT_TRUE(dirty_rect_take(rt).empty());
+  EXPECT_EQ(dirty_rect_take(rt.graphics), (ScreenRect{5, 3, 101, 15}));
+  EXPECT_TRUE(dirty_rect_take(rt.graphics).empty());
 }
 
 TEST_F(DirtyRectDrawing, NothingIsReportedBeforeLaunchOrForOtherBitmaps) {
@@ -40,10 +40,10 @@ TEST_F(DirtyRectDrawing, NothingIsReportedBeforeLaunchOrForOtherBitmaps) {
   const uint32_t other = make_bitmap(20, 20);
   fill_rect(rt, other, 0, 0, 10, 10, WHITE, RED);
   blit(rt, other, 0, 0, SCREEN_BITMAP, 0, 0, 5, 5, false, false);
-  EXPECT_TRUE(dirty_rect_take(rt).empty());
-  rt.shell.launched = false;
+  EXPECT_TRUE(dirty_rect_take(rt.graphics).empty());
+  rt.graphics.launched = false;
   set_pixel(rt, SCREEN_BITMAP, 1, 1, WHITE);
-  EXPECT_TRUE(dirty_rect_take(rt).empty());
+  EXPECT_TRUE(dirty_rect_take(rt.graphics).empty());
 }
 
 TEST_F(DirtyRectDrawing, EachOperationReportsTheRectangleItsRulesGive) {
@@ -66,7 +66,7 @@ TEST_F(DirtyRectDrawing, EachOperationReportsTheRectangleItsRulesGive) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     c.draw();
-    EXPECT_EQ(dirty_rect_take(rt), c.expected);
+    EXPECT_EQ(dirty_rect_take(rt.graphics), c.expected);
   }
 }
 

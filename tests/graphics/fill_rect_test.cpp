@@ -20,7 +20,7 @@ class FillRectTest : public GraphicsTest, public ::testing::WithParamInterface<F
 TEST_P(FillRectTest, FillsAndFramesWhatTheCornersSay) {
   const FillCase& c = GetParam();
   const uint32_t h = make_bitmap(7, 6);
-  set_line_pattern(rt, c.pattern);
+  set_line_pattern(rt.graphics, c.pattern);
   fill_rect(rt, h, c.x1, c.y1, c.x2, c.y2, c.fill, c.frame);
   EXPECT_EQ(picture(h, 0, {{GREEN, 'f'}, {RED, 'o'}}), c.expected);
 }

@@ -13,6 +13,7 @@
 
 #include "bitmap_png.h"
 #include "graphics/bitmap.h"
+#include "graphics/handle_drawing.h"
 #include "graphics/pixel_write.h"
 #include "runtime/runtime.h"
 
@@ -101,7 +102,7 @@ class GraphicsTest : public ::testing::Test {
     screen_bitmap_create(rt.graphics.bitmaps, width, height);
     paint_all(SCREEN_BITMAP, 0);
     set_spare_bytes(SCREEN_BITMAP, 0);
-    rt.shell.launched = true;
+    rt.graphics.launched = true;
     rt.graphics.dirty.take();
   }
 };

@@ -12,18 +12,18 @@ using LinesTest = GraphicsTest;
 
 TEST_F(LinesTest, PatternDrawsItsSetBitsAndCarriesOnIntoTheNextLine) {
   const uint32_t h = make_bitmap(16, 2);
-  set_line_pattern(rt, 0xF0F0F0F0);
+  set_line_pattern(rt.graphics, 0xF0F0F0F0);
   draw_line(rt, h, 0, 0, 15, 0, WHITE);
   EXPECT_EQ(rt.graphics.line_pattern, 0xF0F0F0F0u);
   draw_line(rt, h, 0, 1, 3, 1, WHITE);
   EXPECT_EQ(picture(h, 0, {{WHITE, '#'}}), (std::vector<std::string>{"####....####....", "####............"}));
-  EXPECT_EQ(set_line_pattern(rt, LINE_PATTERN_SOLID), 0x0F0F0F0Fu);
+  EXPECT_EQ(set_line_pattern(rt.graphics, LINE_PATTERN_SOLID), 0x0F0F0F0Fu);
 }
 
 TEST_F(LinesTest, PixelsOutsideTheClipUseNoPatternBits) {
   const uint32_t h = make_bitmap(8, 1);
   bitmap_set_clip(bitmap(h), 2, 0, 6, 1);
-  set_line_pattern(rt, 0xC0000000);  // two pixels on, then off
+  set_line_pattern(rt.graphics, 0xC0000000);  // two pixels on, then off
   draw_line(rt, h, 0, 0, 7, 0, WHITE);
   EXPECT_EQ(picture(h, 0, {{WHITE, '#'}}), (std::vector<std::string>{"..##...."}));
   // Six pixels inside the clip advanced the pattern by six.
@@ -32,7 +32,7 @@ TEST_F(LinesTest, PixelsOutsideTheClipUseNoPatternBits) {
 
 TEST_F(LinesTest, ZeroLengthLineDrawsItsPixelWhateverThePattern) {
   const uint32_t h = make_bitmap(3, 3);
-  set_line_pattern(rt, 0);
+  set_line_pattern(rt.graphics, 0);
   draw_line(rt, h, 1, 1, 1, 1, WHITE);
   EXPECT_EQ(get_pixel(rt, h, 1, 1), WHITE);
   EXPECT_EQ(rt.graphics.line_pattern, 0u);
@@ -73,7 +73,7 @@ TEST_F(LinesTest, PolylineDrawsCountMinusOneSegmentsAndVisitsSharedPointsTwice) 
   std::memcpy(bytes, points, sizeof points);
   // Pattern 1110 1110 ...: the shared corner (3, 0) is visited as the end of
   // the first segment (bit 3: off) and again as the start of the second.
-  set_line_pattern(rt, 0xEEEEEEEE);
+  set_line_pattern(rt.graphics, 0xEEEEEEEE);
   draw_polyline(rt, h, 3, bytes, sizeof bytes, WHITE);
   EXPECT_EQ(picture(h, 0, {{WHITE, '#'}}), (std::vector<std::string>{"####", "...#", "...#", "...."}));
   paint_all(h, 0);
@@ -93,7 +93,7 @@ TEST_F(LinesTest, PolylineNeverReadsPastItsPoints) {
 
 TEST_F(LinesTest, SetPixelIgnoresThePatternAndGetPixelIgnoresTheClip) {
   const uint32_t h = make_bitmap(5, 5);
-  set_line_pattern(rt, 0);
+  set_line_pattern(rt.graphics, 0);
   set_pixel(rt, h, 2, 2, 0x00332211);
   EXPECT_EQ(physical(h, 2, 2)[PIXEL_RED], 0x11);
   EXPECT_EQ(physical(h, 2, 2)[PIXEL_BLUE], 0x33);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/bitmap_text.h"
+#include "graphics/handle_drawing.h"
 #include "graphics/text_styles.h"
 #include "support/runtime_fixture.h"
 #include "text/font_file_builder.h"
@@ -194,16 +195,16 @@ TEST_F(DrawTextTest, FollowsTheBitmapsOrientation) {
 
 TEST_F(DrawTextTest, ReportsTheTextBoxOnTheScreen) {
   screen_bitmap_create(runtime().graphics.bitmaps, 40, 20);
-  runtime().shell.launched = true;
-  dirty_rect_take(runtime());
+  runtime().graphics.launched = true;
+  dirty_rect_take(runtime().graphics);
   draw(SCREEN_BITMAP, 5, 7, "AxA");
-  EXPECT_EQ(dirty_rect_take(runtime()), (ScreenRect{5, 7, 15, 12}));
+  EXPECT_EQ(dirty_rect_take(runtime().graphics), (ScreenRect{5, 7, 15, 12}));
   draw(SCREEN_BITMAP, 3, 4, "");  // nothing drawn, the degenerate box reported
-  EXPECT_EQ(dirty_rect_take(runtime()), (ScreenRect{3, 4, 3, 9}));
+  EXPECT_EQ(dirty_rect_take(runtime().graphics), (ScreenRect{3, 4, 3, 9}));
 
   const uint32_t other = new_bitmap(4, 4);
   draw(other, 0, 0, "A");
-  EXPECT_TRUE(dirty_rect_take(runtime()).empty());
+  EXPECT_TRUE(dirty_rect_take(runtime().graphics).empty());
 }
 
 TEST_F(DrawTextTest, NothingHappensWithoutAFontOrABitmap) {
