@@ -224,6 +224,84 @@ TEST_F(BitmapTableTest, InvalidOrientationShowsBothMessagesAndDrawsNothing) {
   EXPECT_EQ(host.messages[0].rfind("S WH=(3,2) linelen=12", 0), 0u) << host.messages[0];
 }
 
+// Which bitmaps an operation looks up, and in what order, decides the
+// messages an invalid orientation shows: `roles` lists the first letter of
+// each message pair ("D" target, "S" source) in the order shown.
+struct LookupCase {
+  const char* name;
+  std::function<void(Runtime&, uint32_t bad, uint32_t good)> draw;
+  const char* roles;
+};
+
+class InvalidOrientationLookupTest : public GraphicsTest, public ::testing::WithParamInterface<LookupCase> {};
+
+TEST_P(InvalidOrientationLookupTest, ShowsOnePairPerLookup) {
+  RecordingMachineHost host;
+  rt.machine.host = &host;
+  const uint32_t bad = make_bitmap(3, 2);
+  bitmap_set_orientation(bitmap(bad), 9);
+  const uint32_t good = make_bitmap(3, 2, WHITE);
+  GetParam().draw(rt, bad, good);
+  std::string roles;
+  for (size_t i = 0; i < host.messages.size(); i += 2) {
+    roles += host.messages[i].substr(0, 1);
+    ASSERT_LT(i + 1, host.messages.size());
+    EXPECT_EQ(host.messages[i + 1].rfind("ERR SO: 9 ", 0), 0u) << host.messages[i + 1];
+  }
+  EXPECT_EQ(roles, GetParam().roles);
+  EXPECT_EQ(at(bad, 0, 0), 0u);
+}
+
+const uint8_t THREE_POINTS[12] = {0, 0, 0, 0, 2, 0, 0, 0, 2, 0, 1, 0};
+
+INSTANTIATE_TEST_SUITE_P(
+    Operations, InvalidOrientationLookupTest,
+    ::testing::Values(
+        LookupCase{"PolylineLooksUpOncePerSegment",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { draw_polyline(rt, bad, 3, THREE_POINTS, 12, RED); }, "DD"},
+        LookupCase{"PolylineOfOnePointLooksNothingUp",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { draw_polyline(rt, bad, 1, THREE_POINTS, 12, RED); }, ""},
+        LookupCase{"FramedRectangleLooksUpOnce",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { fill_rect(rt, bad, 0, 0, 2, 2, RED, GREEN); }, "D"},
+        LookupCase{"FlatEllipseLooksUpOnce",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { draw_ellipse(rt, bad, 0, 0, 0, 2, RED, GREEN); }, "D"},
+        LookupCase{"BlitStopsAtTheTarget",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { blit(rt, bad, 0, 0, bad, 0, 0, 2, 2, false, false); },
+                   "D"},
+        LookupCase{"EmptyStretchLooksNothingUp",
+                   [](Runtime& rt, uint32_t bad, uint32_t good) {
+                     stretch_blit(rt, bad, 0, 0, 0, 2, good, 0, 0, 1, 1, false);
+                   },
+                   ""},
+        LookupCase{"NegativeStretchLooksNothingUp",
+                   [](Runtime& rt, uint32_t bad, uint32_t good) {
+                     stretch_blit(rt, bad, 0, 0, -2, 2, good, 0, 0, 1, 1, false);
+                   },
+                   ""},
+        LookupCase{"StretchOfEqualSizesIsTheStraightCopy",
+                   [](Runtime& rt, uint32_t bad, uint32_t good) {
+                     stretch_blit(rt, good, 0, 0, -2, -2, bad, 0, 0, -2, -2, false);
+                   },
+                   "S"},
+        LookupCase{"SmoothTwoPassLooksUpTheSourceFirstAndBoth",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { smooth_blit(rt, bad, 0, 0, 1, 4, bad, 0, 0, 2, 2, false); },
+                   "SD"},
+        LookupCase{"SmoothOnePassStopsAtTheTarget",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { smooth_blit(rt, bad, 0, 0, 4, 4, bad, 0, 0, 2, 2, false); },
+                   "D"},
+        LookupCase{"ColourAdjustingReadsTheMask",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { adjust_colours(rt, bad, 0, 0, 2, 2, 10, 10, 0, 0); },
+                   "S"},
+        LookupCase{"GreyingReadsTheMask",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { grey_rect(rt, bad, 0, 0, 2, 2, 0, 0); }, "S"},
+        LookupCase{"EmptyGradientLooksNothingUp",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { gradient_rect(rt, bad, 0, 0, 0, 2, 10); }, ""},
+        LookupCase{"GradientLooksUpTheTarget",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { gradient_rect(rt, bad, 0, 0, 2, 2, 10); }, "D"},
+        LookupCase{"KeyMaskTakesAnyOrientation",
+                   [](Runtime& rt, uint32_t bad, uint32_t) { bitmap_build_mask(rt, bad, 0, 0); }, ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(BitmapTableTest, ScreenKeepsItsSizeWithinWhatABitmapCanHold) {
   screen_bitmap_create(rt.graphics.bitmaps, 1280, 1024);
   const Bitmap* screen = bitmap_at(rt.graphics.bitmaps, SCREEN_BITMAP);
