@@ -181,4 +181,15 @@ std::optional<DrawSource> bitmap_view(Bitmap& b, uint32_t handle) {
   return v;
 }
 
+namespace detail {
+
+bool rotated_view(Bitmap& b, uint32_t handle, DrawSource& view) {
+  const std::optional<DrawSource> v = bitmap_view(b, handle);
+  if (!v) return false;
+  view = *v;
+  return true;
+}
+
+}  // namespace detail
+
 }  // namespace orva

@@ -189,6 +189,9 @@ inline bool source_view(Bitmap& bitmap, uint32_t handle, DrawSource& view);
 
 namespace detail {
 
+// bitmap_view into `view`, false when empty.
+bool rotated_view(Bitmap& bitmap, uint32_t handle, DrawSource& view);
+
 // The view of a bitmap in orientation 0: logical (x, y) is physical (x, y),
 // so pixels exist up to the allocation on both axes.
 inline void upright_view(Bitmap& b, uint32_t handle, DrawTarget& v) {
@@ -215,9 +218,9 @@ inline bool target_view(Bitmap& b, uint32_t handle, DrawTarget& view) {
     detail::upright_view(b, handle, view);
     return true;
   }
-  const std::optional<DrawSource> rotated = bitmap_view(b, handle);
-  if (!rotated) return false;
-  view = *rotated;
+  DrawSource rotated;
+  if (!detail::rotated_view(b, handle, rotated)) return false;
+  view = rotated;
   return true;
 }
 
@@ -229,10 +232,7 @@ inline bool source_view(Bitmap& b, uint32_t handle, DrawSource& view) {
     view.mask_ystep = b.physical_width;
     return true;
   }
-  const std::optional<DrawSource> rotated = bitmap_view(b, handle);
-  if (!rotated) return false;
-  view = *rotated;
-  return true;
+  return detail::rotated_view(b, handle, view);
 }
 
 }  // namespace orva

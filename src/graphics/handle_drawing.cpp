@@ -36,7 +36,7 @@ void show(Runtime& rt, std::string_view text) {
   show(rt, second);
 }
 
-inline bool target_of(Runtime& rt, uint32_t handle, DrawTarget& view) {
+[[gnu::always_inline]] inline bool target_of(Runtime& rt, uint32_t handle, DrawTarget& view) {
   Bitmap* b = bitmap_at(rt.graphics.bitmaps, handle);
   if (!b) return false;
   if (target_view(*b, handle, view)) return true;
@@ -44,7 +44,7 @@ inline bool target_of(Runtime& rt, uint32_t handle, DrawTarget& view) {
   return false;
 }
 
-inline bool source_of(Runtime& rt, uint32_t handle, DrawSource& view) {
+[[gnu::always_inline]] inline bool source_of(Runtime& rt, uint32_t handle, DrawSource& view) {
   Bitmap* b = bitmap_at(rt.graphics.bitmaps, handle);
   if (!b) return false;
   if (source_view(*b, handle, view)) return true;
