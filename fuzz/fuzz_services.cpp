@@ -144,8 +144,8 @@ struct World {
     write_file(res + "IMAGES/deep.jpg", huge_jpeg(false));
     build_service_table(table);
     register_graphics_services(table);
-    register_sound_services(table);
-    register_window_services(table);
+    table.add(sound_service_rows());
+    table.add(window_service_rows());
     table.set(SVC_SLEEP_MS, nullptr);
     table.set(SVC_SHOW_MESSAGE, nullptr);
     table.set(SVC_SHOW_COPY_NOTICE, nullptr);

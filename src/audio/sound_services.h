@@ -5,6 +5,6 @@
 
 namespace orva {
 
-void register_sound_services(ServiceTable& table);
+ServiceRows sound_service_rows();
 
 }  // namespace orva

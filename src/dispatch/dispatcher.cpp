@@ -2,28 +2,60 @@
 
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
+#include "dispatch/service_row.h"
 #include "runtime/runtime.h"
 
 namespace orva {
 
 namespace {
 
-constexpr uint32_t SUB_SERVICE = 0xEF;  // B[EF]
-constexpr uint32_t TEXT = 0x3C;         // SEG0:D[3C]
+using namespace cell;
 
 uint8_t header_byte(const Machine& m, uint32_t address) {
   const HostBytes b = block_bytes(m, 0, address);
   return b.empty() ? 0 : b.data[0];
 }
 
+namespace extended_regs {
+constexpr ServiceParam SUB_SERVICE = arg(BEF, "sub-service", "numbers without a row do nothing");
+constexpr ServiceParam TEXT = seg0_arg(D3C, "text", "the text argument or destination of the sub-service");
+constexpr ServiceParams PARAMS{SUB_SERVICE, TEXT};
+constexpr ServiceParam STATUS = result(D40, "result", "0");
+constexpr ServiceParams RESERVED_PARAMS{TEXT, STATUS};
+}  // namespace extended_regs
+
 // Sub-service 90 is reserved: it reports 0 in D[40] and stores a 32-bit 0 at
 // text + 4 (cut to the bytes inside the SEG0 block).
-void reserved_90(Runtime& rt) {
-  Machine& m = rt.machine;
-  m.regs.set_d(reg::RESULT32, 0);
-  const HostBytes word = bytes_after(seg0_bytes(m, TEXT), 4);
+void svc_reserved_90(Runtime& rt) {
+  using namespace extended_regs;
+  const ServiceCall c(rt.machine);
+  c.set(STATUS, 0);
+  const HostBytes word = bytes_after(c.bytes(TEXT), 4);
   if (!word.empty()) std::memset(word.data, 0, std::min<uint64_t>(word.size, 4));
 }
+
+constexpr const char* NO_OPERATION = "No operation: touches no register and no memory.";
+
+constexpr ServiceRow ROWS[] = {
+    {.number = SVC_HOST_EXTENDED,
+     .handler = host_extended,
+     .params = extended_regs::PARAMS,
+     .summary = "Runs the sub-service named by B[EF] (the HX_* rows below).",
+     .edges = "Sub-services without a row do nothing."},
+    {.number = SVC_HOST_EXTENDED,
+     .sub = HX_RESERVED_90,
+     .handler = svc_reserved_90,
+     .params = extended_regs::RESERVED_PARAMS,
+     .summary = "Reserved: reports 0 and stores a 32-bit 0 at text + 4.",
+     .edges = "The word is cut to the bytes inside the SEG0 block."},
+    {.number = 47, .summary = NO_OPERATION},
+    {.number = 59, .summary = NO_OPERATION},
+    {.number = 68, .summary = NO_OPERATION},
+    {.number = 80, .summary = NO_OPERATION},
+    {.number = 81, .summary = NO_OPERATION},
+    {.number = 82, .summary = NO_OPERATION},
+    {.number = 83, .summary = NO_OPERATION},
+};
 
 }  // namespace
 
@@ -33,7 +65,8 @@ void dispatch_service(Runtime& rt, uint8_t n) {
 }
 
 void host_extended(Runtime& rt) {
-  if (ServiceFn fn = rt.services.extended[rt.machine.regs.b(SUB_SERVICE)]) fn(rt);
+  const uint8_t sub = static_cast<uint8_t>(ServiceCall(rt.machine).get(extended_regs::SUB_SERVICE));
+  if (ServiceFn fn = rt.services.extended[sub]) fn(rt);
 }
 
 bool is_old_image(const Machine& m) {
@@ -46,9 +79,6 @@ bool is_frame_image(const Machine& m) {
   return major > 2 || (major == 2 && minor > 1);
 }
 
-void register_dispatch_services(ServiceTable& table) {
-  table.set(SVC_HOST_EXTENDED, host_extended);
-  table.set_extended(HX_RESERVED_90, reserved_90);
-}
+ServiceRows dispatch_service_rows() { return ROWS; }
 
 }  // namespace orva

@@ -27,7 +27,8 @@ bool is_old_image(const Machine& m);
 // Frame image: version 2.2 and later (the major byte with bit 7 cleared).
 bool is_frame_image(const Machine& m);
 
-// Row 98 itself and host_extended sub-service 90.
-void register_dispatch_services(ServiceTable& table);
+// Row 98 itself, host_extended sub-service 90 and the numbers below 110
+// that do nothing.
+ServiceRows dispatch_service_rows();
 
 }  // namespace orva

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 namespace orva {
 
@@ -157,5 +158,23 @@ enum HostExtendedNumber : uint8_t {
   ORVA_HOST_EXTENDED(ORVA_SUB_ENUM)
 #undef ORVA_SUB_ENUM
 };
+
+// The assembler's name of a service or sub-service number without the SVC_
+// or HX_ prefix ("FILE_OPEN"); empty for numbers that name nothing.
+constexpr std::string_view service_name(uint32_t n) {
+#define ORVA_SERVICE_NAME(name, number) \
+  if (n == number) return #name;
+  ORVA_SERVICES(ORVA_SERVICE_NAME)
+#undef ORVA_SERVICE_NAME
+  return {};
+}
+
+constexpr std::string_view sub_service_name(uint32_t n) {
+#define ORVA_SUB_NAME(name, number) \
+  if (n == number) return #name;
+  ORVA_HOST_EXTENDED(ORVA_SUB_NAME)
+#undef ORVA_SUB_NAME
+  return {};
+}
 
 }  // namespace orva

@@ -5,6 +5,6 @@
 
 namespace orva {
 
-void register_file_services(ServiceTable& table);
+ServiceRows file_service_rows();
 
 }  // namespace orva

@@ -8,6 +8,6 @@
 
 namespace orva {
 
-void register_print_services(ServiceTable& table);
+ServiceRows print_service_rows();
 
 }  // namespace orva

@@ -6,6 +6,6 @@
 
 namespace orva {
 
-void register_system_text_services(ServiceTable& table);
+ServiceRows system_text_service_rows();
 
 }  // namespace orva

@@ -7,11 +7,14 @@
 
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
+#include "dispatch/service_row.h"
 #include "runtime/runtime.h"
 
 namespace orva {
 
 namespace {
+
+using namespace cell;
 
 constexpr uint32_t MAX_DATE_TIME_TEXT = 31;
 
@@ -24,31 +27,74 @@ std::tm local_now() {
   return local;
 }
 
-void get_date_time(Runtime& rt) {
+namespace date_time_regs {
+constexpr ServiceParam YEAR = result(W8E, "year", "four digits"), MONTH = result(W8C, "month", "1..12"),
+                       DAY = result(W8A, "day", "1..31"), HOUR = result(W88, "hour", "0..23"),
+                       MINUTE = result(W86, "minute"), SECOND = result(W84, "second");
+constexpr ServiceParams PARAMS{YEAR, MONTH, DAY, HOUR, MINUTE, SECOND};
+constexpr ServiceParam BUFFER = far_arg(BEF, D3C, "buffer", "receives 19 bytes and a 0 byte");
+constexpr ServiceParams FORMAT_PARAMS{BUFFER};
+}  // namespace date_time_regs
+
+void svc_get_date_time(Runtime& rt) {
+  using namespace date_time_regs;
   const std::tm t = local_now();
-  RegisterFile& r = rt.machine.regs;
-  r.set_w(0x8E, static_cast<uint16_t>(t.tm_year + 1900));
-  r.set_w(0x8C, static_cast<uint16_t>(t.tm_mon + 1));
-  r.set_w(0x8A, static_cast<uint16_t>(t.tm_mday));
-  r.set_w(0x88, static_cast<uint16_t>(t.tm_hour));
-  r.set_w(0x86, static_cast<uint16_t>(t.tm_min));
-  r.set_w(0x84, static_cast<uint16_t>(t.tm_sec));
+  const ServiceCall c(rt.machine);
+  c.set(YEAR, static_cast<uint32_t>(t.tm_year + 1900));
+  c.set(MONTH, static_cast<uint32_t>(t.tm_mon + 1));
+  c.set(DAY, static_cast<uint32_t>(t.tm_mday));
+  c.set(HOUR, static_cast<uint32_t>(t.tm_hour));
+  c.set(MINUTE, static_cast<uint32_t>(t.tm_min));
+  c.set(SECOND, static_cast<uint32_t>(t.tm_sec));
 }
 
-void format_date_time(Runtime& rt) {
-  write_text(far_bytes(rt.machine, 0xEF, reg::P1), format_date_time_text(local_now()));
+void svc_format_date_time(Runtime& rt) {
+  using namespace date_time_regs;
+  write_text(ServiceCall(rt.machine).bytes(BUFFER), format_date_time_text(local_now()));
 }
 
-void get_milliseconds(Runtime& rt) { rt.machine.regs.set_d(reg::P1, monotonic_milliseconds()); }
+namespace milliseconds_regs {
+constexpr ServiceParam NOW = result(D3C, "milliseconds", "of a monotonic clock, low 32 bits");
+constexpr ServiceParams PARAMS{NOW};
+constexpr ServiceParam PAUSE = arg(D3C, "milliseconds", "0 returns at once");
+constexpr ServiceParams SLEEP_PARAMS{PAUSE};
+}  // namespace milliseconds_regs
+
+void svc_get_milliseconds(Runtime& rt) {
+  ServiceCall(rt.machine).set(milliseconds_regs::NOW, monotonic_milliseconds());
+}
 
 // Hands what was drawn before the pause to the presentation, so that it is
 // visible during the pause, then sleeps.
-void sleep_ms(Runtime& rt) {
-  const uint32_t ms = sleep_duration_ms(rt.machine.regs.d(reg::P1));
+void svc_sleep_ms(Runtime& rt) {
+  const uint32_t ms = sleep_duration_ms(ServiceCall(rt.machine).get(milliseconds_regs::PAUSE));
   if (ms == 0) return;
   if (rt.host_services.flush_before_sleep) rt.host_services.flush_before_sleep(rt);
   std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
+
+constexpr ServiceRow ROWS[] = {
+    {.number = SVC_GET_DATE_TIME,
+     .handler = svc_get_date_time,
+     .params = date_time_regs::PARAMS,
+     .summary = "The local date and time."},
+    {.number = SVC_FORMAT_DATE_TIME,
+     .handler = svc_format_date_time,
+     .params = date_time_regs::FORMAT_PARAMS,
+     .summary = "Writes the local date and time as text, for example 2024-03-02 09:05:03.",
+     .edges = "The text is cut to the buffer's block."},
+    {.number = SVC_GET_MILLISECONDS,
+     .handler = svc_get_milliseconds,
+     .params = milliseconds_regs::PARAMS,
+     .summary = "A millisecond count for measuring intervals.",
+     .edges = "Only differences mean something; they stay right across the wrap at 2^32 when taken modulo 2^32."},
+    {.number = SVC_SLEEP_MS,
+     .handler = svc_sleep_ms,
+     .params = milliseconds_regs::SLEEP_PARAMS,
+     .summary = "Shows what was drawn so far, then pauses the game's run; input arriving meanwhile waits in the "
+                "event queue.",
+     .edges = "0 neither shows nor waits. A pause longer than 10 seconds is cut to 10 seconds."},
+};
 
 }  // namespace
 
@@ -71,11 +117,6 @@ uint32_t monotonic_milliseconds() {
 
 uint32_t sleep_duration_ms(uint32_t ms) { return ms < MAX_SLEEP_MS ? ms : MAX_SLEEP_MS; }
 
-void register_clock_services(ServiceTable& table) {
-  table.set(SVC_GET_DATE_TIME, get_date_time);
-  table.set(SVC_FORMAT_DATE_TIME, format_date_time);
-  table.set(SVC_GET_MILLISECONDS, get_milliseconds);
-  table.set(SVC_SLEEP_MS, sleep_ms);
-}
+ServiceRows clock_service_rows() { return ROWS; }
 
 }  // namespace orva

@@ -25,6 +25,6 @@ uint32_t monotonic_milliseconds();
 // The pause sleep_ms takes for a request of `ms` milliseconds.
 uint32_t sleep_duration_ms(uint32_t ms);
 
-void register_clock_services(ServiceTable& table);
+ServiceRows clock_service_rows();
 
 }  // namespace orva

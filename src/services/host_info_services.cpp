@@ -8,6 +8,7 @@
 
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
+#include "dispatch/service_row.h"
 #include "dispatch/user_message.h"
 #include "runtime/runtime.h"
 
@@ -19,33 +20,109 @@ namespace orva {
 
 namespace {
 
-constexpr uint32_t DOUBLE_ARG = 0xA8;  // G[A8]
+using namespace cell;
+
 constexpr size_t MAX_VERSION_TEXT = 127;
 constexpr size_t MAX_DOUBLE_TEXT = 31;
 
-void write_result_text(Runtime& rt, std::string_view text) { write_text(seg0_bytes(rt.machine, reg::P1), text); }
+// Every host_extended sub-service names its text at SEG0:D[3C].
+namespace host_text_regs {
+constexpr ServiceParam TEXT = seg0_arg(D3C, "destination", "receives the text and a 0 byte");
+constexpr ServiceParams PARAMS{TEXT};
+constexpr ServiceParam VALUE = arg(GA8, "value");
+constexpr ServiceParams DOUBLE_PARAMS{VALUE, TEXT};
+constexpr ServiceParam ANGLE = arg(GA8, "x"), MATH_RESULT = result(GA8, "the function's value");
+constexpr ServiceParams MATH_PARAMS{ANGLE, MATH_RESULT};
+constexpr ServiceParam NOTICE_RESULT = sresult(D38, "result", "always -2");
+constexpr ServiceParams NOTICE_PARAMS{NOTICE_RESULT};
+}  // namespace host_text_regs
 
-void show_copy_notice(Runtime& rt) {
-  show_user_message(rt, copy_notice_text());
-  rt.machine.regs.set_d(reg::P2, static_cast<uint32_t>(-2));
+void write_result_text(Runtime& rt, std::string_view text) {
+  write_text(ServiceCall(rt.machine).bytes(host_text_regs::TEXT), text);
 }
 
-void get_data_folder(Runtime& rt) { write_result_text(rt, rt.files.folders.data_folder); }
-void get_bundle_path(Runtime& rt) { write_result_text(rt, rt.files.folders.bundle_path); }
-void get_version_text(Runtime& rt) { write_result_text(rt, version_text(running_os_version())); }
-void get_command_key_name(Runtime& rt) { write_result_text(rt, rt.host_services.command_key_name); }
-void format_double(Runtime& rt) { write_result_text(rt, format_double_text(rt.machine.regs.g(DOUBLE_ARG))); }
+void svc_show_copy_notice(Runtime& rt) {
+  show_user_message(rt, copy_notice_text());
+  ServiceCall(rt.machine).set_signed(host_text_regs::NOTICE_RESULT, -2);
+}
+
+void svc_get_data_folder(Runtime& rt) { write_result_text(rt, rt.files.folders.data_folder); }
+void svc_get_bundle_path(Runtime& rt) { write_result_text(rt, rt.files.folders.bundle_path); }
+void svc_get_version_text(Runtime& rt) { write_result_text(rt, version_text(running_os_version())); }
+void svc_get_command_key_name(Runtime& rt) { write_result_text(rt, rt.host_services.command_key_name); }
+void svc_format_double(Runtime& rt) {
+  write_result_text(rt, format_double_text(ServiceCall(rt.machine).get_double(host_text_regs::VALUE)));
+}
 
 template <double (*Fn)(double)>
-void math_function(Runtime& rt) {
-  RegisterFile& r = rt.machine.regs;
-  r.set_g(DOUBLE_ARG, Fn(r.g(DOUBLE_ARG)));
+void svc_math(Runtime& rt) {
+  using namespace host_text_regs;
+  const ServiceCall c(rt.machine);
+  c.set_double(MATH_RESULT, Fn(c.get_double(ANGLE)));
 }
 
 double sine(double x) { return std::sin(x); }
 double cosine(double x) { return std::cos(x); }
 double arc_sine(double x) { return std::asin(x); }
 double arc_cosine(double x) { return std::acos(x); }
+
+constexpr ServiceRow ROWS[] = {
+    {.number = SVC_SHOW_COPY_NOTICE,
+     .handler = svc_show_copy_notice,
+     .params = host_text_regs::NOTICE_PARAMS,
+     .summary = "Shows a message box saying that making a copy of the game is not offered here, and waits for it."},
+    {.number = SVC_HOST_EXTENDED,
+     .sub = HX_GET_DATA_FOLDER,
+     .handler = svc_get_data_folder,
+     .params = host_text_regs::PARAMS,
+     .summary = "The game's data folder, where everything it writes goes; the path ends in /.",
+     .edges = "Up to 1023 bytes; the text is cut to the destination's block."},
+    {.number = SVC_HOST_EXTENDED,
+     .sub = HX_GET_BUNDLE_PATH,
+     .handler = svc_get_bundle_path,
+     .params = host_text_regs::PARAMS,
+     .summary = "The folder the game was started from; the path does not end in /.",
+     .edges = "Up to 1023 bytes; the text is cut to the destination's block."},
+    {.number = SVC_HOST_EXTENDED,
+     .sub = HX_GET_VERSION_TEXT,
+     .handler = svc_get_version_text,
+     .params = host_text_regs::PARAMS,
+     .summary = "The runtime's version text: ORVA 5.0 and the operating system's version numbers.",
+     .edges = "At most 127 bytes and a 0 byte."},
+    {.number = SVC_HOST_EXTENDED,
+     .sub = HX_GET_COMMAND_KEY_NAME,
+     .handler = svc_get_command_key_name,
+     .params = host_text_regs::PARAMS,
+     .summary = "The name of the command key as the game's texts show it: Cmd."},
+    {.number = SVC_HOST_EXTENDED,
+     .sub = HX_FORMAT_DOUBLE,
+     .handler = svc_format_double,
+     .params = host_text_regs::DOUBLE_PARAMS,
+     .summary = "Writes the double as text with sixteen decimals (0.5 gives 0.5000000000000000).",
+     .edges = "At most 31 bytes: 1e20 comes back as its first 31 characters."},
+    {.number = SVC_HOST_EXTENDED,
+     .sub = HX_MATH_SIN,
+     .handler = svc_math<sine>,
+     .params = host_text_regs::MATH_PARAMS,
+     .summary = "The sine of x, x in radians."},
+    {.number = SVC_HOST_EXTENDED,
+     .sub = HX_MATH_COS,
+     .handler = svc_math<cosine>,
+     .params = host_text_regs::MATH_PARAMS,
+     .summary = "The cosine of x, x in radians."},
+    {.number = SVC_HOST_EXTENDED,
+     .sub = HX_MATH_ASIN,
+     .handler = svc_math<arc_sine>,
+     .params = host_text_regs::MATH_PARAMS,
+     .summary = "The arc sine of x, in radians.",
+     .edges = "x outside -1..1 gives a NaN."},
+    {.number = SVC_HOST_EXTENDED,
+     .sub = HX_MATH_ACOS,
+     .handler = svc_math<arc_cosine>,
+     .params = host_text_regs::MATH_PARAMS,
+     .summary = "The arc cosine of x, in radians.",
+     .edges = "x outside -1..1 gives a NaN."},
+};
 
 }  // namespace
 
@@ -92,17 +169,6 @@ std::string format_double_text(double value) {
   return std::string(text, std::min<size_t>(static_cast<size_t>(n), MAX_DOUBLE_TEXT));
 }
 
-void register_host_info_services(ServiceTable& table) {
-  table.set(SVC_SHOW_COPY_NOTICE, show_copy_notice);
-  table.set_extended(HX_GET_DATA_FOLDER, get_data_folder);
-  table.set_extended(HX_GET_BUNDLE_PATH, get_bundle_path);
-  table.set_extended(HX_GET_VERSION_TEXT, get_version_text);
-  table.set_extended(HX_GET_COMMAND_KEY_NAME, get_command_key_name);
-  table.set_extended(HX_FORMAT_DOUBLE, format_double);
-  table.set_extended(HX_MATH_SIN, math_function<sine>);
-  table.set_extended(HX_MATH_COS, math_function<cosine>);
-  table.set_extended(HX_MATH_ASIN, math_function<arc_sine>);
-  table.set_extended(HX_MATH_ACOS, math_function<arc_cosine>);
-}
+ServiceRows host_info_service_rows() { return ROWS; }
 
 }  // namespace orva

@@ -33,6 +33,6 @@ std::string copy_notice_text();
 // G[A8] as "%.16f", at most 31 bytes.
 std::string format_double_text(double value);
 
-void register_host_info_services(ServiceTable& table);
+ServiceRows host_info_service_rows();
 
 }  // namespace orva

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "dispatch/service_numbers.h"
+#include "dispatch/service_row.h"
 #include "dispatch/user_message.h"
 #include "runtime/runtime.h"
 
@@ -41,20 +42,44 @@ void block_free(BlockTable& table, uint32_t index) {
 
 namespace {
 
-void block_alloc_service(Runtime& rt) {
-  Machine& m = rt.machine;
-  const BlockAllocResult r = block_alloc(m.blocks, m.regs.d(reg::P1));
+using namespace cell;
+
+namespace block_regs {
+constexpr ServiceParam SIZE = arg(D3C, "size in bytes", "0 is allowed");
+constexpr ServiceParam INDEX = result(D3C, "block index", "0 on failure");
+constexpr ServiceParams ALLOC_PARAMS{SIZE, INDEX};
+constexpr ServiceParam FREED = arg(D3C, "block index");
+constexpr ServiceParams FREE_PARAMS{FREED};
+}  // namespace block_regs
+
+void svc_block_alloc(Runtime& rt) {
+  using namespace block_regs;
+  const ServiceCall c(rt.machine);
+  const BlockAllocResult r = block_alloc(rt.machine.blocks, c.get(SIZE));
   if (r.status == BlockAllocStatus::TableFull) show_user_message(rt, "AllCnt");
-  m.regs.set_d(reg::P1, r.index);
+  c.set(INDEX, r.index);
 }
 
-void block_free_service(Runtime& rt) { block_free(rt.machine.blocks, rt.machine.regs.d(reg::P1)); }
+void svc_block_free(Runtime& rt) { block_free(rt.machine.blocks, ServiceCall(rt.machine).get(block_regs::FREED)); }
+
+constexpr ServiceRow ROWS[] = {
+    {.number = SVC_BLOCK_ALLOC,
+     .handler = svc_block_alloc,
+     .params = block_regs::ALLOC_PARAMS,
+     .summary = "Allocates a memory block (contents undefined) for a segment register to name; the lowest free "
+                "index is reused first.",
+     .edges = "0 when memory runs out, and with the message AllCnt once 15000 entries have been handed out (even "
+              "if some below were freed)."},
+    {.number = SVC_BLOCK_FREE,
+     .handler = svc_block_free,
+     .params = block_regs::FREE_PARAMS,
+     .summary = "Frees a memory block.",
+     .edges = "0, an unknown or an already freed index does nothing. Segment registers that still name the block "
+              "then name no bytes."},
+};
 
 }  // namespace
 
-void register_memory_block_services(ServiceTable& table) {
-  table.set(SVC_BLOCK_ALLOC, block_alloc_service);
-  table.set(SVC_BLOCK_FREE, block_free_service);
-}
+ServiceRows memory_block_service_rows() { return ROWS; }
 
 }  // namespace orva

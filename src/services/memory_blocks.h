@@ -33,6 +33,6 @@ void block_free(BlockTable& table, uint32_t index);
 
 // Service 16 (size D[3C] -> block index D[3C], 0 on failure; the message
 // "AllCnt" when the table is used up) and service 17 (block index D[3C]).
-void register_memory_block_services(ServiceTable& table);
+ServiceRows memory_block_service_rows();
 
 }  // namespace orva

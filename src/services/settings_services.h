@@ -5,6 +5,6 @@
 
 namespace orva {
 
-void register_settings_services(ServiceTable& table);
+ServiceRows settings_service_rows();
 
 }  // namespace orva

@@ -8,6 +8,10 @@
 
 namespace orva {
 
-void register_string_services(ServiceTable& table);
+// The far-address form (21..29, 69, 70), the VM-address form (99..109) and
+// service 74.
+ServiceRows string_service_rows();
+ServiceRows vm_string_service_rows();
+ServiceRows newline_service_rows();
 
 }  // namespace orva

@@ -2,6 +2,7 @@
 
 #include "graphics/bitmap.h"
 #include "dispatch/service_numbers.h"
+#include "dispatch/service_row.h"
 #include "runtime/runtime.h"
 #include "vm/event_codes.h"
 
@@ -49,15 +50,35 @@ void stop_all_timers(Runtime& rt) {
 
 namespace {
 
+using namespace cell;
+
+namespace timer_regs {
+constexpr ServiceParam INTERVAL = arg(D3C, "interval in milliseconds");
+constexpr ServiceParam SLOT = arg(D3C, "slot", "0..15");
+constexpr ServiceParams START_PARAMS{INTERVAL};
+constexpr ServiceParams STOP_PARAMS{SLOT};
+}  // namespace timer_regs
+
 // The slot is not passed back to the image.
-void service_start_timer(Runtime& rt) { start_timer(rt, rt.machine.regs.d(0x3C)); }
-void service_stop_timer(Runtime& rt) { stop_timer(rt, rt.machine.regs.d(0x3C)); }
+void svc_start_timer(Runtime& rt) { start_timer(rt, ServiceCall(rt.machine).get(timer_regs::INTERVAL)); }
+void svc_stop_timer(Runtime& rt) { stop_timer(rt, ServiceCall(rt.machine).get(timer_regs::SLOT)); }
+
+constexpr ServiceRow ROWS[] = {
+    {.number = SVC_START_TIMER,
+     .handler = svc_start_timer,
+     .params = timer_regs::START_PARAMS,
+     .summary = "Takes one of 16 game-timer slots, the lowest free one.",
+     .edges = "No register receives the slot, and a game timer sends no event: timed work belongs to "
+              "EV_FAST_TICK (every 80 ms) and EV_SLOW_TICK (every 640 ms)."},
+    {.number = SVC_STOP_TIMER,
+     .handler = svc_stop_timer,
+     .params = timer_regs::STOP_PARAMS,
+     .summary = "Frees a game-timer slot.",
+     .edges = "A slot not in use does nothing."},
+};
 
 }  // namespace
 
-void register_timer_services(ServiceTable& table) {
-  table.set(SVC_START_TIMER, service_start_timer);
-  table.set(SVC_STOP_TIMER, service_stop_timer);
-}
+ServiceRows timer_service_rows() { return ROWS; }
 
 }  // namespace orva

@@ -34,6 +34,6 @@ void stop_timer(Runtime& rt, uint32_t slot);
 // Shutdown: empties every slot.
 void stop_all_timers(Runtime& rt);
 
-void register_timer_services(ServiceTable& table);
+ServiceRows timer_service_rows();
 
 }  // namespace orva

@@ -18,23 +18,21 @@
 
 namespace orva {
 
+std::span<const ServiceRows> service_row_groups() {
+  static const ServiceRows groups[] = {
+      dispatch_service_rows(), memory_block_service_rows(), string_service_rows(), vm_string_service_rows(),
+      newline_service_rows(),  clock_service_rows(),        host_info_service_rows(), settings_service_rows(),
+      file_service_rows(),     timer_service_rows(),        sound_service_rows(),     window_service_rows(),
+      print_service_rows(), system_text_service_rows()};
+  return groups;
+}
+
 void build_service_table(ServiceTable& table) {
   table = ServiceTable{};
-  register_dispatch_services(table);
-  register_memory_block_services(table);
-  register_string_services(table);
-  register_clock_services(table);
-  register_host_info_services(table);
-  register_settings_services(table);
-  register_file_services(table);
+  for (ServiceRows rows : service_row_groups()) table.add(rows);
   register_graphics_services(table);
   register_text_services(table);
   register_picture_services(table);
-  register_system_text_services(table);
-  register_print_services(table);
-  register_timer_services(table);
-  register_sound_services(table);
-  register_window_services(table);
 }
 
 }  // namespace orva

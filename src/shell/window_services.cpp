@@ -7,6 +7,7 @@
 #include "dispatch/dispatcher.h"
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
+#include "dispatch/service_row.h"
 #include "shell/message_box.h"
 #include "runtime/runtime.h"
 
@@ -160,66 +161,145 @@ void collapsed_window_guard(Runtime& rt) {
 
 namespace {
 
-constexpr uint32_t D28 = 0x28, D2C = 0x2C, D30 = 0x30, D34 = 0x34, D38 = 0x38, D3C = 0x3C;
-constexpr uint32_t W8A = 0x8A, W8C = 0x8C, W8E = 0x8E, BEF = 0xEF;
+using namespace cell;
 
-void service_set_cursor_shape(Runtime& rt) { set_cursor_shape(rt, rt.machine.regs.w(W8E)); }
+namespace cursor_regs {
+constexpr ServiceParam SHAPE = arg(W8E, "shape", "2 the pointing hand, any other value the arrow");
+constexpr ServiceParams PARAMS{SHAPE};
+}  // namespace cursor_regs
 
-void service_set_window_title(Runtime& rt) {
-  const std::string_view text = bytes_string(far_bytes(rt.machine, BEF, D3C), TITLE_TEXT_MAX + 1);
-  set_window_title(rt, text);
+void svc_set_cursor_shape(Runtime& rt) {
+  set_cursor_shape(rt, static_cast<uint16_t>(ServiceCall(rt.machine).get(cursor_regs::SHAPE)));
 }
 
-void service_get_window_frame(Runtime& rt) {
+namespace title_regs {
+constexpr ServiceParam TEXT = far_arg(BEF, D3C, "title", "UTF-8, at most 511 bytes");
+constexpr ServiceParams PARAMS{TEXT};
+}  // namespace title_regs
+
+void svc_set_window_title(Runtime& rt) {
+  set_window_title(rt, ServiceCall(rt.machine).text(title_regs::TEXT, TITLE_TEXT_MAX + 1));
+}
+
+// The window frame in screen points, the origin at the bottom left of the
+// main display and y upward, the title bar included.
+namespace frame_regs {
+constexpr ServiceParam X = sresult(D3C, "x"), Y = sresult(D38, "y", "of the bottom edge, upward"),
+                       WIDTH = sresult(D34, "width"), HEIGHT = sresult(D30, "height"),
+                       FULL_SCREEN = result(D2C, "full-screen flag", "1 full screen, 0 windowed");
+constexpr ServiceParams GET_PARAMS{X, Y, WIDTH, HEIGHT, FULL_SCREEN};
+
+constexpr ServiceParam FULL_SCREEN_ONLY = sarg(D28, "full-screen request alone",
+                                               "images of version 2.2 and later: nonzero asks for full screen and "
+                                               "the other registers are not read");
+constexpr ServiceParam NEW_X = sarg(D3C, "x"), NEW_Y = sarg(D38, "y"), NEW_WIDTH = sarg(D34, "width"),
+                       NEW_HEIGHT = sarg(D30, "height"),
+                       NEW_FULL_SCREEN = sarg(D2C, "full-screen request", "nonzero full screen, 0 windowed");
+constexpr ServiceParams SET_PARAMS{FULL_SCREEN_ONLY, NEW_X, NEW_Y, NEW_WIDTH, NEW_HEIGHT, NEW_FULL_SCREEN};
+
+constexpr ServiceParam CLIENT_WIDTH = result(W8E, "client width"), CLIENT_HEIGHT = result(W8C, "client height");
+constexpr ServiceParams CLIENT_PARAMS{CLIENT_WIDTH, CLIENT_HEIGHT};
+
+constexpr ServiceParam DISPLAY_WIDTH = result(W8E, "largest display width"),
+                       DISPLAY_HEIGHT = result(W8C, "largest display height"),
+                       SIZE_CLASS = result(W8A, "size class",
+                                           "the largest of 640 x 480, 800 x 600, 1024 x 768, 1152 x 864, 1280 x 1024 "
+                                           "and 1600 x 1200 that the screen bitmap holds, 0..5");
+constexpr ServiceParams DISPLAY_PARAMS{DISPLAY_WIDTH, DISPLAY_HEIGHT, SIZE_CLASS};
+}  // namespace frame_regs
+
+void svc_get_window_frame(Runtime& rt) {
+  using namespace frame_regs;
   const FrameRecord f = get_window_frame(rt);
-  RegisterFile& r = rt.machine.regs;
-  r.set_d(D3C, static_cast<uint32_t>(f.x));
-  r.set_d(D38, static_cast<uint32_t>(f.y));
-  r.set_d(D34, static_cast<uint32_t>(f.width));
-  r.set_d(D30, static_cast<uint32_t>(f.height));
-  r.set_d(D2C, static_cast<uint32_t>(f.full_screen));
+  const ServiceCall c(rt.machine);
+  c.set_signed(X, f.x);
+  c.set_signed(Y, f.y);
+  c.set_signed(WIDTH, f.width);
+  c.set_signed(HEIGHT, f.height);
+  c.set_signed(FULL_SCREEN, f.full_screen);
 }
 
-void service_set_window_frame(Runtime& rt) {
-  const RegisterFile& r = rt.machine.regs;
+void svc_set_window_frame(Runtime& rt) {
+  using namespace frame_regs;
+  const ServiceCall c(rt.machine);
   FrameRecord& req = rt.window.request;
-  if (is_frame_image(rt.machine) && r.d(D28) != 0) {
+  if (is_frame_image(rt.machine) && c.get(FULL_SCREEN_ONLY) != 0) {
     // A full-screen request alone: the frame comes from the saved frame,
     // the request keeps its own full-screen flag.
-    req = {0, 0, 0, 0, r.sd(D28)};
+    req = {0, 0, 0, 0, c.get_signed(FULL_SCREEN_ONLY)};
     apply_frame_request(rt, true);
     return;
   }
-  req = {r.sd(D3C), r.sd(D38), r.sd(D34), r.sd(D30), r.sd(D2C)};
+  req = {c.get_signed(NEW_X), c.get_signed(NEW_Y), c.get_signed(NEW_WIDTH), c.get_signed(NEW_HEIGHT),
+         c.get_signed(NEW_FULL_SCREEN)};
   set_window_frame(rt);
   update_client_size(rt);
 }
 
-void service_get_client_size(Runtime& rt) {
-  RegisterFile& r = rt.machine.regs;
-  r.set_w(W8E, static_cast<uint16_t>(rt.shell.client_width.load()));
-  r.set_w(W8C, static_cast<uint16_t>(rt.shell.client_height.load()));
+void svc_get_client_size(Runtime& rt) {
+  using namespace frame_regs;
+  const ServiceCall c(rt.machine);
+  c.set(CLIENT_WIDTH, static_cast<uint32_t>(rt.shell.client_width.load()));
+  c.set(CLIENT_HEIGHT, static_cast<uint32_t>(rt.shell.client_height.load()));
 }
 
-void service_get_display_info(Runtime& rt) {
-  RegisterFile& r = rt.machine.regs;
-  r.set_w(W8E, static_cast<uint16_t>(rt.shell.largest_display_width.load()));
-  r.set_w(W8C, static_cast<uint16_t>(rt.shell.largest_display_height.load()));
-  r.set_w(W8A, static_cast<uint16_t>(rt.shell.size_class.load()));
+void svc_get_display_info(Runtime& rt) {
+  using namespace frame_regs;
+  const ServiceCall c(rt.machine);
+  c.set(DISPLAY_WIDTH, static_cast<uint32_t>(rt.shell.largest_display_width.load()));
+  c.set(DISPLAY_HEIGHT, static_cast<uint32_t>(rt.shell.largest_display_height.load()));
+  c.set(SIZE_CLASS, static_cast<uint32_t>(rt.shell.size_class.load()));
 }
 
-void service_show_message(Runtime& rt) { show_message(rt, bytes_string(seg0_bytes(rt.machine, D3C))); }
+namespace message_regs {
+constexpr ServiceParam TEXT = seg0_arg(D3C, "message", "bytes above 127 are read as Mac Roman");
+constexpr ServiceParams PARAMS{TEXT};
+}  // namespace message_regs
+
+void svc_show_message(Runtime& rt) { show_message(rt, ServiceCall(rt.machine).text(message_regs::TEXT)); }
+
+constexpr ServiceRow ROWS[] = {
+    {.number = SVC_SET_CURSOR_SHAPE,
+     .handler = svc_set_cursor_shape,
+     .params = cursor_regs::PARAMS,
+     .summary = "Sets the mouse cursor over the window; does not wait for the window system."},
+    {.number = SVC_SET_WINDOW_TITLE,
+     .handler = svc_set_window_title,
+     .params = title_regs::PARAMS,
+     .summary = "Sets the window title; does not wait for the window system.",
+     .edges = "A title of 512 bytes or more shows \"Title too long\"; malformed UTF-8 bytes show as U+FFFD."},
+    {.number = SVC_GET_WINDOW_FRAME,
+     .handler = svc_get_window_frame,
+     .params = frame_regs::GET_PARAMS,
+     .summary = "Reads the window frame: screen points from the bottom left of the main display, y upward, the "
+                "title bar included. A frame with nonzero size is remembered for service 43.",
+     .edges = "All five are 0 before start-up has finished (during EV_INIT)."},
+    {.number = SVC_SET_WINDOW_FRAME,
+     .handler = svc_set_window_frame,
+     .params = frame_regs::SET_PARAMS,
+     .summary = "Moves and sizes the window, or switches full screen on or off, and waits for it; then the client "
+                "size of service 44 is that of the new frame.",
+     .edges = "A width or height of 0 restores the frame service 42 last read. A frame smaller than 600 x 400 "
+              "becomes 600 x 400 at (30, 20). Images before version 2.2 always use the five-register form."},
+    {.number = SVC_GET_CLIENT_SIZE,
+     .handler = svc_get_client_size,
+     .params = frame_regs::CLIENT_PARAMS,
+     .summary = "The size of the window's drawing area that the last frame request gives.",
+     .edges = "EV_CLIENT_SIZE tells when the size changes."},
+    {.number = SVC_GET_DISPLAY_INFO,
+     .handler = svc_get_display_info,
+     .params = frame_regs::DISPLAY_PARAMS,
+     .summary = "The largest display's size and the size class of the screen bitmap."},
+    {.number = SVC_SHOW_MESSAGE,
+     .handler = svc_show_message,
+     .params = message_regs::PARAMS,
+     .summary = "Shows a message box with the text and one button, and waits until the player closes it.",
+     .edges = "The text is cut to 1023 bytes. The game's run waits while the box is open; a headless run writes the "
+              "text to standard error instead."},
+};
 
 }  // namespace
 
-void register_window_services(ServiceTable& table) {
-  table.set(SVC_SET_CURSOR_SHAPE, service_set_cursor_shape);
-  table.set(SVC_SET_WINDOW_TITLE, service_set_window_title);
-  table.set(SVC_GET_WINDOW_FRAME, service_get_window_frame);
-  table.set(SVC_SET_WINDOW_FRAME, service_set_window_frame);
-  table.set(SVC_GET_CLIENT_SIZE, service_get_client_size);
-  table.set(SVC_GET_DISPLAY_INFO, service_get_display_info);
-  table.set(SVC_SHOW_MESSAGE, service_show_message);
-}
+ServiceRows window_service_rows() { return ROWS; }
 
 }  // namespace orva

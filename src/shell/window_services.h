@@ -33,6 +33,6 @@ void update_client_size(Runtime& rt);
 void collapsed_window_guard(Runtime& rt);
 
 // Rows 30, 31, 42, 43, 44, 46 and 79.
-void register_window_services(ServiceTable& table);
+ServiceRows window_service_rows();
 
 }  // namespace orva

@@ -22,7 +22,7 @@ class SoundServices : public RuntimeFixture {
     start_audio(runtime(), o);
     runtime().files.folders.resource_folder = res.path();
     runtime().files.folders.data_folder = data.path();
-    register_sound_services(runtime().services);
+    runtime().services.add(sound_service_rows());
   }
   ~SoundServices() override { end_audio(runtime()); }
 

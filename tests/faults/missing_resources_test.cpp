@@ -44,7 +44,7 @@ class MissingResource : public test::RuntimeFixture, public ::testing::WithParam
   MissingResource() {
     runtime().files.folders = g.fs.folders;
     write_damaged_resources(g);
-    register_sound_services(runtime().services);
+    runtime().services.add(sound_service_rows());
   }
   test::GameFolders g;
 };
@@ -85,7 +85,7 @@ class MissingPlayback : public test::RuntimeFixture {
   MissingPlayback() {
     runtime().files.folders = g.fs.folders;
     write_damaged_resources(g);
-    register_sound_services(runtime().services);
+    runtime().services.add(sound_service_rows());
   }
   test::GameFolders g;
 };

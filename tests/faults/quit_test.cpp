@@ -111,7 +111,7 @@ StartedRuntime start_runtime(Platform& platform, const std::string& source) {
   Runtime* rt = runtimes->back();
   rt->platform = &platform;
   build_service_table(rt->services);
-  register_window_services(rt->services);
+  rt->services.add(window_service_rows());
   StartedRuntime started{rt, test::load_program(rt->machine, std::string(IMAGE_HEAD) + source)};
   auto* host = new RuntimeHost(*rt);
   host->set_debug_log(nullptr);

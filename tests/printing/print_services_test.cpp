@@ -16,7 +16,7 @@ namespace {
 class PrintServices : public RuntimeFixture {
  protected:
   PrintServices() {
-    register_print_services(runtime().services);
+    runtime().services.add(print_service_rows());
     runtime().files.folders.data_folder = folder.path().string() + "/";
     runtime().files.folders.display_name = "Service Game";
     runtime().print.viewer.enabled = false;

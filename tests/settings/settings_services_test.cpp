@@ -23,7 +23,7 @@ class SettingsServicesTest : public ::testing::Test {
     ASSERT_TRUE(rt.machine.memory.allocate(0x10000));
     rt.machine.blocks.attach_vm_memory(&rt.machine.memory);
     rt.files.folders = g.fs.folders;
-    register_settings_services(rt.services);
+    rt.services.add(settings_service_rows());
   }
   void put(uint32_t address, const std::string& text) {
     std::memcpy(rt.machine.memory.at(address), text.c_str(), text.size() + 1);

@@ -17,7 +17,7 @@ class ShellFixture : public RuntimeFixture {
  protected:
   ShellFixture() : platform_(1920, 1080) {
     runtime().platform = &platform_;
-    register_window_services(runtime().services);
+    runtime().services.add(window_service_rows());
   }
   ~ShellFixture() override { runtime().platform = nullptr; }
 

@@ -14,7 +14,7 @@ namespace {
 class SystemTextServices : public RuntimeFixture {
  protected:
   static constexpr uint32_t TEXT_AT = 0x2000;
-  SystemTextServices() { register_system_text_services(runtime().services); }
+  SystemTextServices() { runtime().services.add(system_text_service_rows()); }
 
   void set_draw_registers(uint32_t handle, uint16_t box, uint16_t flags) {
     regs().set_d(0x00, 0);  // SEG0: VM memory
