@@ -69,6 +69,15 @@ struct ServiceParam {
   constexpr bool is_memory() const {
     return form == ParamForm::Far || form == ParamForm::Seg0 || form == ParamForm::Vm;
   }
+  // Bytes of the register cell: 1, 2, 4 or 8 (memory forms: the offset register's 4).
+  constexpr uint32_t width() const {
+    switch (form) {
+      case ParamForm::Byte: return 1;
+      case ParamForm::Word: return 2;
+      case ParamForm::Double: return 8;
+      default: return 4;
+    }
+  }
 };
 
 // Arguments the service reads. A byte or word argument is zero-extended

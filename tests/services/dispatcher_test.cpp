@@ -1,8 +1,11 @@
 // The dispatch rules: which numbers reach a row, what empty rows leave alone,
 // host_extended's second dispatch, the image version tests, and the rule that
 // a service writes only the registers its row names.
+#include <stdlib.h>
+
 #include <array>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <vector>
 
@@ -10,6 +13,7 @@
 
 #include "dispatch/dispatcher.h"
 #include "dispatch/service_numbers.h"
+#include "shell/service_registry.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {
@@ -219,6 +223,46 @@ TEST_F(DispatcherTest, ServicesWriteOnlyTheirResultRegisters) {
     EXPECT_EQ(machine().cw, 3);
     EXPECT_FALSE(machine().signed_mode);
   }
+}
+
+// Every row with a handler, run with filled registers (the memory arguments
+// on VM memory, small counts and sizes, files in a scratch folder): only the
+// cells its row declares as results may change.
+TEST_F(DispatcherTest, HandlersWriteOnlyTheResultsTheirRowsDeclare) {
+  std::string root = (std::filesystem::temp_directory_path() / "orva-rows-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(root.data()), nullptr);
+  std::filesystem::create_directories(root + "/res");
+  runtime().files.folders.resource_folder = root + "/res/";
+  runtime().files.folders.data_folder = root + "/data/";
+  runtime().files.folders.bundle_path = root + "/res";
+  for (ServiceRows group : service_row_groups()) {
+    for (const ServiceRow& row : group) {
+      if (!row.handler) continue;
+      SCOPED_TRACE(testing::Message() << "service " << int(row.number) << " sub " << row.sub);
+      fill_registers(regs());
+      for (uint32_t selector = 0xE0; selector <= 0xF0; ++selector) regs().set_b(selector, 0);
+      regs().set_w(0x8E, 8);
+      regs().set_w(0x8C, 8);
+      regs().set_g(0xA8, 0.25);
+      if (row.extended()) regs().set_b(0xEF, static_cast<uint8_t>(row.sub));
+      if (row.number == SVC_SLEEP_MS) regs().set_d(0x3C, 1);
+      machine().cw = 3;
+      machine().signed_mode = false;
+      const auto before = register_bytes(regs());
+      call(row.number);
+      auto after = register_bytes(regs());
+      for (size_t i = 0; i < row.param_count(); ++i) {
+        const ServiceParam& p = row.params[i];
+        if (!p.result) continue;
+        std::memcpy(after.data() + p.offset, before.data() + p.offset, p.width());
+      }
+      EXPECT_EQ(after, before);
+      EXPECT_EQ(machine().cw, 3);
+      EXPECT_FALSE(machine().signed_mode);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
 }
 
 }  // namespace

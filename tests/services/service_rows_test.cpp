@@ -3,21 +3,16 @@
 // the calling convention, the handlers' view of the registers extends and
 // cuts values as declared, and a handler writes no register its row does not
 // declare as a result.
-#include <stdlib.h>
-
 #include <array>
 #include <cstring>
-#include <filesystem>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "services/memory_blocks.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
+#include "services/memory_blocks.h"
 #include "shell/service_registry.h"
 #include "support/runtime_fixture.h"
 
@@ -126,7 +121,7 @@ TEST_F(ServiceCallTest, ValuesAreExtendedAndResultsCutAsDeclared) {
     for (uint32_t i = 0; i < RegisterFile::SIZE; ++i) regs().set_b(i, 0xA5);
     const ServiceParam out{k.p.form, k.p.offset, 0, k.p.is_signed, true, "out"};
     c.set(out, 0x12345678);
-    const size_t width = k.p.form == ParamForm::Byte ? 1 : k.p.form == ParamForm::Word ? 2 : 4;
+    const size_t width = k.p.width();
     const uint32_t expected = 0x12345678;
     EXPECT_EQ(std::memcmp(regs().data() + k.p.offset, &expected, width), 0);
     for (uint32_t i = 0; i < RegisterFile::SIZE; ++i) {
@@ -166,65 +161,6 @@ TEST_F(ServiceCallTest, MemoryArgumentsFollowTheirAddressForm) {
     if (k.size) {
       EXPECT_EQ(b.size, k.size);
     }
-  }
-}
-
-// Every register byte gets a distinct value; the memory arguments point at
-// small VM offsets and the counts are small, so that every service runs on
-// real memory.
-void fill_registers(RegisterFile& r) {
-  for (uint32_t i = 0; i < RegisterFile::SIZE; ++i) r.set_b(i, static_cast<uint8_t>(0x5A ^ (i * 7 + 1)));
-  for (uint32_t seg : {reg::SEG0, reg::SEG1, reg::SEG2}) r.set_d(seg, 0);
-  for (uint32_t sel = 0xE0; sel <= 0xF0; ++sel) r.set_b(sel, 0);
-  r.set_d(0x3C, 0x1000);
-  r.set_d(0x38, 0x2000);
-  r.set_d(0x34, 16);
-  r.set_w(0x8E, 8);
-  r.set_w(0x8C, 8);
-  r.set_g(0xA8, 0.25);
-}
-
-class DeclaredResultsTest : public RuntimeFixture {
- protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orva-rows-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
-    std::filesystem::create_directories(root_ + "/res");
-    runtime().files.folders.resource_folder = root_ + "/res/";
-    runtime().files.folders.data_folder = root_ + "/data/";
-    runtime().files.folders.bundle_path = root_ + "/res";
-  }
-  void TearDown() override {
-    std::error_code ec;
-    std::filesystem::remove_all(root_, ec);
-  }
-  std::string root_;
-};
-
-TEST_F(DeclaredResultsTest, HandlersWriteOnlyTheResultsTheirRowsDeclare) {
-  for (const ServiceRow* row : all_rows()) {
-    if (!row->handler) continue;
-    SCOPED_TRACE(row_label(*row));
-    fill_registers(regs());
-    if (row->extended()) regs().set_b(0xEF, static_cast<uint8_t>(row->sub));
-    if (row->number == SVC_SLEEP_MS) regs().set_d(0x3C, 1);
-    machine().cw = 3;
-    machine().signed_mode = false;
-    std::array<uint8_t, RegisterFile::SIZE> before;
-    std::memcpy(before.data(), regs().data(), before.size());
-    call(row->number);
-    std::array<uint8_t, RegisterFile::SIZE> after;
-    std::memcpy(after.data(), regs().data(), after.size());
-    for (size_t i = 0; i < row->param_count(); ++i) {
-      const ServiceParam& p = row->params[i];
-      if (!p.result) continue;
-      const size_t width = p.form == ParamForm::Byte ? 1 : p.form == ParamForm::Word ? 2 : p.form == ParamForm::Double ? 8 : 4;
-      std::memcpy(after.data() + p.offset, before.data() + p.offset, width);
-    }
-    for (uint32_t i = 0; i < RegisterFile::SIZE; ++i) EXPECT_EQ(after[i], before[i]) << "register byte " << i;
-    EXPECT_EQ(machine().cw, 3);
-    EXPECT_FALSE(machine().signed_mode);
   }
 }
 
