@@ -144,18 +144,7 @@ struct FormAddress {
 
 template <AddressForm A>
 ORVA_INLINE FormAddress form_address(const Cpu& c, const uint8_t* code) {
-  constexpr uint32_t length = address_form_length(A);
-  if constexpr (A == AddressForm::A0) {
-    return {D(c, code_u16(code, 2)), length};
-  } else if constexpr (A == AddressForm::A1) {
-    return {D(c, code_u16(code, 2)) + code_u32(code, 4), length};
-  } else if constexpr (A == AddressForm::A2) {
-    return {code_u32(code, 2), length};
-  } else if constexpr (A == AddressForm::A3) {
-    return {code_u32(code, 4) + D(c, code_u16(code, 2)) + code_u32(code, 8), length};
-  } else {
-    return {D(c, code[2]) + D(c, code[3]), length};
-  }
+  return {fields_address<address_form(A)>(code, [&](uint32_t r) { return D(c, r); }), address_form_length(A)};
 }
 
 // ---- Call stack (grows upward at SP) and data stack (grows downward at DSP) -------

@@ -1,85 +1,19 @@
-// The interpreter's view of the instruction table: which form every opcode and
-// sub-operation has, how long it is, and typed operand decoders per form.
-// Everything here is constexpr, so the interpreter can check at compile time
-// that each of its handlers decodes the form the table gives, and the tests
-// can compare executed lengths with the table.
+// Typed operand decoders, one per form: `Operands<F>` holds the operands of
+// an instruction of form F, read at the offsets the form's fields give
+// (instruction_table.h) with a type that follows from each field's kind. Only
+// the operands' names are written here; their places and widths come from the
+// form, so a handler cannot decode a layout the table does not state.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
-#include "vm/general_form.h"
-#include "vm/instruction_forms.h"
+#include "vm/instruction_table.h"
 
 namespace orva {
 
-namespace detail {
-
-struct InsnRow {
-  uint8_t opcode;
-  int16_t sub;
-  Form form;
-};
-
-inline constexpr InsnRow INSN_ROWS[] = {
-#define INSN(opcode, sub, mnemonic, form, syntax) {opcode, sub, Form::form},
-#include "vm/instruction_table.def"
-#undef INSN
-};
-
-#define ORVA_FORM_LENGTH(name, length, ...) length,
-inline constexpr uint8_t FORM_LENGTHS[] = {ORVA_FORMS(ORVA_FORM_LENGTH)};
-#undef ORVA_FORM_LENGTH
-
-}  // namespace detail
-
-constexpr uint32_t form_length(Form f) { return detail::FORM_LENGTHS[static_cast<uint8_t>(f)]; }
-
-// The opcodes whose low byte selects a row of the table.
-constexpr bool selects_row_by_low_byte(uint8_t opcode) {
-  return opcode == 123 || opcode == 124 || opcode == 251 || opcode == 254 || opcode == 255;
-}
-
-// The row of the table that an opcode word selects. `listed` is false for the
-// reserved entries the table leaves out (no-operations). For an S_ADDR group
-// `first` is the group's first sub-operation.
-struct TableEntry {
-  bool listed = false;
-  Form form = Form::NONE;
-  uint8_t first = 0;
-};
-
-constexpr TableEntry table_entry(uint8_t opcode, uint8_t low) {
-  if (selects_row_by_low_byte(opcode)) {
-    for (const detail::InsnRow& row : detail::INSN_ROWS) {
-      if (row.opcode != opcode || row.sub < 0) continue;
-      const int span = row.form == Form::S_ADDR ? 5 : 1;
-      if (low >= row.sub && low < row.sub + span) return {true, row.form, static_cast<uint8_t>(row.sub)};
-    }
-  }
-  for (const detail::InsnRow& row : detail::INSN_ROWS) {
-    if (row.sub >= 0) continue;
-    if (row.opcode == opcode || (row.form == Form::BRANCH && row.opcode + 1 == opcode))
-      return {true, row.form, 0};
-  }
-  return {};
-}
-
-constexpr Form table_form(uint8_t opcode, uint8_t low = 0) { return table_entry(opcode, low).form; }
-
-// Length in bytes of the instruction that starts with `opcode_word`, as the
-// table gives it (reserved entries: 2 bytes, opcode 251: 6 bytes).
-constexpr uint32_t table_length(uint16_t opcode_word) {
-  const uint8_t opcode = static_cast<uint8_t>(opcode_word >> 8);
-  const uint8_t low = static_cast<uint8_t>(opcode_word);
-  const TableEntry e = table_entry(opcode, low);
-  if (!e.listed) return opcode == 251 ? 6 : 2;
-  if (e.form == Form::GENERAL) return general_length(opcode_word);
-  if (e.form == Form::S_ADDR) return address_form_length(static_cast<AddressForm>(low - e.first));
-  return form_length(e.form);
-}
-
-// ---- Operand decoders ------------------------------------------------------
 // `code` points at the opcode word in VM memory; `low` is its low byte.
 
 inline uint16_t code_u16(const uint8_t* code, uint32_t at) {
@@ -98,57 +32,132 @@ inline uint64_t code_u64(const uint8_t* code, uint32_t at) {
   return v;
 }
 
+// The value of a field of kind K at byte `at`: register offsets as 32-bit
+// indices, SIMM16 sign-extended to 32 bits, the rest at their own width.
+template <Field K>
+[[gnu::always_inline]] inline auto read_field(const uint8_t* code, uint8_t low, uint32_t at) {
+  if constexpr (K == Field::LOW_REG) return uint32_t{low};
+  else if constexpr (K == Field::LOW_IMM || K == Field::LOW_DISP) return low;
+  else if constexpr (K == Field::WORD_REG) return uint32_t{code_u16(code, at)};
+  else if constexpr (K == Field::REG_LO || K == Field::REG_HI) return uint32_t{code[at]};
+  else if constexpr (K == Field::IMM8) return code[at];
+  else if constexpr (K == Field::IMM16) return code_u16(code, at);
+  else if constexpr (K == Field::SIMM16)
+    return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(code_u16(code, at))));
+  else if constexpr (K == Field::IMM32 || K == Field::ADDR32) return code_u32(code, at);
+  else if constexpr (K == Field::IMM64) return code_u64(code, at);
+  else static_assert(K != Field::PAD16, "a skipped word has no value");
+}
+
+// Operand I of form F.
+template <Form F, size_t I>
+[[gnu::always_inline]] inline auto operand(const uint8_t* code, uint8_t low) {
+  constexpr const FormInfo& info = form_info(F);
+  static_assert(I < info.field_count, "the form has no such operand");
+  return read_field<info.fields[I]>(code, low, field_offset(info, I));
+}
+template <Form F, size_t I>
+using OperandType = decltype(operand<F, I>(nullptr, 0));
+
+// True when `names` names the form's operands: every field up to the first
+// skipped word, and nothing after it but skipped words.
+constexpr bool names_every_operand(Form f, size_t names) {
+  const FormInfo& info = form_info(f);
+  if (names > info.field_count) return false;
+  for (size_t i = 0; i < info.field_count; ++i) {
+    if ((info.fields[i] == Field::PAD16) != (i >= names)) return false;
+  }
+  return true;
+}
+
 template <Form F>
 struct Operands;
 
-#define ORVA_OPERANDS(form_name, members, ...)                             \
-  template <>                                                             \
-  struct Operands<Form::form_name> {                                      \
-    static constexpr Form form = Form::form_name;                         \
-    static constexpr uint32_t length = form_length(Form::form_name);      \
-    members;                                                              \
-    Operands(const uint8_t* code, uint8_t low) : __VA_ARGS__ { (void)code, (void)low; } \
+#define ORVA_OPERANDS_PICK(_1, _2, _3, N, ...) N
+#define ORVA_OPERANDS_COUNT(...) ORVA_OPERANDS_PICK(__VA_ARGS__ __VA_OPT__(, ) 3, 2, 1, 0)
+#define ORVA_OPERANDS_CAT(a, b) ORVA_OPERANDS_CAT2(a, b)
+#define ORVA_OPERANDS_CAT2(a, b) a##b
+
+#define ORVA_OPERANDS_BODY_0(F) \
+  Operands(const uint8_t*, uint8_t) {}
+#define ORVA_OPERANDS_BODY_1(F, a) \
+  OperandType<F, 0> a;              \
+  Operands(const uint8_t* code, uint8_t low) : a(operand<F, 0>(code, low)) {}
+#define ORVA_OPERANDS_BODY_2(F, a, b) \
+  OperandType<F, 0> a;                 \
+  OperandType<F, 1> b;                 \
+  Operands(const uint8_t* code, uint8_t low) : a(operand<F, 0>(code, low)), b(operand<F, 1>(code, low)) {}
+#define ORVA_OPERANDS_BODY_3(F, a, b, c) \
+  OperandType<F, 0> a;                    \
+  OperandType<F, 1> b;                    \
+  OperandType<F, 2> c;                    \
+  Operands(const uint8_t* code, uint8_t low)  \
+      : a(operand<F, 0>(code, low)), b(operand<F, 1>(code, low)), c(operand<F, 2>(code, low)) {}
+
+// ORVA_OPERANDS(form, names...): the names of the form's operands, in the
+// order the form lists its fields.
+#define ORVA_OPERANDS(form_name, ...)                                                                     \
+  template <>                                                                                             \
+  struct Operands<Form::form_name> {                                                                      \
+    static constexpr Form form = Form::form_name;                                                         \
+    static constexpr uint32_t length = form_info(Form::form_name).length;                                 \
+    static_assert(names_every_operand(Form::form_name, ORVA_OPERANDS_COUNT(__VA_ARGS__)),                 \
+                  "the names differ from the form's operands");                                           \
+    ORVA_OPERANDS_CAT(ORVA_OPERANDS_BODY_, ORVA_OPERANDS_COUNT(__VA_ARGS__))(Form::form_name __VA_OPT__(, ) \
+                                                                                 __VA_ARGS__)             \
   };
 
-struct NoOperands {};
-
-// Forms without operands other than the low byte.
-ORVA_OPERANDS(NONE, NoOperands none, none())
-ORVA_OPERANDS(BRANCH, uint8_t low, low(low))
-ORVA_OPERANDS(LOW8, uint8_t imm, imm(low))
-ORVA_OPERANDS(R, uint32_t rd, rd(low))
-ORVA_OPERANDS(S, NoOperands none, none())
-ORVA_OPERANDS(S_PAD2, NoOperands none, none())
-ORVA_OPERANDS(S_PAD4, NoOperands none, none())
-ORVA_OPERANDS(S_PAD6, NoOperands none, none())
-// rd in the low byte, then one operand.
-ORVA_OPERANDS(R_R, uint32_t rd; uint32_t rs, rd(low), rs(code_u16(code, 2)))
-ORVA_OPERANDS(R_I8, uint32_t rd; uint8_t imm, rd(low), imm(code[2]))
-ORVA_OPERANDS(R_I16, uint32_t rd; uint16_t imm, rd(low), imm(code_u16(code, 2)))
-ORVA_OPERANDS(R_S16, uint32_t rd; uint32_t imm,
-              rd(low), imm(static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(code_u16(code, 2))))))
-ORVA_OPERANDS(R_I32, uint32_t rd; uint32_t imm, rd(low), imm(code_u32(code, 2)))
-ORVA_OPERANDS(R_A32, uint32_t rd; uint32_t addr, rd(low), addr(code_u32(code, 2)))
-ORVA_OPERANDS(R_R_I32, uint32_t rd; uint32_t rs; uint32_t imm, rd(low), rs(code_u16(code, 2)), imm(code_u32(code, 4)))
-ORVA_OPERANDS(A32, uint32_t addr, addr(code_u32(code, 2)))
-// Sub-operation forms: the operands start at byte 2.
-ORVA_OPERANDS(S_X, uint32_t x, x(code_u16(code, 2)))
-ORVA_OPERANDS(S_LH, uint32_t lo; uint32_t hi, lo(code[2]), hi(code[3]))
-ORVA_OPERANDS(S_HL, uint32_t lo; uint32_t hi, lo(code[2]), hi(code[3]))
-ORVA_OPERANDS(S_I16, uint16_t imm, imm(code_u16(code, 2)))
-ORVA_OPERANDS(S_I32, uint32_t imm, imm(code_u32(code, 2)))
-ORVA_OPERANDS(S_A32, uint32_t addr, addr(code_u32(code, 2)))
-ORVA_OPERANDS(S_I64, uint64_t imm, imm(code_u64(code, 2)))
-ORVA_OPERANDS(S_X_I32, uint32_t x; uint32_t imm, x(code_u16(code, 2)), imm(code_u32(code, 4)))
-ORVA_OPERANDS(S_X_A32, uint32_t x; uint32_t addr, x(code_u16(code, 2)), addr(code_u32(code, 4)))
-ORVA_OPERANDS(S_HL_I32, uint32_t lo; uint32_t hi; uint32_t imm, lo(code[2]), hi(code[3]), imm(code_u32(code, 4)))
-ORVA_OPERANDS(S_X_I64, uint32_t x; uint64_t imm, x(code_u16(code, 2)), imm(code_u64(code, 4)))
-ORVA_OPERANDS(S_X_C8, uint32_t x; uint8_t count, x(code_u16(code, 2)), count(code[4]))
-ORVA_OPERANDS(S_X_PAD, uint32_t x, x(code_u16(code, 2)))
-ORVA_OPERANDS(S_LH_PAD, uint32_t lo; uint32_t hi, lo(code[2]), hi(code[3]))
-ORVA_OPERANDS(S_X_I32_I32, uint32_t x; uint32_t imm; uint32_t imm2,
-              x(code_u16(code, 2)), imm(code_u32(code, 4)), imm2(code_u32(code, 8)))
+ORVA_OPERANDS(NONE)
+ORVA_OPERANDS(R, rd)
+ORVA_OPERANDS(R_R, rd, rs)
+ORVA_OPERANDS(R_I8, rd, imm)
+ORVA_OPERANDS(R_I16, rd, imm)
+ORVA_OPERANDS(R_S16, rd, imm)
+ORVA_OPERANDS(R_I32, rd, imm)
+ORVA_OPERANDS(R_A32, rd, addr)
+ORVA_OPERANDS(R_R_I32, rd, rs, imm)
+ORVA_OPERANDS(A32, addr)
+ORVA_OPERANDS(BRANCH, low)
+ORVA_OPERANDS(LOW8, imm)
+ORVA_OPERANDS(S)
+ORVA_OPERANDS(S_X, x)
+ORVA_OPERANDS(S_LH, lo, hi)
+ORVA_OPERANDS(S_HL, hi, lo)
+ORVA_OPERANDS(S_PAD2)
+ORVA_OPERANDS(S_PAD6)
+ORVA_OPERANDS(S_I16, imm)
+ORVA_OPERANDS(S_I32, imm)
+ORVA_OPERANDS(S_A32, addr)
+ORVA_OPERANDS(S_I64, imm)
+ORVA_OPERANDS(S_X_I32, x, imm)
+ORVA_OPERANDS(S_X_A32, x, addr)
+ORVA_OPERANDS(S_HL_I32, hi, lo, imm)
+ORVA_OPERANDS(S_X_I64, x, imm)
+ORVA_OPERANDS(S_X_C8, x, count)
+ORVA_OPERANDS(S_X_PAD, x)
+ORVA_OPERANDS(S_LH_PAD, lo, hi)
+ORVA_OPERANDS(S_X_I32_I32, imm, x, imm2)
+ORVA_OPERANDS(S_PAD4)
 
 #undef ORVA_OPERANDS
+
+// The address an instruction of form F names: the sum of its fields, a
+// register field by the register's contents (`reg(offset)`). Address forms
+// A0..A4 and the indirect jumps of opcode 251 are read this way.
+template <Form F, typename RegisterValue, size_t... I>
+[[gnu::always_inline]] inline uint32_t sum_of_fields(const uint8_t* code, RegisterValue reg, std::index_sequence<I...>) {
+  constexpr const FormInfo& info = form_info(F);
+  auto term = [&]<size_t K>() -> uint32_t {
+    constexpr Field f = info.fields[K];
+    if constexpr (f == Field::PAD16) return 0;
+    else if constexpr (is_register_field(f)) return reg(read_field<f>(code, code[0], field_offset(info, K)));
+    else return static_cast<uint32_t>(read_field<f>(code, code[0], field_offset(info, K)));
+  };
+  return (uint32_t{0} + ... + term.template operator()<I>());
+}
+template <Form F, typename RegisterValue>
+[[gnu::always_inline]] inline uint32_t fields_address(const uint8_t* code, RegisterValue reg) {
+  return sum_of_fields<F>(code, reg, std::make_index_sequence<form_info(F).field_count>{});
+}
 
 }  // namespace orva

@@ -168,7 +168,7 @@ struct StackSlots {
         Form::S,      Form::S,      Form::S,      Form::S,      Form::S,      Form::S,   Form::S_X, Form::S_X};
     for (uint8_t i = 0; i < STACK_OPS; ++i)
       if (table_form(254, static_cast<uint8_t>(FIRST + i)) != forms[i]) return false;
-    return table_entry(254, FIRST).first == FIRST && table_entry(254, FIRST + 8).first == FIRST + 8;
+    return table_row(254, FIRST).address_form == 0 && table_row(254, FIRST + 8).address_form == 0;
   }
 };
 using FloatStack = StackSlots<float>;

@@ -1,6 +1,8 @@
-// A constexpr view of the instruction table (instruction_table.def): the rows
-// themselves, lookup of the row that an opcode word selects, the byte offset of
-// every operand field and the length of any instruction.
+// The one compile-time view of the instruction table (instruction_table.def):
+// the rows themselves, lookup of the row that an opcode word selects, the byte
+// offset of every operand field, the length of any instruction and where
+// execution goes after it. The interpreter, the assembler and the
+// disassembler all read the table through this header.
 //
 // Operand placement: LOW_REG and LOW_IMM live in the low byte of the opcode
 // word; WORD_REG, REG_LO and REG_HI live in the word at byte 2 (REG_HI is its
@@ -22,11 +24,12 @@ struct InstructionRow {
   int16_t sub;  // selecting low byte, or -1 when the low byte is an operand
   const char* mnemonic;
   Form form;
+  Flow flow;
   const char* syntax;
 };
 
 inline constexpr InstructionRow INSTRUCTION_ROWS[] = {
-#define INSN(opcode, sub, mnemonic, form, syntax) {opcode, sub, mnemonic, Form::form, syntax},
+#define INSN(opcode, sub, mnemonic, form, flow, syntax) {opcode, sub, mnemonic, Form::form, Flow::flow, syntax},
 #include "vm/instruction_table.def"
 #undef INSN
 };
@@ -54,8 +57,10 @@ constexpr FormInfo make_form_info(uint8_t length, F... fields) {
 
 inline constexpr FormInfo FORM_INFO[] = {
 #define ORVA_FORM_INFO(name, length, ...) detail::make_form_info(length __VA_OPT__(, ) __VA_ARGS__),
+#define ORVA_ADDRESS_FORM_INFO(name, length, written, ...) detail::make_form_info(length, __VA_ARGS__),
 #define LOW_REG Field::LOW_REG
 #define LOW_IMM Field::LOW_IMM
+#define LOW_DISP Field::LOW_DISP
 #define WORD_REG Field::WORD_REG
 #define REG_LO Field::REG_LO
 #define REG_HI Field::REG_HI
@@ -67,8 +72,10 @@ inline constexpr FormInfo FORM_INFO[] = {
 #define ADDR32 Field::ADDR32
 #define PAD16 Field::PAD16
     ORVA_FORMS(ORVA_FORM_INFO)
+    ORVA_ADDRESS_FORMS(ORVA_ADDRESS_FORM_INFO)
 #undef LOW_REG
 #undef LOW_IMM
+#undef LOW_DISP
 #undef WORD_REG
 #undef REG_LO
 #undef REG_HI
@@ -80,6 +87,7 @@ inline constexpr FormInfo FORM_INFO[] = {
 #undef ADDR32
 #undef PAD16
 #undef ORVA_FORM_INFO
+#undef ORVA_ADDRESS_FORM_INFO
 };
 
 constexpr const FormInfo& form_info(Form f) { return FORM_INFO[static_cast<uint8_t>(f)]; }
@@ -88,7 +96,8 @@ constexpr const FormInfo& form_info(Form f) { return FORM_INFO[static_cast<uint8
 constexpr uint8_t field_bytes(Field f) {
   switch (f) {
     case Field::LOW_REG:
-    case Field::LOW_IMM: return 0;
+    case Field::LOW_IMM:
+    case Field::LOW_DISP: return 0;
     case Field::WORD_REG: return 2;
     case Field::REG_LO:
     case Field::REG_HI: return 1;
@@ -103,6 +112,12 @@ constexpr uint8_t field_bytes(Field f) {
   return 0;
 }
 
+constexpr bool is_low_byte_field(Field f) {
+  return f == Field::LOW_REG || f == Field::LOW_IMM || f == Field::LOW_DISP;
+}
+constexpr bool is_register_field(Field f) {
+  return f == Field::LOW_REG || f == Field::WORD_REG || f == Field::REG_LO || f == Field::REG_HI;
+}
 constexpr bool is_register_word_field(Field f) {
   return f == Field::WORD_REG || f == Field::REG_LO || f == Field::REG_HI;
 }
@@ -113,7 +128,7 @@ constexpr uint8_t field_offset(const FormInfo& info, size_t index) {
   bool has_register_word = false;
   for (size_t i = 0; i < info.field_count; ++i) has_register_word |= is_register_word_field(info.fields[i]);
   const Field f = info.fields[index];
-  if (f == Field::LOW_REG || f == Field::LOW_IMM) return 0;
+  if (is_low_byte_field(f)) return 0;
   if (f == Field::REG_HI) return 3;
   if (is_register_word_field(f)) return 2;
   uint8_t offset = has_register_word ? 4 : 2;
@@ -142,21 +157,7 @@ constexpr bool form_lengths_consistent() {
 }  // namespace detail
 static_assert(detail::form_lengths_consistent(), "a form's length disagrees with its fields");
 
-// The operand fields of address form A0..A4 (an S_ADDR group member), in the
-// order they are written: A0 [rX], A1 [rX + d], A2 [a], A3 [d1 + rX + d2],
-// A4 [rLO + rHI].
-struct AddressFormLayout {
-  uint8_t field_count;
-  Field fields[3];
-  uint8_t offsets[3];
-};
-inline constexpr AddressFormLayout ADDRESS_FORM_LAYOUT[5] = {
-    {1, {Field::WORD_REG}, {2}},
-    {2, {Field::WORD_REG, Field::IMM32}, {2, 4}},
-    {1, {Field::ADDR32}, {2}},
-    {3, {Field::IMM32, Field::WORD_REG, Field::IMM32}, {4, 2, 8}},
-    {2, {Field::REG_LO, Field::REG_HI}, {2, 3}},
-};
+constexpr uint8_t address_form_length(AddressForm a) { return form_info(address_form(a)).length; }
 
 // ---- lookup ----------------------------------------------------------------
 
@@ -166,10 +167,12 @@ struct RowMatch {
   uint8_t address_form = 0;             // S_ADDR only: 0..4 = A0..A4
 };
 
-namespace detail {
-constexpr bool has_sub_operations(uint8_t opcode) {
+// The opcodes whose low byte selects a row of the table.
+constexpr bool selects_row_by_low_byte(uint8_t opcode) {
   return opcode == 123 || opcode == 124 || opcode == 251 || opcode == 254 || opcode == 255;
 }
+
+namespace detail {
 constexpr int sub_table_index(uint8_t opcode) {
   switch (opcode) {
     case 123: return 0;
@@ -200,7 +203,7 @@ constexpr RowIndex build_row_index() {
       continue;
     }
     const int t = sub_table_index(r.opcode);
-    const int count = r.form == Form::S_ADDR ? 5 : 1;
+    const int count = r.form == Form::S_ADDR ? ADDRESS_FORM_COUNT : 1;
     for (int k = 0; k < count; ++k) {
       index.by_sub[t][r.sub + k] = static_cast<int16_t>(i);
       index.address_form[t][r.sub + k] = static_cast<uint8_t>(k);
@@ -224,6 +227,21 @@ constexpr RowMatch find_row(uint16_t opcode_word) {
   return {};
 }
 
+// The row of an opcode and low byte, for compile-time checks of handlers.
+constexpr RowMatch table_row(uint8_t opcode, uint8_t low = 0) {
+  return find_row(static_cast<uint16_t>(opcode << 8 | low));
+}
+// The form of that row (NONE where no row is listed).
+constexpr Form table_form(uint8_t opcode, uint8_t low = 0) {
+  const RowMatch m = table_row(opcode, low);
+  return m.row ? m.row->form : Form::NONE;
+}
+// Its flow (NEXT where no row is listed: reserved words are no-operations).
+constexpr Flow table_flow(uint8_t opcode, uint8_t low = 0) {
+  const RowMatch m = table_row(opcode, low);
+  return m.row ? m.row->flow : Flow::NEXT;
+}
+
 // Version major as the call instruction reads it (bit 7 ignored): below 3,
 // opcode 251 always calls, whatever its low byte says.
 constexpr bool version_has_call_modes(uint8_t version_major) { return (version_major & 0x7F) >= 3; }
@@ -238,6 +256,15 @@ constexpr uint32_t instruction_length(uint16_t opcode_word, uint8_t version_majo
   if (m.row == nullptr) return opcode == 251 ? 6 : 2;
   if (m.row->form == Form::S_ADDR) return address_form_length(static_cast<AddressForm>(m.address_form));
   return form_info(m.row->form).length;
+}
+
+// Where execution goes after the instruction whose opcode word is given, in an
+// image of version `version_major`: before version 3 every opcode-251 word is
+// a call.
+constexpr Flow instruction_flow(uint16_t opcode_word, uint8_t version_major = 5) {
+  if ((opcode_word >> 8) == 251 && !version_has_call_modes(version_major)) return Flow::CALL;
+  const RowMatch m = find_row(opcode_word);
+  return m.row ? m.row->flow : Flow::NEXT;
 }
 
 }  // namespace orva

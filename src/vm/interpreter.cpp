@@ -54,6 +54,13 @@ ORVA_INLINE void sync_in(Cpu& c) {
   c.sm = c.m.signed_mode;
 }
 
+// Whether a handler that does (or does not) give the next address itself
+// matches the table's flow for that row.
+constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
+  const Flow f = table_flow(opcode, low);
+  return f != Flow::STOP && (f != Flow::NEXT) == transfers;
+}
+
 // ---- Dispatch macros ----------------------------------------------------------------------
 // The primary dispatch is threaded: every handler ends with its own indirect
 // jump through the table of opcode labels (op_0 .. op_255). NEXT continues
@@ -66,11 +73,14 @@ ORVA_INLINE void sync_in(Cpu& c) {
 
 #define CHECK_FORM(opcode, low, form) \
   static_assert(table_form(opcode, low) == Form::form, "handler form differs from the instruction table")
+#define CHECK_FLOW(opcode, low, transfers) \
+  static_assert(flow_matches(opcode, low, transfers), "handler's control flow differs from the instruction table")
 
 // An instruction that does not transfer control: decode, run, step over it.
 #define STEP_CASE(label, opcode, low, form, ...)   \
   label {                                          \
     CHECK_FORM(opcode, low, form);                 \
+    CHECK_FLOW(opcode, low, false);                \
     const Operands<Form::form> o(CODE, low_byte);  \
     __VA_ARGS__(c, o);                             \
     STEP_OVER(Operands<Form::form>::length);       \
@@ -81,6 +91,7 @@ ORVA_INLINE void sync_in(Cpu& c) {
 #define JUMP_CASE(label, opcode, low, form, ...)   \
   label {                                          \
     CHECK_FORM(opcode, low, form);                 \
+    CHECK_FLOW(opcode, low, true);                 \
     const Operands<Form::form> o(CODE, low_byte);  \
     pc = __VA_ARGS__(c, o, pc);                    \
     NEXT;                                          \
@@ -114,9 +125,10 @@ ORVA_INLINE void sync_in(Cpu& c) {
 // handler<extra..., AddressForm>(c, code).
 #define ADDR_CASE(opcode, base, k, af, handler, ...)                                        \
   case base + k: {                                                                            \
-    static_assert(table_entry(opcode, base + k).form == Form::S_ADDR &&                       \
-                      table_entry(opcode, base + k).first == base,                           \
+    static_assert(table_form(opcode, base + k) == Form::S_ADDR &&                             \
+                      table_row(opcode, base + k).address_form == k,                          \
                   "address-form group differs from the instruction table");                    \
+    CHECK_FLOW(opcode, base + k, false);                                                      \
     handler<__VA_ARGS__ __VA_OPT__(, ) AddressForm::af>(c, CODE);                               \
     STEP_OVER(address_form_length(AddressForm::af));                                          \
     NEXT;                                                                                      \

@@ -1,14 +1,14 @@
 // Every instruction that does not transfer control must continue exactly one
 // table length further on. This is a property over every opcode word, so the
-// words are written into memory one at a time rather than assembled. The expected lengths come from the instruction
-// table's own view (instruction_table.h); the interpreter decodes from its
-// forms independently, so any disagreement in operand layout shows here.
+// words are written into memory one at a time rather than assembled. The
+// expected lengths and which words transfer control come from the instruction
+// table (instruction_table.h); the interpreter decodes its operands and steps
+// over them on its own, so any disagreement in operand layout shows here.
 #include <cstdint>
 #include <set>
 
 #include <gtest/gtest.h>
 
-#include "vm/exec_forms.h"
 #include "vm/instruction_table.h"
 #include "vm_fixture.h"
 
@@ -16,14 +16,33 @@ namespace orva::test {
 namespace {
 
 // Instructions whose next address is a target rather than a length.
-bool transfers_control(uint8_t opcode, uint8_t low) {
-  if ((opcode >= 127 && opcode <= 132) || (opcode >= 176 && opcode <= 183)) return true;
-  if (opcode >= 231 && opcode <= 249) return true;
-  if (opcode == 252 || opcode == 253) return true;
-  if (opcode == 251) return !(low == 1 || low == 7 || low >= 16);  // modes 1, 7, 16..255 are no-operations
-  if (opcode == 254) return low == 2 || low == 3 || (low >= 103 && low <= 107);
-  if (opcode == 255) return low == 39 || low == 40 || low == 55 || low == 56;
-  return false;
+bool transfers_control(uint8_t opcode, uint8_t low) { return table_flow(opcode, low) != Flow::NEXT; }
+
+// The length of a word found by a plain scan of the rows, without the index
+// that instruction_length looks rows up in.
+uint32_t scanned_length(uint16_t word) {
+  const uint8_t opcode = static_cast<uint8_t>(word >> 8);
+  const uint8_t low = static_cast<uint8_t>(word);
+  const InstructionRow* found = nullptr;
+  uint8_t first = 0;
+  if (selects_row_by_low_byte(opcode)) {
+    for (const InstructionRow& row : INSTRUCTION_ROWS) {
+      if (row.opcode != opcode || row.sub < 0) continue;
+      const int span = row.form == Form::S_ADDR ? ADDRESS_FORM_COUNT : 1;
+      if (low >= row.sub && low < row.sub + span) {
+        found = &row;
+        first = static_cast<uint8_t>(row.sub);
+      }
+    }
+  }
+  for (const InstructionRow& row : INSTRUCTION_ROWS) {
+    if (found) break;
+    if (row.sub < 0 && (row.opcode == opcode || (row.form == Form::BRANCH && row.opcode + 1 == opcode))) found = &row;
+  }
+  if (!found) return opcode == 251 ? 6 : 2;
+  if (found->form == Form::GENERAL) return general_length(word);
+  if (found->form == Form::S_ADDR) return address_form_length(static_cast<AddressForm>(low - first));
+  return form_info(found->form).length;
 }
 
 class InstructionLengthTest : public VmFixture {
@@ -44,8 +63,8 @@ class InstructionLengthTest : public VmFixture {
 
 TEST_F(InstructionLengthTest, EveryStraightLineInstructionAdvancesByItsTableLength) {
   for (unsigned opcode = 0; opcode < 256; ++opcode) {
-    const bool by_low_byte = opcode == 123 || opcode == 124 || opcode == 251 || opcode == 254 ||
-                             opcode == 255 || opcode == 86 || opcode == 87;
+    const bool by_low_byte = selects_row_by_low_byte(static_cast<uint8_t>(opcode)) ||
+                             table_form(static_cast<uint8_t>(opcode)) == Form::GENERAL;
     for (unsigned low = 0; low < (by_low_byte ? 256u : 1u); ++low) {
       if (transfers_control(static_cast<uint8_t>(opcode), static_cast<uint8_t>(low))) continue;
       const uint16_t word = static_cast<uint16_t>(opcode << 8 | low);
@@ -57,7 +76,7 @@ TEST_F(InstructionLengthTest, EveryStraightLineInstructionAdvancesByItsTableLeng
 
 TEST_F(InstructionLengthTest, InterpreterTableViewAgreesWithTheInstructionTable) {
   for (uint32_t word = 0; word < 0x10000; ++word)
-    ASSERT_EQ(table_length(static_cast<uint16_t>(word)), instruction_length(static_cast<uint16_t>(word)))
+    ASSERT_EQ(scanned_length(static_cast<uint16_t>(word)), instruction_length(static_cast<uint16_t>(word)))
         << "word 0x" << std::hex << word;
 }
 

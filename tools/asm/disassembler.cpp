@@ -131,12 +131,12 @@ class Disassembler {
     }
   }
 
-  // Table jumps (176..181, 255/55, 255/56) go through a table in memory: its
-  // targets are code too. A table that does not fit in the image is ignored.
+  // Table jumps go through a table in memory: its targets are code too. A
+  // table that does not fit in the image is ignored.
   void follow_jump_table(uint16_t word, const std::vector<int64_t>& values, std::vector<int64_t>& work) {
-    const uint8_t opcode = static_cast<uint8_t>(word >> 8), low = static_cast<uint8_t>(word);
-    const bool indexed = (opcode >= 176 && opcode <= 178) || (opcode == 255 && low == 55);
-    const bool keyed = (opcode >= 179 && opcode <= 181) || (opcode == 255 && low == 56);
+    const Flow flow = instruction_flow(word, version_);
+    const bool indexed = flow == Flow::JUMP_TABLE;
+    const bool keyed = flow == Flow::KEY_TABLE;
     if (!indexed && !keyed) return;
     const int64_t table = values.back();
     if (!in_body(table) || table + 4 > static_cast<int64_t>(image_.size())) return;
@@ -352,7 +352,7 @@ InstructionText disassemble_instruction(std::span<const uint8_t> bytes, uint32_t
   const Pattern* p = pattern_for_word(word, version_major);
   if (p && p->length == out.length && bytes.size() >= out.length) {
     out.text = format_instruction(*p, decode_operands(*p, bytes.data(), address), [](int64_t) { return std::string(); });
-    out.is_call = out.text.rfind("call ", 0) == 0 || out.text.rfind("dcall ", 0) == 0;
+    out.is_call = instruction_flow(word, version_major) == Flow::CALL;
     return out;
   }
   out.text = ".word ";

@@ -8,13 +8,11 @@
 namespace orva::asm_tool {
 namespace {
 
-// Written forms of the five address forms A0..A4 of an S_ADDR group.
-constexpr const char* ADDRESS_FORM_TEMPLATES[5] = {"[%r]", "[%r + %i]", "[%a]", "[%i + %r + %i]", "[%r + %r]"};
-
 Placement placement_of(Field f) {
   switch (f) {
     case Field::LOW_REG: return Placement::LOW_BYTE_REG;
     case Field::LOW_IMM: return Placement::LOW_BYTE_IMM;
+    case Field::LOW_DISP: return Placement::BRANCH;
     case Field::WORD_REG: return Placement::WORD_REG;
     case Field::REG_LO:
     case Field::REG_HI: return Placement::BYTE_REG;
@@ -45,22 +43,22 @@ void add_row_pattern(const InstructionRow& row, int address_form, std::vector<Pa
                      std::vector<std::string>& problems) {
   Pattern p;
   p.mnemonic = row.mnemonic;
-  std::vector<std::pair<Field, uint8_t>> fields;
+  p.syntax = row.syntax;
+  Form form = row.form;
+  uint8_t sub = row.sub >= 0 ? static_cast<uint8_t>(row.sub) : 0;
   if (address_form >= 0) {
-    p.syntax = replace_all(row.syntax, "%m", ADDRESS_FORM_TEMPLATES[address_form]);
-    const AddressFormLayout& layout = ADDRESS_FORM_LAYOUT[address_form];
-    for (size_t i = 0; i < layout.field_count; ++i) fields.emplace_back(layout.fields[i], layout.offsets[i]);
-    p.opcode_word = static_cast<uint16_t>(row.opcode << 8 | (row.sub + address_form));
-    p.length = address_form_length(static_cast<AddressForm>(address_form));
-  } else {
-    p.syntax = row.syntax;
-    const FormInfo& info = form_info(row.form);
-    for (size_t i = 0; i < info.field_count; ++i) {
-      if (info.fields[i] != Field::PAD16) fields.emplace_back(info.fields[i], field_offset(info, i));
-    }
-    p.opcode_word = static_cast<uint16_t>(row.opcode << 8 | (row.sub >= 0 ? row.sub : 0));
-    p.length = info.length;
+    const AddressForm a = static_cast<AddressForm>(address_form);
+    p.syntax = replace_all(row.syntax, "%m", address_form_syntax(a));
+    form = orva::address_form(a);
+    sub = static_cast<uint8_t>(sub + address_form);
   }
+  const FormInfo& info = form_info(form);
+  std::vector<std::pair<Field, uint8_t>> fields;
+  for (size_t i = 0; i < info.field_count; ++i) {
+    if (info.fields[i] != Field::PAD16) fields.emplace_back(info.fields[i], field_offset(info, i));
+  }
+  p.opcode_word = static_cast<uint16_t>(row.opcode << 8 | sub);
+  p.length = info.length;
   std::vector<SlotSyntax> syntaxes;
   std::string error;
   if (!parse_template(p.syntax, p.items, syntaxes, error)) {
@@ -69,26 +67,19 @@ void add_row_pattern(const InstructionRow& row, int address_form, std::vector<Pa
   }
   const std::string where = "opcode " + std::to_string(row.opcode) + " sub " + std::to_string(row.sub) + " '" +
                             p.mnemonic + " " + p.syntax + "'";
-  if (row.form == Form::BRANCH) {
-    if (syntaxes.size() != 1 || syntaxes[0] != SlotSyntax::TARGET) {
-      problems.push_back(where + ": a branch takes one %t operand");
+  if (syntaxes.size() != fields.size()) {
+    problems.push_back(where + ": template has " + std::to_string(syntaxes.size()) + " operands, form has " +
+                       std::to_string(fields.size()));
+    return;
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Placement placement = placement_of(fields[i].first);
+    if ((syntaxes[i] == SlotSyntax::REGISTER) != is_register_placement(placement) ||
+        (placement == Placement::BRANCH && syntaxes[i] != SlotSyntax::TARGET)) {
+      problems.push_back(where + ": operand " + std::to_string(i + 1) + " does not fit its field");
       return;
     }
-    p.slots.push_back({SlotSyntax::TARGET, Placement::BRANCH, 0});
-  } else {
-    if (syntaxes.size() != fields.size()) {
-      problems.push_back(where + ": template has " + std::to_string(syntaxes.size()) + " operands, form has " +
-                         std::to_string(fields.size()));
-      return;
-    }
-    for (size_t i = 0; i < fields.size(); ++i) {
-      const Placement placement = placement_of(fields[i].first);
-      if ((syntaxes[i] == SlotSyntax::REGISTER) != is_register_placement(placement)) {
-        problems.push_back(where + ": operand " + std::to_string(i + 1) + " does not fit its field");
-        return;
-      }
-      p.slots.push_back({syntaxes[i], placement, fields[i].second});
-    }
+    p.slots.push_back({syntaxes[i], placement, fields[i].second});
   }
   out.push_back(std::move(p));
 }
@@ -105,7 +96,7 @@ PatternSet::PatternSet() {
     const InstructionRow& row = INSTRUCTION_ROWS[i];
     if (row.form == Form::GENERAL) continue;
     if (row.form == Form::S_ADDR) {
-      for (int k = 0; k < 5; ++k) add_row_pattern(row, k, patterns_, problems_);
+      for (int k = 0; k < ADDRESS_FORM_COUNT; ++k) add_row_pattern(row, k, patterns_, problems_);
     } else {
       add_row_pattern(row, -1, patterns_, problems_);
     }
