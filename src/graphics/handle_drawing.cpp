@@ -9,7 +9,7 @@
 #include "graphics/drawing.h"
 #include "graphics/smooth_blit.h"
 #include "graphics/text_key_names.h"
-#include "platform/log_text.h"
+#include "platform/process/log_text.h"
 #include "runtime/runtime.h"
 
 namespace orva {
