@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
-#include "graphics/handle_drawing.h"
 #include "graphics/bitmap_text.h"
 #include "graphics/font_file.h"
+#include "graphics/handle_drawing.h"
 #include "graphics/text_font_query.h"
 #include "graphics/text_styles.h"
 #include "runtime/runtime.h"

@@ -147,21 +147,20 @@ int64_t draw_glyphs(const DrawTarget& target, BlendLevel blend, const Font& font
 
 void draw_text(GraphicsState& g, const DrawTarget& t, const TextState& state, int32_t x, int32_t y,
                std::string_view s) {
-  const DrawTarget* target = &t;
   const Font* font = state.fonts.font(state.style.font);
   if (!font) return;
   if (state.style.background >= 0) {
     // The measured box, limited to the clip, filled without a frame.
     const TextExtent extent = text_extent_in(font, s);
-    const int32_t left = std::max(x, target->clip_left);
-    const int32_t top = std::max(y, target->clip_top);
-    const int32_t right = clamp_i32(std::min<int64_t>(int64_t{x} + extent.width, target->clip_right));
-    const int32_t bottom = clamp_i32(std::min<int64_t>(int64_t{y} + extent.height, target->clip_bottom));
+    const int32_t left = std::max(x, t.clip_left);
+    const int32_t top = std::max(y, t.clip_top);
+    const int32_t right = clamp_i32(std::min<int64_t>(int64_t{x} + extent.width, t.clip_right));
+    const int32_t bottom = clamp_i32(std::min<int64_t>(int64_t{y} + extent.height, t.clip_bottom));
     if (extent.width != 0 && extent.height != 0 && left < right && top < bottom)
       fill_rect(g, t, left, top, right, bottom, static_cast<uint32_t>(state.style.background), COLOUR_NONE);
   }
   const int64_t end = draw_glyphs(t, g.blend, *font, state.style.colour, x, y, s);
-  if (target->is_screen())
+  if (t.is_screen())
     dirty_rect_add(g, x, y, clamp_i32(end), clamp_i32(int64_t{y} + font->height));
 }
 

@@ -28,20 +28,19 @@ bool clip_extent(int32_t pos, int32_t len, int32_t lo, int32_t hi, int32_t& firs
 // key mask does not mark. A change to the screen is reported with the clipped
 // rectangle, so that the presentation shows it.
 template <typename Recolour>
-void for_each_unmasked(GraphicsState& g, const DrawSource& source, int32_t x, int32_t y, int32_t width,
+void for_each_unmasked(GraphicsState& g, const DrawSource& s, int32_t x, int32_t y, int32_t width,
                        int32_t height, Recolour recolour) {
-  const DrawSource* s = &source;
   int32_t x0, w, y0, h;
-  if (!clip_extent(x, width, s->clip_left, s->clip_right, x0, w)) return;
-  if (!clip_extent(y, height, s->clip_top, s->clip_bottom, y0, h)) return;
+  if (!clip_extent(x, width, s.clip_left, s.clip_right, x0, w)) return;
+  if (!clip_extent(y, height, s.clip_top, s.clip_bottom, y0, h)) return;
   for (int32_t r = y0; r < y0 + h; ++r) {
-    uint8_t* p = s->pixel(x0, r);
+    uint8_t* p = s.pixel(x0, r);
     for (int32_t k = 0; k < w; ++k) {
-      if (!s->has_mask() || s->mask(x0 + k, r) == 0) recolour(p);
-      if (k + 1 < w) p += s->xstep;
+      if (!s.has_mask() || s.mask(x0 + k, r) == 0) recolour(p);
+      if (k + 1 < w) p += s.xstep;
     }
   }
-  if (s->is_screen()) dirty_rect_add(g, x0, y0, x0 + w, y0 + h);
+  if (s.is_screen()) dirty_rect_add(g, x0, y0, x0 + w, y0 + h);
 }
 
 }  // namespace
@@ -69,11 +68,10 @@ void grey_rect(GraphicsState& g, const DrawSource& bitmap, int32_t x, int32_t y,
   });
 }
 
-void gradient_rect(GraphicsState& g, const DrawTarget& target, int32_t x, int32_t y, int32_t width,
+void gradient_rect(GraphicsState& graphics, const DrawTarget& t, int32_t x, int32_t y, int32_t width,
                    int32_t height, uint8_t hue) {
   if (width == 0 || height == 0) return;
-  const DrawTarget* t = &target;
-  const BlendLevel level = g.blend;
+  const BlendLevel level = graphics.blend;
   const int64_t W = std::abs(int64_t{width}), H = std::abs(int64_t{height});
   const double k = level.active() ? 1.411764705882353 : 1.40625;
   const double hp = (255 - hue) * k / 60;
@@ -87,10 +85,10 @@ void gradient_rect(GraphicsState& g, const DrawTarget& target, int32_t x, int32_
     return reversed ? double(n - 1 - i) / double(n - 1) : double(i) / double(n - 1);
   };
   // Only the rows and columns inside the clip are visited.
-  const int64_t i_first = std::max<int64_t>(0, int64_t{t->clip_top} - y);
-  const int64_t i_end = std::min<int64_t>(H, int64_t{t->clip_bottom} - y);
-  const int64_t j_first = std::max<int64_t>(0, int64_t{t->clip_left} - x);
-  const int64_t j_end = std::min<int64_t>(W, int64_t{t->clip_right} - x);
+  const int64_t i_first = std::max<int64_t>(0, int64_t{t.clip_top} - y);
+  const int64_t i_end = std::min<int64_t>(H, int64_t{t.clip_bottom} - y);
+  const int64_t j_first = std::max<int64_t>(0, int64_t{t.clip_left} - x);
+  const int64_t j_end = std::min<int64_t>(W, int64_t{t.clip_right} - x);
   for (int64_t i = i_first; i < i_end; ++i) {
     const double a = position(i, H, height < 0);
     const auto V = static_cast<uint8_t>(a * 255);
@@ -110,10 +108,10 @@ void gradient_rect(GraphicsState& g, const DrawTarget& target, int32_t x, int32_
           default: r = V, g = q, b = p; break;
         }
       }
-      blend_rgb(t->pixel(static_cast<int32_t>(x + j), static_cast<int32_t>(y + i)), r, g, b, level);
+      blend_rgb(t.pixel(static_cast<int32_t>(x + j), static_cast<int32_t>(y + i)), r, g, b, level);
     }
   }
-  if (t->is_screen()) dirty_rect_add(g, x, y, static_cast<int32_t>(x + W), static_cast<int32_t>(y + H));
+  if (t.is_screen()) dirty_rect_add(graphics, x, y, static_cast<int32_t>(x + W), static_cast<int32_t>(y + H));
 }
 
 }  // namespace orva

@@ -19,14 +19,13 @@ constexpr int64_t MAX_ELLIPSE_EXTENT = int64_t{1} << 20;
 
 }  // namespace
 
-void draw_ellipse(GraphicsState& g, const DrawTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+void draw_ellipse(GraphicsState& g, const DrawTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                   uint32_t fill, uint32_t outline) {
   if (outline == COLOUR_NONE) outline = fill;
   if (x1 == x2 || y1 == y2) {
-    draw_line(g, target, x1, y1, x2, y2, outline);
+    draw_line(g, t, x1, y1, x2, y2, outline);
     return;
   }
-  const DrawTarget* t = &target;
   const int32_t minx = std::min(x1, x2), maxx = std::max(x1, x2);
   const int32_t miny = std::min(y1, y2), maxy = std::max(y1, y2);
   const int64_t dx = int64_t{maxx} - minx, dy = int64_t{maxy} - miny;
@@ -35,12 +34,12 @@ void draw_ellipse(GraphicsState& g, const DrawTarget& target, int32_t x1, int32_
   const BlendLevel level = g.blend;
   const bool filled = fill != COLOUR_NONE;
   auto plot = [&](int64_t x, int64_t y) {
-    if (x >= t->clip_left && x < t->clip_right && y >= t->clip_top && y < t->clip_bottom) {
-      blend_colour(t->pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)), outline, level);
+    if (x >= t.clip_left && x < t.clip_right && y >= t.clip_top && y < t.clip_bottom) {
+      blend_colour(t.pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)), outline, level);
     }
   };
   auto fill_row = [&](int64_t from, int64_t to, int64_t y) {
-    fill_span(*t, static_cast<int32_t>(from), static_cast<int32_t>(to), static_cast<int32_t>(y), fill, level);
+    fill_span(t, static_cast<int32_t>(from), static_cast<int32_t>(to), static_cast<int32_t>(y), fill, level);
   };
 
   const int64_t ex = dx % 2 == 0 ? 1 : 0;
@@ -107,7 +106,7 @@ void draw_ellipse(GraphicsState& g, const DrawTarget& target, int32_t x1, int32_
     }
   } while (end > j);
 
-  if (t->is_screen()) dirty_rect_add(g, minx, miny, maxx + 1, maxy + 1);
+  if (t.is_screen()) dirty_rect_add(g, minx, miny, maxx + 1, maxy + 1);
 }
 
 }  // namespace orva

@@ -93,37 +93,36 @@ void bresenham(const DrawTarget& t, PatternPen& pen, int32_t x1, int32_t y1, int
 
 }  // namespace
 
-void draw_line(GraphicsState& g, const DrawTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+void draw_line(GraphicsState& g, const DrawTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
                uint32_t colour) {
   if (x1 == x2 && y1 == y2) {
-    set_pixel(g, target, x1, y1, colour);
+    set_pixel(g, t, x1, y1, colour);
     return;
   }
-  const DrawTarget* t = &target;
   PatternPen pen{g.line_pattern, colour_red(colour), colour_green(colour), colour_blue(colour), g.blend};
   // The touched box, max exclusive; empty when nothing was visited.
   int32_t bx1 = 0, by1 = 0, bx2 = 0, by2 = 0;
   int32_t first = 0, last = 0;
   if (x1 == x2) {
-    if (x1 < t->clip_left || x1 >= t->clip_right) return;
-    if (!clip_run(y1, y2, t->clip_top, t->clip_bottom, first, last)) return;
-    straight_run(*t, pen, true, x1, first, last);
+    if (x1 < t.clip_left || x1 >= t.clip_right) return;
+    if (!clip_run(y1, y2, t.clip_top, t.clip_bottom, first, last)) return;
+    straight_run(t, pen, true, x1, first, last);
     bx1 = x1, bx2 = x1 + 1, by1 = std::min(first, last), by2 = std::max(first, last) + 1;
   } else if (y1 == y2) {
-    if (y1 < t->clip_top || y1 >= t->clip_bottom) return;
-    if (!clip_run(x1, x2, t->clip_left, t->clip_right, first, last)) return;
-    straight_run(*t, pen, false, y1, first, last);
+    if (y1 < t.clip_top || y1 >= t.clip_bottom) return;
+    if (!clip_run(x1, x2, t.clip_left, t.clip_right, first, last)) return;
+    straight_run(t, pen, false, y1, first, last);
     by1 = y1, by2 = y1 + 1, bx1 = std::min(first, last), bx2 = std::max(first, last) + 1;
   } else {
-    bresenham(*t, pen, x1, y1, x2, y2);
+    bresenham(t, pen, x1, y1, x2, y2);
     // The line's box, cut to the clip: no pixel outside both was drawn.
-    bx1 = std::max(std::min(x1, x2), t->clip_left);
-    by1 = std::max(std::min(y1, y2), t->clip_top);
-    bx2 = std::min(std::max(x1, x2) + 1, t->clip_right);
-    by2 = std::min(std::max(y1, y2) + 1, t->clip_bottom);
+    bx1 = std::max(std::min(x1, x2), t.clip_left);
+    by1 = std::max(std::min(y1, y2), t.clip_top);
+    bx2 = std::min(std::max(x1, x2) + 1, t.clip_right);
+    by2 = std::min(std::max(y1, y2) + 1, t.clip_bottom);
   }
   g.line_pattern = pen.pattern;
-  if (t->is_screen() && bx1 < bx2 && by1 < by2) dirty_rect_add(g, bx1, by1, bx2, by2);
+  if (t.is_screen() && bx1 < bx2 && by1 < by2) dirty_rect_add(g, bx1, by1, bx2, by2);
 }
 
 uint64_t polyline_segments(uint32_t count, const uint8_t* points, uint64_t points_size) {

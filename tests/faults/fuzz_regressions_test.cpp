@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "graphics/bitmap.h"
-#include "graphics/handle_drawing.h"
 #include "graphics/drawing.h"
+#include "graphics/handle_drawing.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {
