@@ -1,7 +1,8 @@
 // Control flow and machine control: jumps, short branches on the
 // ConditionWord, calls and returns on the call stack and on the data stack,
 // frames, indexed and key tables, opcode 251, the condition byte, the
-// presentation hold and trap message, the checksum and the debug log.
+// presentation hold and trap message, the checksum, the debug log, the
+// service call and QUIT.
 //
 // Control handlers take the instruction's address and return the address of
 // the next instruction to execute.
@@ -65,6 +66,7 @@ ORVA_INLINE uint32_t call_memory_word(Cpu& c, const Operands<Form::A32>& o, uint
   return target;
 }
 ORVA_INLINE uint32_t return_from_call(Cpu& c) { return call_pop<uint32_t>(c); }
+ORVA_INLINE uint32_t return_to_caller(Cpu& c, const Operands<Form::NONE>&, uint32_t) { return return_from_call(c); }
 
 // 127..132: return, then the register and CW <- 0 or 1.
 template <typename T, uint8_t VALUE>
@@ -157,25 +159,19 @@ ORVA_INLINE uint32_t jump_keyed64(Cpu& c, const Operands<Form::S_X_A32>& o, uint
 
 // ---- Opcode 251: call, indirect jump or conditional jump by mode ------------------------
 
-ORVA_INLINE uint32_t call_or_jump(Cpu& c, const uint8_t* code, uint8_t low, uint32_t pc) {
-  // Mode 0 is a call in every version: the common case needs no version.
-  if (low == 0) {
-    call_push<uint32_t>(c, pc + 6);
-    return code_u32(code, 2);
-  }
-  const uint8_t version = c.mem[VERSION_MAJOR_ADDRESS] & 0x7F;
-  const uint8_t mode = version < 3 ? 0 : low;
-  switch (mode) {
-    case 0: call_push<uint32_t>(c, pc + 6); return code_u32(code, 2);
-    case 2: return load<uint32_t>(c, D(c, code_u16(code, 2)));
-    case 3: return load<uint32_t>(c, D(c, code_u16(code, 2)) + code_u32(code, 4));
-    case 4: return load<uint32_t>(c, code_u32(code, 2));
-    case 5: return load<uint32_t>(c, code_u32(code, 4) + D(c, code_u16(code, 2)) + code_u32(code, 8));
-    case 6: return load<uint32_t>(c, D(c, code[2]) + D(c, code[3]));
-    default: break;
-  }
-  if (mode >= 8 && mode <= 15 && condition_holds(static_cast<Cond>(mode - 8), c.cw)) return code_u32(code, 2);
-  return pc + 6;  // modes 1, 7, 16..255, and conditions that do not hold
+ORVA_INLINE uint32_t call_absolute(Cpu& c, const Operands<Form::S_A32>& o, uint32_t pc) {
+  call_push<uint32_t>(c, pc + 6);
+  return o.addr;
+}
+// Modes 2..6: to the address held at the address the operands name.
+template <Form F>
+ORVA_INLINE uint32_t jump_through(Cpu& c, const Operands<F>& o, uint32_t) {
+  return load<uint32_t>(c, o.address(register_value(c)));
+}
+// Modes 8..15: to the target when the condition holds.
+template <Cond COND>
+ORVA_INLINE uint32_t conditional_jump(Cpu& c, const Operands<Form::S_A32>& o, uint32_t pc) {
+  return condition_holds(COND, c.cw) ? o.addr : pc + 6;
 }
 
 // ---- Condition byte (125, 126) ------------------------------------------------------------
@@ -194,18 +190,31 @@ ORVA_INLINE void restore_condition(Cpu& c, const Operands<Form::R>& o) {
   c.sm = (b & 8) != 0;
 }
 
-// ---- Host-facing machine control (123, 124) ---------------------------------------------
+// ---- Host-facing machine control (123, 124, 250, 254/2) ---------------------------------
 
-// 123: presentation hold on 0xFE / off 0xFF, otherwise the trap message.
-ORVA_INLINE void trap_or_hold(Cpu& c, uint8_t low, uint32_t pc) {
-  MachineHost* host = c.m.host;
-  if (!host) return;
-  if (low == 0xFE) return host->set_presentation_hold(true);
-  if (low == 0xFF) return host->set_presentation_hold(false);
-  char text[1024];
-  std::snprintf(text, sizeof text, "InvOpcode: 0x%4.4X @ 0x%8.8X", static_cast<unsigned>(0x7B00 | low),
-                static_cast<unsigned>(pc));
-  host->show_message(text);
+// 123/0xFE, 123/0xFF: presentation hold on, off.
+template <bool ON>
+ORVA_INLINE void presentation_hold(Cpu& c, const Operands<Form::S>&) {
+  call_host(c, [](MachineHost& host) { host.set_presentation_hold(ON); });
+}
+// 123 with any other low byte: the trap message, naming the instruction's
+// address (D[0C]).
+ORVA_INLINE void trap_message(Cpu& c, const Operands<Form::LOW8>& o) {
+  call_host(c, [word = 0x7B00u | o.imm, pc = D(c, reg::PC)](MachineHost& host) {
+    char text[1024];
+    std::snprintf(text, sizeof text, "InvOpcode: 0x%4.4X @ 0x%8.8X", word, pc);
+    host.show_message(text);
+  });
+}
+
+// 250: the service call.
+ORVA_INLINE void service_call(Cpu& c, const Operands<Form::LOW8>& o) {
+  call_host(c, [&m = c.m, number = o.imm](MachineHost& host) { host.service_call(m, number); });
+}
+
+// 254/2: QUIT tells the host before the run ends.
+ORVA_INLINE void request_quit(Cpu& c, const Operands<Form::S>&) {
+  call_host(c, [](MachineHost& host) { host.quit_requested(); });
 }
 
 // 124/1: the rotate-and-add checksum of D[78] bytes at block(SEG1)[D[7C]],
@@ -215,7 +224,7 @@ ORVA_INLINE uint32_t checksum_bytes(const uint8_t* p, uint64_t n) {
   for (uint64_t i = 0; i < n; ++i) s = std::rotl(s, 1) + p[i];
   return s;
 }
-ORVA_INLINE void checksum(Cpu& c) {
+ORVA_INLINE void checksum(Cpu& c, const Operands<Form::S>&) {
   const uint32_t block = D(c, reg::SEG1);
   const uint32_t start = D(c, reg::CHECKSUM_START);
   const uint64_t n = std::min<uint64_t>(D(c, reg::CHECKSUM_LENGTH), c.m.blocks.available(block, start));
@@ -225,17 +234,19 @@ ORVA_INLINE void checksum(Cpu& c) {
 
 // 124/0: the zero-terminated text at block(SEG0)[D[3C]] as one debug-log line,
 // confined to the block (an unterminated text ends at the block's end).
-ORVA_INLINE void debug_log_line(Cpu& c) {
-  MachineHost* host = c.m.host;
-  if (!host) return;
+ORVA_INLINE void debug_log_line(Cpu& c, const Operands<Form::S>&) {
+  if (!c.m.host) return;
   const uint32_t block = D(c, reg::SEG0);
   const uint32_t start = D(c, reg::P1);
   const uint64_t room = c.m.blocks.available(block, start);
   const uint8_t* p = room ? c.m.blocks.resolve(block, start, 0) : nullptr;
-  if (!p) return host->debug_log(std::string_view{});
-  const void* end = std::memchr(p, 0, room);
-  const size_t length = end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - p) : room;
-  host->debug_log(std::string_view(reinterpret_cast<const char*>(p), length));
+  std::string_view line;
+  if (p) {
+    const void* end = std::memchr(p, 0, room);
+    line = std::string_view(reinterpret_cast<const char*>(p),
+                            end ? static_cast<size_t>(static_cast<const uint8_t*>(end) - p) : room);
+  }
+  call_host(c, [line](MachineHost& host) { host.debug_log(line); });
 }
 
 }  // namespace orva

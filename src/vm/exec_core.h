@@ -47,6 +47,35 @@ ORVA_INLINE void rset(Cpu& c, uint32_t off, T v) {
 }
 ORVA_INLINE uint32_t D(const Cpu& c, uint32_t off) { return rget<uint32_t>(c, off); }
 ORVA_INLINE void set_D(Cpu& c, uint32_t off, uint32_t v) { rset<uint32_t>(c, off, v); }
+// Reads a register's 32 bits by offset: how Operands::address takes
+// register operands.
+ORVA_INLINE auto register_value(const Cpu& c) {
+  return [&c](uint32_t off) __attribute__((always_inline)) { return D(c, off); };
+}
+
+// ---- The host ----------------------------------------------------------------
+
+// The machine's view of the condition state, brought up to date from the
+// loop's locals (before a host call and when the run ends).
+ORVA_INLINE void write_back_condition(Cpu& c) {
+  c.m.cw = c.cw;
+  c.m.signed_mode = c.sm;
+}
+
+// Every call out to the host goes through here: without a host nothing is
+// called; with one, the machine's condition state is up to date during the
+// call and is read back after it, since a service may change it.
+// `call` must not capture the Cpu: the loop's Cpu never escapes, so that
+// its fields stay in machine registers.
+template <typename Call>
+ORVA_INLINE void call_host(Cpu& c, Call&& call) {
+  MachineHost* host = c.m.host;
+  if (!host) return;
+  write_back_condition(c);
+  call(*host);
+  c.cw = c.m.cw;
+  c.sm = c.m.signed_mode;
+}
 
 // ---- VM memory and host blocks -------------------------------------------------
 
@@ -144,7 +173,8 @@ struct FormAddress {
 
 template <AddressForm A>
 ORVA_INLINE FormAddress form_address(const Cpu& c, const uint8_t* code) {
-  return {fields_address<address_form(A)>(code, [&](uint32_t r) { return D(c, r); }), address_form_length(A)};
+  const Operands<address_form(A)> o(code, code[0]);
+  return {o.address(register_value(c)), address_form_length(A)};
 }
 
 // ---- Call stack (grows upward at SP) and data stack (grows downward at DSP) -------

@@ -8,7 +8,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "vm/instruction_table.h"
 
@@ -78,29 +77,52 @@ struct Operands;
 #define ORVA_OPERANDS_CAT(a, b) ORVA_OPERANDS_CAT2(a, b)
 #define ORVA_OPERANDS_CAT2(a, b) a##b
 
+// One term of the address an instruction names (Operands::address): a
+// register field by the register's contents, any other field by its value.
+template <Form F, size_t I, typename V, typename RegisterValue>
+[[gnu::always_inline]] inline uint32_t address_term(V value, RegisterValue reg) {
+  if constexpr (is_register_field(form_info(F).fields[I])) return reg(value);
+  else return static_cast<uint32_t>(value);
+}
+
 #define ORVA_OPERANDS_BODY_0(F) \
   Operands(const uint8_t*, uint8_t) {}
-#define ORVA_OPERANDS_BODY_1(F, a) \
-  OperandType<F, 0> a;              \
-  Operands(const uint8_t* code, uint8_t low) : a(operand<F, 0>(code, low)) {}
-#define ORVA_OPERANDS_BODY_2(F, a, b) \
-  OperandType<F, 0> a;                 \
-  OperandType<F, 1> b;                 \
-  Operands(const uint8_t* code, uint8_t low) : a(operand<F, 0>(code, low)), b(operand<F, 1>(code, low)) {}
-#define ORVA_OPERANDS_BODY_3(F, a, b, c) \
-  OperandType<F, 0> a;                    \
-  OperandType<F, 1> b;                    \
-  OperandType<F, 2> c;                    \
-  Operands(const uint8_t* code, uint8_t low)  \
-      : a(operand<F, 0>(code, low)), b(operand<F, 1>(code, low)), c(operand<F, 2>(code, low)) {}
+#define ORVA_OPERANDS_BODY_1(F, a)                                             \
+  OperandType<F, 0> a;                                                        \
+  Operands(const uint8_t* code, uint8_t low) : a(operand<F, 0>(code, low)) {} \
+  template <typename R>                                                       \
+  [[gnu::always_inline]] uint32_t address(R reg) const {                      \
+    return address_term<F, 0>(a, reg);                                        \
+  }
+#define ORVA_OPERANDS_BODY_2(F, a, b)                                                                       \
+  OperandType<F, 0> a;                                                                                     \
+  OperandType<F, 1> b;                                                                                     \
+  Operands(const uint8_t* code, uint8_t low) : a(operand<F, 0>(code, low)), b(operand<F, 1>(code, low)) {} \
+  template <typename R>                                                                                    \
+  [[gnu::always_inline]] uint32_t address(R reg) const {                                                   \
+    return address_term<F, 0>(a, reg) + address_term<F, 1>(b, reg);                                        \
+  }
+#define ORVA_OPERANDS_BODY_3(F, a, b, c)                                                           \
+  OperandType<F, 0> a;                                                                            \
+  OperandType<F, 1> b;                                                                            \
+  OperandType<F, 2> c;                                                                            \
+  Operands(const uint8_t* code, uint8_t low)                                                      \
+      : a(operand<F, 0>(code, low)), b(operand<F, 1>(code, low)), c(operand<F, 2>(code, low)) {}  \
+  template <typename R>                                                                           \
+  [[gnu::always_inline]] uint32_t address(R reg) const {                                          \
+    return address_term<F, 0>(a, reg) + address_term<F, 1>(b, reg) + address_term<F, 2>(c, reg); \
+  }
 
 // ORVA_OPERANDS(form, names...): the names of the form's operands, in the
-// order the form lists its fields.
+// order the form lists its fields. `address(reg)` is the sum of the operands,
+// a register operand by its contents (`reg(offset)`): the address that an
+// address form, or an indirect jump, names.
 #define ORVA_OPERANDS(form_name, ...)                                                                     \
   template <>                                                                                             \
   struct Operands<Form::form_name> {                                                                      \
     static constexpr Form form = Form::form_name;                                                         \
     static constexpr uint32_t length = form_info(Form::form_name).length;                                 \
+    static constexpr uint32_t size() { return length; }                                                   \
     static_assert(names_every_operand(Form::form_name, ORVA_OPERANDS_COUNT(__VA_ARGS__)),                 \
                   "the names differ from the form's operands");                                           \
     ORVA_OPERANDS_CAT(ORVA_OPERANDS_BODY_, ORVA_OPERANDS_COUNT(__VA_ARGS__))(Form::form_name __VA_OPT__(, ) \
@@ -138,26 +160,33 @@ ORVA_OPERANDS(S_X_PAD, x)
 ORVA_OPERANDS(S_LH_PAD, lo, hi)
 ORVA_OPERANDS(S_X_I32_I32, imm, x, imm2)
 ORVA_OPERANDS(S_PAD4)
+ORVA_OPERANDS(A0, x)
+ORVA_OPERANDS(A1, x, disp)
+ORVA_OPERANDS(A2, addr)
+ORVA_OPERANDS(A3, disp1, x, disp2)
+ORVA_OPERANDS(A4, lo, hi)
 
 #undef ORVA_OPERANDS
+#undef ORVA_OPERANDS_BODY_0
+#undef ORVA_OPERANDS_BODY_1
+#undef ORVA_OPERANDS_BODY_2
+#undef ORVA_OPERANDS_BODY_3
+#undef ORVA_OPERANDS_CAT
+#undef ORVA_OPERANDS_CAT2
+#undef ORVA_OPERANDS_COUNT
+#undef ORVA_OPERANDS_PICK
 
-// The address an instruction of form F names: the sum of its fields, a
-// register field by the register's contents (`reg(offset)`). Address forms
-// A0..A4 and the indirect jumps of opcode 251 are read this way.
-template <Form F, typename RegisterValue, size_t... I>
-[[gnu::always_inline]] inline uint32_t sum_of_fields(const uint8_t* code, RegisterValue reg, std::index_sequence<I...>) {
-  constexpr const FormInfo& info = form_info(F);
-  auto term = [&]<size_t K>() -> uint32_t {
-    constexpr Field f = info.fields[K];
-    if constexpr (f == Field::PAD16) return 0;
-    else if constexpr (is_register_field(f)) return reg(read_field<f>(code, code[0], field_offset(info, K)));
-    else return static_cast<uint32_t>(read_field<f>(code, code[0], field_offset(info, K)));
-  };
-  return (uint32_t{0} + ... + term.template operator()<I>());
-}
-template <Form F, typename RegisterValue>
-[[gnu::always_inline]] inline uint32_t fields_address(const uint8_t* code, RegisterValue reg) {
-  return sum_of_fields<F>(code, reg, std::make_index_sequence<form_info(F).field_count>{});
-}
+// The general instruction (86, 87) decodes its own operands from its word;
+// its length follows from the word's mode, width and operation. `size()` is
+// the instruction's length for every form.
+template <>
+struct Operands<Form::GENERAL> {
+  static constexpr Form form = Form::GENERAL;
+  static constexpr uint32_t length = 0;
+  const uint8_t* code;
+  uint16_t word;
+  Operands(const uint8_t* c, uint8_t low) : code(c), word(static_cast<uint16_t>(c[1] << 8 | low)) {}
+  uint32_t size() const { return general_length(word); }
+};
 
 }  // namespace orva

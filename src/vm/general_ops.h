@@ -70,75 +70,73 @@ ORVA_INLINE T general_immediate(const uint8_t* code, uint32_t at) {
   return v;
 }
 
-// Modes 0..14 at width T; returns the instruction's length.
+// Modes 0..14 at width T.
 template <typename T>
-ORVA_INLINE uint32_t general_modes(Cpu& c, const uint8_t* code, uint8_t op, uint8_t mode) {
-  constexpr uint32_t imm = general_immediate_bytes(sizeof(T) == 1 ? 0 : sizeof(T) == 2 ? 1 : sizeof(T) == 4 ? 2 : 3);
+ORVA_INLINE void general_modes(Cpu& c, const uint8_t* code, uint8_t op, uint8_t mode) {
   const uint32_t lo = code[2];
   const uint32_t hi = code[3];
   auto in_reg = [&](uint32_t r) { return c.regs + r; };
   auto in_mem = [&](uint32_t a) { return c.mem + a; };
   switch (mode) {
-    case 0: general_apply<T>(c, op, in_reg(lo), load<T>(c, D(c, hi))); return 4;
-    case 1: general_apply<T>(c, op, in_reg(lo), load<T>(c, D(c, hi) + code_u32(code, 4))); return 8;
-    case 2: general_apply<T>(c, op, in_reg(lo), load<T>(c, code_u32(code, 4))); return 8;
+    case 0: general_apply<T>(c, op, in_reg(lo), load<T>(c, D(c, hi))); return;
+    case 1: general_apply<T>(c, op, in_reg(lo), load<T>(c, D(c, hi) + code_u32(code, 4))); return;
+    case 2: general_apply<T>(c, op, in_reg(lo), load<T>(c, code_u32(code, 4))); return;
     case 3:
       general_apply<T>(c, op, in_reg(lo), load<T>(c, code_u32(code, 4) + D(c, hi) + code_u32(code, 8)));
-      return 12;
-    case 4: general_apply<T>(c, op, in_reg(lo), load<T>(c, D(c, hi) + D(c, code_u16(code, 4)))); return 6;
-    case 5: general_apply<T>(c, op, in_mem(D(c, lo)), rget<T>(c, hi)); return 4;
-    case 6: general_apply<T>(c, op, in_mem(D(c, lo)), general_immediate<T>(code, 4)); return 4 + imm;
-    case 7: general_apply<T>(c, op, in_mem(code_u32(code, 4) + D(c, lo)), rget<T>(c, hi)); return 8;
+      return;
+    case 4: general_apply<T>(c, op, in_reg(lo), load<T>(c, D(c, hi) + D(c, code_u16(code, 4)))); return;
+    case 5: general_apply<T>(c, op, in_mem(D(c, lo)), rget<T>(c, hi)); return;
+    case 6: general_apply<T>(c, op, in_mem(D(c, lo)), general_immediate<T>(code, 4)); return;
+    case 7: general_apply<T>(c, op, in_mem(code_u32(code, 4) + D(c, lo)), rget<T>(c, hi)); return;
     case 8:
       general_apply<T>(c, op, in_mem(code_u32(code, 4) + D(c, lo)), general_immediate<T>(code, 8));
-      return 8 + imm;
-    case 9: general_apply<T>(c, op, in_mem(code_u32(code, 4)), rget<T>(c, lo)); return 8;
-    case 10: general_apply<T>(c, op, in_mem(code_u32(code, 2)), general_immediate<T>(code, 6)); return 6 + imm;
+      return;
+    case 9: general_apply<T>(c, op, in_mem(code_u32(code, 4)), rget<T>(c, lo)); return;
+    case 10: general_apply<T>(c, op, in_mem(code_u32(code, 2)), general_immediate<T>(code, 6)); return;
     case 11:
       general_apply<T>(c, op, in_mem(code_u32(code, 4) + code_u32(code, 8) + D(c, lo)), rget<T>(c, hi));
-      return 12;
+      return;
     case 12:
       general_apply<T>(c, op, in_mem(code_u32(code, 4) + code_u32(code, 8) + D(c, lo)),
                        general_immediate<T>(code, 12));
-      return 12 + imm;
-    case 13: general_apply<T>(c, op, in_mem(D(c, hi) + D(c, lo)), rget<T>(c, code_u16(code, 4))); return 6;
-    case 14: general_apply<T>(c, op, in_mem(D(c, hi) + D(c, lo)), general_immediate<T>(code, 4)); return 4 + imm;
-    default: return 4;  // mode 15 is handled by general_address
+      return;
+    case 13: general_apply<T>(c, op, in_mem(D(c, hi) + D(c, lo)), rget<T>(c, code_u16(code, 4))); return;
+    case 14: general_apply<T>(c, op, in_mem(D(c, hi) + D(c, lo)), general_immediate<T>(code, 4)); return;
+    default: return;  // mode 15 is handled by general_address
   }
 }
 
 // Mode 15: width 0 computes an address into D[lo]; width 1 pushes it on the
-// data stack (DSP lowered first). Returns the length.
-ORVA_INLINE uint32_t general_address(Cpu& c, const uint8_t* code, uint8_t width, uint8_t op) {
-  const uint32_t x = code_u16(code, 2);
+// data stack (DSP lowered first).
+ORVA_INLINE void general_address(Cpu& c, const uint8_t* code, uint8_t width, uint8_t op) {
   const uint32_t lo = code[2];
   const uint32_t hi = code[3];
   if (width == 0) {
     switch (op) {
-      case 0: set_D(c, lo, D(c, hi)); return 4;
-      case 1: set_D(c, lo, code_u32(code, 4) + D(c, hi)); return 8;
-      case 2: set_D(c, lo, code_u32(code, 4)); return 8;
-      case 3: set_D(c, lo, D(c, hi) + code_u32(code, 4) + code_u32(code, 8)); return 12;
-      case 4: set_D(c, lo, D(c, hi) + D(c, code_u16(code, 4))); return 6;
-      default: return 4;
+      case 0: set_D(c, lo, D(c, hi)); return;
+      case 1: set_D(c, lo, code_u32(code, 4) + D(c, hi)); return;
+      case 2: set_D(c, lo, code_u32(code, 4)); return;
+      case 3: set_D(c, lo, D(c, hi) + code_u32(code, 4) + code_u32(code, 8)); return;
+      case 4: set_D(c, lo, D(c, hi) + D(c, code_u16(code, 4))); return;
+      default: return;
     }
   }
   if (width == 1) {
-    if (op > 4) return 4;
+    // Operations 0..4 are the address forms A0..A4.
+    if (op > 4) return;
     const uint32_t dsp = data_lower(c, 4);
     switch (op) {
-      case 0: store<uint32_t>(c, dsp, D(c, x)); return 4;
-      case 1: store<uint32_t>(c, dsp, code_u32(code, 4) + D(c, x)); return 8;
-      case 2: store<uint32_t>(c, dsp, code_u32(code, 2)); return 6;
-      case 3: store<uint32_t>(c, dsp, D(c, x) + code_u32(code, 4) + code_u32(code, 8)); return 12;
-      default: store<uint32_t>(c, dsp, D(c, hi) + D(c, lo)); return 4;
+      case 0: store<uint32_t>(c, dsp, form_address<AddressForm::A0>(c, code).address); return;
+      case 1: store<uint32_t>(c, dsp, form_address<AddressForm::A1>(c, code).address); return;
+      case 2: store<uint32_t>(c, dsp, form_address<AddressForm::A2>(c, code).address); return;
+      case 3: store<uint32_t>(c, dsp, form_address<AddressForm::A3>(c, code).address); return;
+      default: store<uint32_t>(c, dsp, form_address<AddressForm::A4>(c, code).address); return;
     }
   }
-  return 4;
 }
 
-// Executes one general instruction; returns its length.
-ORVA_INLINE uint32_t general_instruction(Cpu& c, const uint8_t* code, uint16_t opcode_word) {
+// Executes one general instruction (its length is general_length's).
+ORVA_INLINE void general_instruction(Cpu& c, const uint8_t* code, uint16_t opcode_word) {
   const GeneralFields f = general_fields(opcode_word);
   if (f.mode == 15) return general_address(c, code, f.width, f.op);
   switch (f.width) {
@@ -147,6 +145,10 @@ ORVA_INLINE uint32_t general_instruction(Cpu& c, const uint8_t* code, uint16_t o
     case 2: return general_modes<uint32_t>(c, code, f.op, f.mode);
     default: return general_modes<uint64_t>(c, code, f.op, f.mode);
   }
+}
+
+ORVA_INLINE void general_instruction(Cpu& c, const Operands<Form::GENERAL>& o) {
+  general_instruction(c, o.code, o.word);
 }
 
 }  // namespace orva

@@ -246,6 +246,9 @@ constexpr Flow table_flow(uint8_t opcode, uint8_t low = 0) {
 // opcode 251 always calls, whatever its low byte says.
 constexpr bool version_has_call_modes(uint8_t version_major) { return (version_major & 0x7F) >= 3; }
 
+// Length of a word the table leaves out (a no-operation).
+constexpr uint32_t unlisted_length(uint8_t opcode) { return opcode == 251 ? 6 : 2; }
+
 // Length in bytes of the instruction whose opcode word is given, opcode word
 // included. `version_major` is the image's header byte 6.
 constexpr uint32_t instruction_length(uint16_t opcode_word, uint8_t version_major = 5) {
@@ -253,7 +256,7 @@ constexpr uint32_t instruction_length(uint16_t opcode_word, uint8_t version_majo
   if (opcode == 86 || opcode == 87) return general_length(opcode_word);
   if (opcode == 251 && !version_has_call_modes(version_major)) return 6;
   const RowMatch m = find_row(opcode_word);
-  if (m.row == nullptr) return opcode == 251 ? 6 : 2;
+  if (m.row == nullptr) return unlisted_length(opcode);
   if (m.row->form == Form::S_ADDR) return address_form_length(static_cast<AddressForm>(m.address_form));
   return form_info(m.row->form).length;
 }

@@ -1,8 +1,9 @@
 // The instruction loop: one switch of 256 entries on the opcode byte, with
-// second-level switches for opcodes 251, 254 and 255 (the modes of 86 and 87
-// are decoded by the general instruction). Every case names the form that the
-// instruction table gives it, checked at compile time, and decodes its
-// operands through that form; the form also gives the length.
+// second-level switches on the low byte for opcodes 123, 124, 251, 254 and
+// 255 (the modes of 86 and 87 are decoded by the general instruction). Every
+// case names the form and the flow that the instruction table gives it,
+// checked at compile time, and decodes its operands through that form; the
+// form also gives the length.
 //
 // The loop keeps the instruction address as a 32-bit VM address, the
 // ConditionWord and signed_mode in locals (written back when the run ends and
@@ -43,17 +44,6 @@ ORVA_INLINE uint32_t stack_instructions(Cpu& c, uint32_t pc) {
   return end.pc;
 }
 
-// The machine's view of the condition state is brought up to date before the
-// host is called, and read back afterwards.
-ORVA_INLINE void sync_out(Cpu& c) {
-  c.m.cw = c.cw;
-  c.m.signed_mode = c.sm;
-}
-ORVA_INLINE void sync_in(Cpu& c) {
-  c.cw = c.m.cw;
-  c.sm = c.m.signed_mode;
-}
-
 // Whether a handler that does (or does not) give the next address itself
 // matches the table's flow for that row.
 constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
@@ -69,12 +59,17 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
 #define NEXT DISPATCH()
 
 // Steps `pc` over n bytes; the address wraps at 2^32 like every VM address.
-#define STEP_OVER(n) (pc = static_cast<uint32_t>(pc + (n)))
+#define STEP_OVER(...) (pc = static_cast<uint32_t>(pc + (__VA_ARGS__)))
 
 #define CHECK_FORM(opcode, low, form) \
   static_assert(table_form(opcode, low) == Form::form, "handler form differs from the instruction table")
 #define CHECK_FLOW(opcode, low, transfers) \
   static_assert(flow_matches(opcode, low, transfers), "handler's control flow differs from the instruction table")
+
+// Apart from the runs of stack instructions, every case has one of four
+// shapes: an instruction that goes on to the next one, one that gives the
+// next address, one that ends the run, and a group of five in the address
+// forms. Each checks its row's form and flow.
 
 // An instruction that does not transfer control: decode, run, step over it.
 #define STEP_CASE(label, opcode, low, form, ...)   \
@@ -83,7 +78,7 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
     CHECK_FLOW(opcode, low, false);                \
     const Operands<Form::form> o(CODE, low_byte);  \
     __VA_ARGS__(c, o);                             \
-    STEP_OVER(Operands<Form::form>::length);       \
+    STEP_OVER(o.size());                           \
     NEXT;                                          \
   }
 
@@ -97,10 +92,29 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
     NEXT;                                          \
   }
 
+// An instruction that ends the run with `result`.
+#define STOP_CASE(label, opcode, low, form, result, ...)                                            \
+  label {                                                                                         \
+    CHECK_FORM(opcode, low, form);                                                                \
+    static_assert(table_flow(opcode, low) == Flow::STOP, "handler does not stop, the table does"); \
+    const Operands<Form::form> o(CODE, low_byte);                                                 \
+    __VA_ARGS__(c, o);                                                                            \
+    status = result;                                                                              \
+    goto stop;                                                                                    \
+  }
+
 #define OP(opcode, form, ...) STEP_CASE(op_##opcode:, opcode, 0, form, __VA_ARGS__)
 #define JOP(opcode, form, ...) JUMP_CASE(op_##opcode:, opcode, 0, form, __VA_ARGS__)
 #define SUB(opcode, sub, form, ...) STEP_CASE(case sub:, opcode, sub, form, __VA_ARGS__)
 #define JSUB(opcode, sub, form, ...) JUMP_CASE(case sub:, opcode, sub, form, __VA_ARGS__)
+#define STOP_SUB(opcode, sub, form, result, ...) STOP_CASE(case sub:, opcode, sub, form, result, __VA_ARGS__)
+// In a switch on the low byte: the row whose low byte is an operand.
+#define OTHER_LOW(opcode, form, ...) STEP_CASE(default:, opcode, 0, form, __VA_ARGS__)
+// In a switch on the low byte: the words the table leaves out, no-operations.
+#define RESERVED(opcode)                \
+  default:                              \
+    STEP_OVER(unlisted_length(opcode)); \
+    NEXT;
 
 // Three consecutive opcodes for 8, 16 and 32 bits: handler<T, extra...>.
 #define OP3(op8, op16, op32, form8, form16, form32, handler, ...)  \
@@ -246,13 +260,10 @@ ExecResult execute(Machine& m, uint64_t budget) {
       OP3(80, 81, 82, R_R, R_R, R_R, store_advance)
       OP3(83, 84, 85, R_R, R_R, R_R, retreat_load)
 
-      op_86:
-      op_87: {
-        CHECK_FORM(86, 0, GENERAL);
-        CHECK_FORM(87, 0, GENERAL);
-        STEP_OVER(general_instruction(c, CODE, static_cast<uint16_t>(CODE[1] << 8 | low_byte)));
-        NEXT;
-      }
+      // Both opcodes of the general instruction share one handler.
+      CHECK_FORM(87, 0, GENERAL);
+      CHECK_FLOW(87, 0, false);
+      STEP_CASE(op_86: op_87:, 86, 0, GENERAL, general_instruction)
 
       OP3(88, 89, 90, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::VM, Base::RS)
       OP3(91, 92, 93, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG1, Base::RS)
@@ -270,29 +281,18 @@ ExecResult execute(Machine& m, uint64_t budget) {
       OP(121, R_R, save_range)
       OP(122, R_R, restore_range)
 
-      op_123: {
-        CHECK_FORM(123, 0xFE, S);
-        CHECK_FORM(123, 0xFF, S);
-        CHECK_FORM(123, 0x00, LOW8);
-        sync_out(c);
-        trap_or_hold(c, low_byte, pc);
-        sync_in(c);
-        STEP_OVER(2);
-        NEXT;
-      }
-      op_124: {
-        CHECK_FORM(124, 0, S);
-        CHECK_FORM(124, 1, S);
-        if (low_byte == 0) {
-          sync_out(c);
-          debug_log_line(c);
-          sync_in(c);
-        } else if (low_byte == 1) {
-          checksum(c);
+      op_123:
+        switch (low_byte) {
+          SUB(123, 0xFE, S, presentation_hold<true>)
+          SUB(123, 0xFF, S, presentation_hold<false>)
+          OTHER_LOW(123, LOW8, trap_message)
         }
-        STEP_OVER(2);
-        NEXT;
-      }
+      op_124:
+        switch (low_byte) {
+          SUB(124, 0, S, debug_log_line)
+          SUB(124, 1, S, checksum)
+          RESERVED(124)
+        }
 
       OP(125, R, save_condition)
       OP(126, R, restore_condition)
@@ -356,45 +356,36 @@ ExecResult execute(Machine& m, uint64_t budget) {
       JOP(248, BRANCH, short_branch<Cond::ALWAYS, false>)
       JOP(249, BRANCH, short_branch<Cond::ALWAYS, true>)
 
-      op_250: {
-        CHECK_FORM(250, 0, LOW8);
-        if (m.host) {
-          sync_out(c);
-          m.host->service_call(m, low_byte);
-          sync_in(c);
+      OP(250, LOW8, service_call)
+
+      // Before version 3 every opcode-251 word is a call (mode 0).
+      op_251:
+        if (low_byte != 0 && !version_has_call_modes(c.mem[VERSION_MAJOR_ADDRESS])) low_byte = 0;
+        switch (low_byte) {
+          JSUB(251, 0, S_A32, call_absolute)
+          SUB(251, 1, S_PAD4, no_operation)
+          JSUB(251, 2, S_X_PAD, jump_through)
+          JSUB(251, 3, S_X_A32, jump_through)
+          JSUB(251, 4, S_A32, jump_through)
+          JSUB(251, 5, S_X_I32_I32, jump_through)
+          JSUB(251, 6, S_LH_PAD, jump_through)
+          JSUB(251, 8, S_A32, conditional_jump<Cond::ZERO>)
+          JSUB(251, 9, S_A32, conditional_jump<Cond::NOT_ZERO>)
+          JSUB(251, 10, S_A32, conditional_jump<Cond::NEGATIVE>)
+          JSUB(251, 11, S_A32, conditional_jump<Cond::NOT_POSITIVE>)
+          JSUB(251, 12, S_A32, conditional_jump<Cond::POSITIVE>)
+          JSUB(251, 13, S_A32, conditional_jump<Cond::NOT_NEGATIVE>)
+          JSUB(251, 14, S_A32, conditional_jump<Cond::EVEN>)
+          JSUB(251, 15, S_A32, conditional_jump<Cond::ODD>)
+          RESERVED(251)
         }
-        STEP_OVER(2);
-        NEXT;
-      }
-      op_251: {
-        CHECK_FORM(251, 0, S_A32);
-        pc = call_or_jump(c, CODE, low_byte, pc);
-        NEXT;
-      }
       JOP(252, A32, call_memory_word)
-      op_253: {
-        CHECK_FORM(253, 0, NONE);
-        pc = return_from_call(c);
-        NEXT;
-      }
+      JOP(253, NONE, return_to_caller)
 
       op_254:
         switch (low_byte) {
-          case 2: {
-            CHECK_FORM(254, 2, S);
-            status = ExecStatus::Quit;
-            if (m.host) {
-              sync_out(c);
-              m.host->quit_requested();
-              sync_in(c);
-            }
-            goto stop;
-          }
-          case 3: {
-            CHECK_FORM(254, 3, S);
-            status = ExecStatus::Halted;
-            goto stop;
-          }
+          STOP_SUB(254, 2, S, ExecStatus::Quit, request_quit)
+          STOP_SUB(254, 3, S, ExecStatus::Halted, no_operation)
           SUB(254, 4, S_I16, enter_frame)
           SUB(254, 5, S, leave_frame)
           SUB(254, 6, S, set_signed_mode<false>)
@@ -461,11 +452,8 @@ ExecResult execute(Machine& m, uint64_t budget) {
             NEXT;
           SUB(254, 240, S_X, widen_float)
           SUB(254, 241, S_X, narrow_double)
-          default:  // reserved: a 2-byte no-operation
-            STEP_OVER(2);
-            NEXT;
+          RESERVED(254)
         }
-        NEXT;
 
       op_255:
         switch (low_byte) {
@@ -552,19 +540,15 @@ ExecResult execute(Machine& m, uint64_t budget) {
           GROUP5(255, 102, memory_unary, uint64_t, Unary::NEG)
           GROUP5(255, 107, memory_unary, uint64_t, Unary::NOT)
           GROUP5(255, 112, memory_test, uint64_t)
-          default:  // reserved: a 2-byte no-operation
-            STEP_OVER(2);
-            NEXT;
+          RESERVED(255)
         }
-        NEXT;
   }
 
 out_of_budget:
   status = ExecStatus::BudgetExhausted;
   set_D(c, reg::PC, pc);
 stop:
-  c.m.cw = c.cw;
-  c.m.signed_mode = c.sm;
+  write_back_condition(c);
   return {status, rget<uint16_t>(c, reg::RUN_RESULT), executed};
 }
 
