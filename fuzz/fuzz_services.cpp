@@ -143,7 +143,7 @@ struct World {
     write_file(res + "IMAGES/huge.jpg", huge_jpeg(true));
     write_file(res + "IMAGES/deep.jpg", huge_jpeg(false));
     build_service_table(table);
-    register_graphics_services(table);
+    table.add(graphics_service_rows());
     table.add(sound_service_rows());
     table.add(window_service_rows());
     table.set(SVC_SLEEP_MS, nullptr);

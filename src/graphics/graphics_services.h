@@ -6,6 +6,6 @@
 
 namespace orva {
 
-void register_graphics_services(ServiceTable& table);
+ServiceRows graphics_service_rows();
 
 }  // namespace orva

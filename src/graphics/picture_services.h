@@ -6,6 +6,6 @@
 
 namespace orva {
 
-void register_picture_services(ServiceTable& table);
+ServiceRows picture_service_rows();
 
 }  // namespace orva

@@ -7,6 +7,6 @@
 
 namespace orva {
 
-void register_text_services(ServiceTable& table);
+ServiceRows text_service_rows();
 
 }  // namespace orva

@@ -23,16 +23,14 @@ std::span<const ServiceRows> service_row_groups() {
       dispatch_service_rows(), memory_block_service_rows(), string_service_rows(), vm_string_service_rows(),
       newline_service_rows(),  clock_service_rows(),        host_info_service_rows(), settings_service_rows(),
       file_service_rows(),     timer_service_rows(),        sound_service_rows(),     window_service_rows(),
-      print_service_rows(), system_text_service_rows()};
+      print_service_rows(),    system_text_service_rows(),  graphics_service_rows(),  text_service_rows(),
+      picture_service_rows()};
   return groups;
 }
 
 void build_service_table(ServiceTable& table) {
   table = ServiceTable{};
   for (ServiceRows rows : service_row_groups()) table.add(rows);
-  register_graphics_services(table);
-  register_text_services(table);
-  register_picture_services(table);
 }
 
 }  // namespace orva

@@ -12,7 +12,7 @@ namespace {
 
 class GraphicsProgramTest : public test::RuntimeFixture {
  protected:
-  GraphicsProgramTest() { register_graphics_services(runtime().services); }
+  GraphicsProgramTest() { runtime().services.add(graphics_service_rows()); }
 
   void run_program(const char* source) {
     load(source);

@@ -15,7 +15,7 @@ constexpr uint32_t MAGENTA = 0xFF00FF;
 class PictureServicesTest : public test::PictureTest {
  protected:
   PictureServicesTest() {
-    register_picture_services(runtime().services);
+    runtime().services.add(picture_service_rows());
     regs().set_b(0xEF, 0);
     regs().set_d(0x3C, NAME_ADDRESS);
     // 3 x 1: magenta, black, white.

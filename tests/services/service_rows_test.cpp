@@ -1,10 +1,10 @@
 // The service rows: every number has exactly one row with a description, the
 // table holds the handlers the rows name, the parameters name registers of
-// the calling convention, the handlers' view of the registers extends and
-// cuts values as declared, and a handler writes no register its row does not
-// declare as a result.
+// the calling convention, and the handlers' view of the registers extends
+// and cuts values as declared.
 #include <array>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +31,51 @@ std::vector<const ServiceRow*> all_rows() {
 
 std::string row_label(const ServiceRow& row) {
   return "service " + std::to_string(row.number) + (row.extended() ? "/" + std::to_string(row.sub) : "");
+}
+
+std::vector<uint8_t> named_sub_services() {
+  std::vector<uint8_t> subs;
+#define ORVA_SUB_NUMBER(name, n) subs.push_back(n);
+  ORVA_HOST_EXTENDED(ORVA_SUB_NUMBER)
+#undef ORVA_SUB_NUMBER
+  return subs;
+}
+
+TEST(ServiceRows, EveryNumberAndSubServiceHasExactlyOneDescribedRow) {
+  std::map<int, int> services, subs;
+  for (const ServiceRow* row : all_rows()) {
+    SCOPED_TRACE(row_label(*row));
+    EXPECT_LE(row->number, ServiceTable::MAX_SERVICE);
+    EXPECT_GT(std::strlen(row->summary), 0u);
+    if (row->extended()) {
+      EXPECT_EQ(row->number, SVC_HOST_EXTENDED);
+      EXPECT_FALSE(sub_service_name(row->sub).empty()) << "a sub-service row without a number name";
+      EXPECT_NE(row->handler, nullptr);
+      ++subs[row->sub];
+    } else {
+      // A number the assembler names runs something; the others do nothing.
+      EXPECT_EQ(service_name(row->number).empty(), row->handler == nullptr);
+      ++services[row->number];
+    }
+  }
+  for (int n = 0; n <= static_cast<int>(ServiceTable::MAX_SERVICE); ++n) {
+    EXPECT_EQ(services[n], 1) << "service " << n;
+  }
+  for (uint8_t sub : named_sub_services()) EXPECT_EQ(subs[sub], 1) << "sub-service " << int(sub);
+  EXPECT_EQ(subs.size(), named_sub_services().size());
+}
+
+TEST(ServiceRows, TheTableHoldsTheHandlersOfTheRowsAndNothingElse) {
+  ServiceTable table;
+  build_service_table(table);
+  std::array<ServiceFn, 256> services{}, extended{};
+  for (const ServiceRow* row : all_rows()) {
+    (row->extended() ? extended[row->sub] : services[row->number]) = row->handler;
+  }
+  for (int n = 0; n < 256; ++n) {
+    EXPECT_EQ(table.services[n], services[n]) << "service " << n;
+    EXPECT_EQ(table.extended[n], extended[n]) << "sub-service " << n;
+  }
 }
 
 // The cells of the calling convention, by width.

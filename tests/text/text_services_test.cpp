@@ -27,7 +27,7 @@ test::FontSpec font_of(uint16_t height, uint8_t advance) {
 class TextServicesTest : public test::RuntimeFixture {
  protected:
   TextServicesTest() {
-    register_text_services(runtime().services);
+    runtime().services.add(text_service_rows());
     runtime().text.fonts = font_file_parse(test::build_fonts_file({font_of(10, 3), font_of(14, 5)}));
     regs().set_b(0xEF, 0);  // strings far (SEG0, D[38]); SEG0 is VM memory
     regs().set_d(0x38, TEXT_ADDRESS);
