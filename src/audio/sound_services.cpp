@@ -24,7 +24,7 @@ namespace sound_regs {
 constexpr ServiceParam SELECTOR = arg(BEF, "form and selector",
                                       "0..2 play the file named far (B[EF], D[3C]); 3..5 play the WAV image at far "
                                       "(B[EF] - 3, D[3C]); 6 give the length of the file named SEG0:D[3C]");
-constexpr ServiceParam NAME = far_arg(BEF, D3C, "sound name (0..2)", "the file name + .wav in the resource folder");
+constexpr ServiceParam NAME = far_arg(BEF, D3C, "sound name (0..2)", "the file name.wav");
 constexpr ServiceParam DATA_OFFSET = arg(D3C, "WAV image offset (3..5)", "into the block of segment B[EF] - 3");
 constexpr ServiceParam DATA_LENGTH = sarg(D38, "WAV image length (3..5)", "cut to the bytes inside the block");
 constexpr ServiceParam NO_INTERRUPT = sarg(BF0, "no-interrupt flag (3..5)",
@@ -53,7 +53,7 @@ void svc_sound(Runtime& rt) {
 }
 
 namespace music_regs {
-constexpr ServiceParam NAME = far_arg(BEF, D3C, "music name", "the file Music/ + name + .mid in the resource folder");
+constexpr ServiceParam NAME = far_arg(BEF, D3C, "music name", "the file Music/name.mid");
 constexpr ServiceParam PLAYING = result(W8E, "music flag", "1 after a start that worked, 0 after it ended or stopped");
 constexpr ServiceParams PLAY_PARAMS{NAME};
 constexpr ServiceParams PLAYING_PARAMS{PLAYING};

@@ -60,7 +60,7 @@ constexpr ServiceParam DEST = arg(D3C, "destination handle"), DEST_X = sarg(W8E,
 constexpr ServiceParams BLIT{DEST, DEST_X, DEST_Y, SOURCE, SOURCE_X, SOURCE_Y, WIDTH, HEIGHT};
 
 constexpr ServiceParam DEST_WIDTH = sarg(W82, "destination width"), DEST_HEIGHT = sarg(W80, "destination height"),
-                       SOURCE_WIDTH = sarg(W86, "source width", "negative: smooth scaling from -W[86] columns"),
+                       SOURCE_WIDTH = sarg(W86, "source width", "below 0: smooth scaling from -W[86] columns"),
                        SOURCE_HEIGHT = sarg(W84, "source height");
 constexpr ServiceParams STRETCH{DEST,     DEST_X,   DEST_Y,       DEST_WIDTH,   DEST_HEIGHT,
                                 SOURCE,   SOURCE_X, SOURCE_Y,     SOURCE_WIDTH, SOURCE_HEIGHT};

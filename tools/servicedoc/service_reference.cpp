@@ -30,6 +30,8 @@ keeps its value. Numbers without an operation do nothing at all.
   register file: B[EF] is the byte at 0xEF (`ref` in the assembler), W[8E]
   the 16-bit word at 0x8E (`r8e`), D[3C] the 32-bit word at 0x3C (`r3c`),
   G[A8] the 8-byte double at 0xA8.
+- **in** rows are the registers the service reads, **out** rows the ones
+  it writes; a register named in neither keeps its value.
 - **Types**: u8, u16 and u32 are read as unsigned numbers, s8, s16 and s32
   as signed ones (a 16-bit -1 is 0xFFFF); results are cut to their
   register's width. f64 is a double.
@@ -98,8 +100,7 @@ void write_params(std::string& out, const ServiceRow& row) {
   out += "| | register | type | meaning |\n|---|---|---|---|\n";
   for (size_t i = 0; i < n; ++i) {
     const ServiceParam& p = row.params[i];
-    out += p.result ? "| → " : "| ";
-    out += p.result ? "result" : "argument";
+    out += p.result ? "| out" : "| in";
     out += " | " + param_register_text(p) + " | " + param_type_text(p) + " | " + cell(p.role);
     if (*p.note) out += ": " + cell(p.note);
     out += " |\n";
