@@ -15,7 +15,7 @@
 #include "graphics/handle_drawing.h"
 #include "graphics/text_font_query.h"
 #include "graphics/text_styles.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 using namespace orva;
 
@@ -23,7 +23,7 @@ namespace {
 
 Runtime& runtime() {
   static Runtime* rt = [] {
-    auto* r = new Runtime;
+    auto* r = new OwnedRuntime;
     screen_bitmap_create(r->graphics.bitmaps, 64, 48);
     return r;
   }();

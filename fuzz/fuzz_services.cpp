@@ -201,7 +201,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   World& w = world();
   if (++w.runs % RESET_DATA_EVERY == 0) w.folder.reset_data();
 
-  auto rt = std::make_unique<Runtime>();
+  auto rt = std::make_unique<OwnedRuntime>();
   HeadlessPlatform platform(640, 480);
   fuzz::DispatchingHost host(*rt);
   if (load_image_bytes(rt->machine, w.image) != LoadStatus::Ok) __builtin_trap();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dispatch/dispatcher.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 #include "vm/image_loader.h"
 #include "vm/machine.h"
 

@@ -11,7 +11,7 @@
 #include "audio/music_player.h"
 #include "audio/sound_player.h"
 #include "audio/wav_decoder.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ void BM_MixSoundAndMusic(benchmark::State& state) {
 
   orva::AudioOptions o;
   o.driver = orva::AudioDriver::Manual;  // the soundfont is found as at start-up
-  orva::Runtime rt;
+  orva::OwnedRuntime rt;
   orva::start_audio(rt, o);
   rt.audio.system->wait_for_soundfont();
   rt.files.folders.resource_folder = dir.string() + "/";

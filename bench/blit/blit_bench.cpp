@@ -15,7 +15,7 @@
 #include "graphics/drawing.h"
 #include "graphics/handle_drawing.h"
 #include "graphics/smooth_blit.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva {
 namespace {
@@ -51,7 +51,7 @@ void report(benchmark::State& state, int64_t pixels_per_iteration) {
 }
 
 struct Scene {
-  std::unique_ptr<Runtime> rt = std::make_unique<Runtime>();
+  std::unique_ptr<OwnedRuntime> rt = std::make_unique<OwnedRuntime>();
   uint32_t src = 0, dst = 0;
 
   Scene(int32_t sw, int32_t sh, int32_t dw, int32_t dh) {

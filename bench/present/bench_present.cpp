@@ -17,7 +17,7 @@
 #include "platform/window/sdl/sdl_platform.h"
 #include "platform/window/sdl/sdl_platform_convert.h"
 #include "shell/presentation.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 #include "shell/startup.h"
 
 namespace {
@@ -112,7 +112,7 @@ void BM_EventToPaint(benchmark::State& state) {
     return;
   }
   const int size = static_cast<int>(state.range(0));
-  auto rt = std::make_unique<Runtime>();
+  auto rt = std::make_unique<OwnedRuntime>();
   rt->platform = p;
   reset_screen(*rt, 1920, 1080);
   rt->shell.startup_stage.store(2);

@@ -10,7 +10,7 @@
 #include "graphics/system_text.h"
 #include "graphics/system_text_font_cache.h"
 #include "graphics/system_text_style.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva {
 namespace {
@@ -18,7 +18,7 @@ namespace {
 constexpr const char* LINE = "The quick brown fox jumps over the lazy dog";
 
 void draw_line(benchmark::State& state, uint16_t flags, uint32_t background, int32_t box) {
-  auto rt = std::make_unique<Runtime>();
+  auto rt = std::make_unique<OwnedRuntime>();
   system_text_init(*rt, 0);
   const uint32_t dst = bitmap_create(rt->graphics.bitmaps, 800, 100);
   SystemTextRequest r;

@@ -11,7 +11,7 @@
 #include "graphics/bitmap_text.h"
 #include "graphics/handle_drawing.h"
 #include "graphics/text_styles.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva {
 namespace {
@@ -47,7 +47,7 @@ std::vector<uint8_t> bench_fonts_file() {
 }
 
 struct TextBench {
-  std::unique_ptr<Runtime> rt = std::make_unique<Runtime>();
+  std::unique_ptr<OwnedRuntime> rt = std::make_unique<OwnedRuntime>();
   uint32_t handle = 0;
   std::string line = "The quick brown fox jumps over the lazy dog, 0123456789 times.";
 

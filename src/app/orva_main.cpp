@@ -12,7 +12,7 @@
 #include "platform/window/sdl/sdl_platform.h"
 #include "shell/game_path.h"
 #include "shell/options.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 #include "shell/script_player.h"
 #include "shell/startup.h"
 
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
   // run_runtime returns once the VM thread has ended (a quit that cannot wait
   // for it ends the process inside), so the runtime can go before its
   // platform.
-  auto rt = std::make_unique<Runtime>();
+  auto rt = std::make_unique<OwnedRuntime>();
   rt->print.viewer.enabled = !cl.headless;  // headless runs only save printouts
   rt->platform = platform.get();
   // The console lives as long as the runtime; it echoes commands that do not

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "audio/audio_log.h"
+#include "audio/audio_state.h"
 #include "audio/music_player.h"
 #include "audio/synth_load.h"
 #include "runtime/runtime.h"

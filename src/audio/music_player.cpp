@@ -5,6 +5,7 @@
 
 #include "audio/audio_log.h"
 #include "audio/audio_resources.h"
+#include "audio/audio_state.h"
 #include "audio/audio_system.h"
 #include "audio/midi_file.h"
 #include "runtime/runtime.h"

@@ -4,6 +4,7 @@
 
 #include "audio/audio_log.h"
 #include "audio/audio_resources.h"
+#include "audio/audio_state.h"
 #include "audio/audio_system.h"
 #include "audio/wav_decoder.h"
 #include "audio/wav_length.h"

@@ -4,6 +4,7 @@
 #include <sstream>
 
 #include "debugger/debug_views.h"
+#include "graphics/graphics_state.h"
 #include "runtime/runtime.h"
 #include "vm/event_codes.h"
 #include "vm/machine.h"

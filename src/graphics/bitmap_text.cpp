@@ -4,6 +4,7 @@
 #include <bit>
 
 #include "graphics/drawing.h"
+#include "graphics/graphics_state.h"
 #include "graphics/text_key_names.h"
 #include "graphics/graphics_state.h"
 

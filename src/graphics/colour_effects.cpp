@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "graphics/colour_model.h"
+#include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
 #include "graphics/graphics_state.h"
 

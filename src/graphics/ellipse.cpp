@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "graphics/drawing.h"
+#include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
 #include "graphics/span_fill.h"
 #include "graphics/graphics_state.h"

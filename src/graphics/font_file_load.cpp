@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "files/bounded_read.h"
+#include "graphics/text_state.h"
 #include "platform/process/log_text.h"
 #include "runtime/runtime.h"
 

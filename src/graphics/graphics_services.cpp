@@ -6,6 +6,7 @@
 
 #include "graphics/colour_model.h"
 #include "graphics/drawing.h"
+#include "graphics/graphics_state.h"
 #include "graphics/handle_drawing.h"
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"

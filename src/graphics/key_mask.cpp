@@ -1,5 +1,6 @@
 // Building a bitmap's key mask from one or two key colours.
 #include "graphics/blit.h"
+#include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
 
 namespace orva {

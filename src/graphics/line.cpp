@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "graphics/drawing.h"
+#include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
 #include "graphics/graphics_state.h"
 

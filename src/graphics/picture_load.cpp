@@ -8,6 +8,7 @@
 #include "files/file_lookup.h"
 #include "files/path_limits.h"
 #include "graphics/bmp_encode.h"
+#include "graphics/graphics_state.h"
 #include "graphics/jpeg_decode.h"
 #include "platform/process/log_text.h"
 #include "runtime/runtime.h"

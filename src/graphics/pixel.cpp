@@ -1,5 +1,6 @@
 // Single pixels.
 #include "graphics/drawing.h"
+#include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
 #include "graphics/graphics_state.h"
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "graphics/bitmap.h"
+#include "graphics/graphics_state.h"
 #include "graphics/print_state.h"
 #include "graphics/system_text_characters.h"
 #include "runtime/runtime.h"

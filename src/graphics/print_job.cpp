@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "files/file_failure_log.h"
+#include "files/file_system.h"
 #include "graphics/print_output.h"
 #include "graphics/print_viewer.h"
 #include "platform/process/log_text.h"

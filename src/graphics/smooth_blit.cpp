@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "graphics/blit.h"
+#include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
 
 namespace orva {

@@ -6,6 +6,7 @@
 
 #include "graphics/blit.h"
 #include "graphics/blit_rows.h"
+#include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
 #include "graphics/graphics_state.h"
 

@@ -6,9 +6,11 @@
 #include <memory>
 
 #include "graphics/bitmap.h"
+#include "graphics/graphics_state.h"
 #include "graphics/handle_drawing.h"
 #include "graphics/system_text_context.h"
 #include "graphics/system_text_fitting.h"
+#include "graphics/system_text_state.h"
 #include "graphics/system_text_style.h"
 #include "runtime/runtime.h"
 

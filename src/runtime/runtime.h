@@ -1,48 +1,75 @@
-// The runtime: one record that holds every subsystem's state. Services receive
-// it and use the parts their subsystem owns.
+// The runtime: the one context every service receives. It sits below every
+// subsystem that keeps state in it, so it names their state types only by
+// declaration and refers to state that lives elsewhere; whoever composes a
+// runtime (the shell, a test) owns the parts and hands them to the
+// constructor. A file that uses a part includes that part's own header.
 #pragma once
 
-#include "audio/audio_state.h"
-#include "files/file_system.h"
-#include "graphics/graphics_state.h"
-#include "graphics/print_state.h"
-#include "graphics/system_text_state.h"
-#include "graphics/text_state.h"
 #include "runtime/host_service_state.h"
-#include "dispatch/service_table.h"
-#include "services/settings_text.h"
-#include "shell/game_timers.h"
-#include "shell/presentation.h"
-#include "shell/shell_state.h"
-#include "shell/window_state.h"
 #include "vm/machine.h"
 #include "vm/vm_thread.h"
 
 namespace orva {
 
+struct AudioState;
+struct FileSystem;
+struct GraphicsState;
+struct PrintState;
+struct ServiceTable;
+struct SettingsText;
+struct SystemTextState;
+struct TextState;
+// The shell's part: only the shell and its own services include these.
+struct Presentation;
+struct ShellState;
+struct TimerState;
+struct WindowState;
 class Platform;
 
 struct Runtime {
-  ShellState shell;
+  // `parts` has a member of each referred part's type, named as below.
+  template <class Parts>
+  explicit Runtime(Parts& parts)
+      : shell(parts.shell),
+        files(parts.files),
+        settings(parts.settings),
+        graphics(parts.graphics),
+        text(parts.text),
+        system_text(parts.system_text),
+        print(parts.print),
+        audio(parts.audio),
+        services(parts.services),
+        presentation(parts.presentation),
+        timers(parts.timers),
+        window(parts.window) {}
+  Runtime(const Runtime&) = delete;
+  Runtime& operator=(const Runtime&) = delete;
+
+  ShellState& shell;
   Machine machine;
   VmThreadState vm;
-  FileSystem files;
-  SettingsText settings;
-  GraphicsState graphics;
-  TextState text;  // bitmap fonts and the text style
-  SystemTextState system_text;  // text in system fonts
-  PrintState print;
-  AudioState audio;
-  ServiceTable services;
-  Presentation presentation;
-  TimerState timers;
-  WindowState window;  // frame requests, title, screen changes from the window
+  FileSystem& files;
+  SettingsText& settings;
+  GraphicsState& graphics;
+  TextState& text;  // bitmap fonts and the text style
+  SystemTextState& system_text;  // text in system fonts
+  PrintState& print;
+  AudioState& audio;
+  ServiceTable& services;
+  Presentation& presentation;
+  TimerState& timers;
+  WindowState& window;  // frame requests, title, screen changes from the window
   // Set up by the sound system: checks on every tick whether the music ended.
   void (*music_end_check)(Runtime&) = nullptr;
   // Set up by the sound system: stops the music at termination.
   void (*stop_music)(Runtime&) = nullptr;
   HostServiceState host_services;
   Platform* platform = nullptr;
+
+ protected:
+  // Only a composer that owns the parts (deriving from Runtime) ends a
+  // runtime, so that no runtime outlives, or is deleted apart from, them.
+  ~Runtime() = default;
 };
 
 }  // namespace orva

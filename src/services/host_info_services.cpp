@@ -10,6 +10,7 @@
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
 #include "dispatch/user_message.h"
+#include "files/file_system.h"
 #include "runtime/runtime.h"
 
 #ifndef ORVA_MAKER_WEB_ADDRESS

@@ -3,7 +3,9 @@
 #include "graphics/bitmap.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
+#include "graphics/graphics_state.h"
 #include "runtime/runtime.h"
+#include "shell/shell_state.h"
 #include "vm/event_codes.h"
 
 namespace orva {

@@ -2,6 +2,7 @@
 
 #include "shell/key_codes.h"
 #include "runtime/runtime.h"
+#include "shell/shell_state.h"
 #include "vm/event_codes.h"
 
 namespace orva {

@@ -7,6 +7,7 @@
 #include "platform/window/platform.h"
 #include "shell/mac_roman.h"
 #include "runtime/runtime.h"
+#include "shell/shell_state.h"
 
 namespace orva {
 

@@ -3,12 +3,14 @@
 #include <thread>
 
 #include "graphics/bitmap.h"
+#include "graphics/graphics_state.h"
 #include "platform/process/log_text.h"
 #include "platform/window/platform.h"
 #include "dispatch/dispatcher.h"
 #include "shell/message_box.h"
 #include "shell/presentation.h"
 #include "runtime/runtime.h"
+#include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/window_notifications.h"
 #include "vm/event_codes.h"

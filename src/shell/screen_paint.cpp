@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "graphics/bitmap.h"
+#include "graphics/graphics_state.h"
 #include "runtime/runtime.h"
 
 namespace orva {

@@ -12,9 +12,11 @@
 #include <sstream>
 
 #include "graphics/bitmap.h"
+#include "graphics/graphics_state.h"
 #include "platform/window/screenshot_file.h"
 #include "shell/key_codes.h"
 #include "runtime/runtime.h"
+#include "shell/presentation.h"
 
 namespace orva {
 

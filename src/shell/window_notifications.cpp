@@ -4,8 +4,10 @@
 #include <utility>
 
 #include "graphics/bitmap.h"
+#include "graphics/graphics_state.h"
 #include "platform/window/platform.h"
 #include "runtime/runtime.h"
+#include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "vm/event_codes.h"
 

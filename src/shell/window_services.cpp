@@ -10,6 +10,7 @@
 #include "dispatch/service_row.h"
 #include "shell/message_box.h"
 #include "runtime/runtime.h"
+#include "shell/shell_state.h"
 
 namespace orva {
 

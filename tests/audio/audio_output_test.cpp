@@ -10,7 +10,7 @@
 #include "audio/music_player.h"
 #include "audio/audio_system.h"
 #include "audio_test_files.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 #include "vm/event_codes.h"
 
 namespace orva::test {
@@ -51,7 +51,7 @@ struct Headless {
   }
   ~Headless() { end_audio(rt); }
   TempFolder res;
-  Runtime rt;
+  OwnedRuntime rt;
 };
 
 TEST(ClockOutput, MusicTimePassesInRealTimeWithoutADevice) {
@@ -79,7 +79,7 @@ TEST(ClockOutput, DeviceThatCannotBeOpenedFallsBackToTheClockWithOneLine) {
     AudioOptions o;
     o.driver = AudioDriver::Device;
     o.soundfont = "";
-    Runtime rt;
+    OwnedRuntime rt;
     LogCapture log;
     start_audio(rt, o);
     EXPECT_EQ(rt.audio.system->output_name(), "clock");

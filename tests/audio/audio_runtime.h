@@ -6,7 +6,7 @@
 
 #include "audio/audio_system.h"
 #include "audio_test_files.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva::test {
 
@@ -34,7 +34,7 @@ struct AudioRuntime {
   }
 
   TempFolder resources, data;
-  Runtime rt;
+  OwnedRuntime rt;
 };
 
 }  // namespace orva::test

@@ -6,7 +6,7 @@
 #include "audio/sound_player.h"
 #include "audio/wav_length.h"
 #include "audio_test_files.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 #include "support/case_names.h"
 
 namespace orva::test {
@@ -97,7 +97,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(GetSoundLength, FindsTheFileInAnyCaseAndPrefersTheDataFolder) {
   TempFolder res, data;
-  Runtime rt;
+  OwnedRuntime rt;
   rt.files.folders.resource_folder = res.path();
   rt.files.folders.data_folder = data.path();
   res.write("sounds/Boom.WAV", header_of(2, 44100, 16, 176400));

@@ -14,7 +14,7 @@
 #include "audio/wav_decoder.h"
 #include "graphics/bitmap.h"
 #include "graphics/picture_load.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva {
 namespace {
@@ -28,11 +28,11 @@ std::vector<uint8_t> read_bytes(const std::string& path) {
 
 class DemoAssets : public ::testing::Test {
  protected:
-  DemoAssets() : rt_(std::make_unique<Runtime>()) {
+  DemoAssets() : rt_(std::make_unique<OwnedRuntime>()) {
     rt_->files.folders.resource_folder = GAME;
     rt_->files.folders.data_folder = ::testing::TempDir() + "/orva-demo-assets-none/";
   }
-  std::unique_ptr<Runtime> rt_;
+  std::unique_ptr<OwnedRuntime> rt_;
 };
 
 TEST_F(DemoAssets, SpritesLoadWithTheirKeyColourMaskedAndTheirBodiesShown) {

@@ -18,7 +18,7 @@
 
 #include "graphics/bitmap.h"
 #include "platform/window/headless/headless_platform.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 #include "shell/runtime_host.h"
 #include "shell/service_registry.h"
 #include "shell/startup.h"
@@ -107,7 +107,7 @@ struct StartedRuntime {
 StartedRuntime start_runtime(Platform& platform, const std::string& source) {
   // Never destroyed, not even at exit, where a VM thread may still run.
   static auto* runtimes = new std::vector<Runtime*>;
-  runtimes->push_back(new Runtime);
+  runtimes->push_back(new OwnedRuntime);
   Runtime* rt = runtimes->back();
   rt->platform = &platform;
   build_service_table(rt->services);

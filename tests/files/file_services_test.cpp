@@ -8,7 +8,7 @@
 
 #include "game_folders.h"
 #include "dispatch/service_numbers.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva {
 namespace {
@@ -38,7 +38,7 @@ class FileServicesTest : public ::testing::Test {
   RegisterFile& r() { return rt.machine.regs; }
 
   GameFolders g;
-  Runtime rt;
+  OwnedRuntime rt;
 };
 
 TEST_F(FileServicesTest, OpenWriteSeekReadCloseThroughRegisters) {

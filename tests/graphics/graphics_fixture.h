@@ -15,13 +15,13 @@
 #include "graphics/bitmap.h"
 #include "graphics/handle_drawing.h"
 #include "graphics/pixel_write.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva::test {
 
 class GraphicsTest : public ::testing::Test {
  protected:
-  std::unique_ptr<Runtime> rt_holder = std::make_unique<Runtime>();
+  std::unique_ptr<OwnedRuntime> rt_holder = std::make_unique<OwnedRuntime>();
   Runtime& rt = *rt_holder;
 
   // A failed test leaves every bitmap it made as

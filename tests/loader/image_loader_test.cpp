@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 #include "shell/startup.h"
 #include "support/case_names.h"
 
@@ -132,7 +132,7 @@ class ProgramImageFile : public ::testing::Test {
     char tmpl[] = "/tmp/orva-loader-XXXXXX";
     ASSERT_NE(mkdtemp(tmpl), nullptr);
     dir_ = tmpl;
-    rt_ = std::make_unique<Runtime>();
+    rt_ = std::make_unique<OwnedRuntime>();
     rt_->files.folders.resource_folder = dir_ + "/";
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -147,7 +147,7 @@ class ProgramImageFile : public ::testing::Test {
     return ::testing::internal::GetCapturedStderr();
   }
   std::string dir_;
-  std::unique_ptr<Runtime> rt_;
+  std::unique_ptr<OwnedRuntime> rt_;
 };
 
 TEST_F(ProgramImageFile, MissingImageShowsNotFound) {

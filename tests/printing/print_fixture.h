@@ -12,7 +12,7 @@
 #include "graphics/print_drawing.h"
 #include "graphics/print_job.h"
 #include "pdf_tools.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva::test {
 
@@ -45,7 +45,7 @@ class PrintTest : public ::testing::Test {
   }
 
   ScratchFolder folder;
-  std::unique_ptr<Runtime> holder = std::make_unique<Runtime>();
+  std::unique_ptr<OwnedRuntime> holder = std::make_unique<OwnedRuntime>();
   Runtime& rt = *holder;
 };
 

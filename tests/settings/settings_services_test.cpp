@@ -8,7 +8,7 @@
 
 #include "../files/game_folders.h"
 #include "dispatch/service_numbers.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva {
 namespace {
@@ -41,7 +41,7 @@ class SettingsServicesTest : public ::testing::Test {
   std::string text_at(uint32_t address) { return reinterpret_cast<const char*>(rt.machine.memory.at(address)); }
 
   GameFolders g;
-  Runtime rt;
+  OwnedRuntime rt;
 };
 
 TEST_F(SettingsServicesTest, ASessionThroughTheRegisters) {

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "graphics/bitmap.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
 #include "vm/event_codes.h"

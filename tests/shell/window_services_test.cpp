@@ -7,7 +7,7 @@
 #include <string>
 
 #include "dispatch/service_numbers.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 #include "shell_fixture.h"
 
 namespace orva::test {

@@ -12,7 +12,7 @@ namespace orva::test {
 
 void ServiceTestHost::service_call(Machine&, uint8_t number) { dispatch_service(rt_, number); }
 
-RuntimeFixture::RuntimeFixture() : rt_(std::make_unique<Runtime>()), host_(*rt_) {
+RuntimeFixture::RuntimeFixture() : rt_(std::make_unique<OwnedRuntime>()), host_(*rt_) {
   const LoadStatus status = load_image_bytes(rt_->machine, header_only_image(ZERO_AREA, STACK_AREA));
   EXPECT_EQ(status, LoadStatus::Ok);
   rt_->machine.host = &host_;

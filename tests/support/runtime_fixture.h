@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 #include "support/assembled_program.h"
 
 namespace orva::test {
@@ -86,7 +86,7 @@ class RuntimeFixture : public ::testing::Test {
   uint8_t* block(uint32_t index) { return rt_->machine.blocks.entry(index).data.get(); }
 
  private:
-  std::unique_ptr<Runtime> rt_;
+  std::unique_ptr<OwnedRuntime> rt_;
   ServiceTestHost host_;
   AssembledProgram program_;
 };

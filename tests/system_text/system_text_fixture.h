@@ -15,7 +15,7 @@
 #include "graphics/system_text.h"
 #include "graphics/system_text_font_cache.h"
 #include "graphics/system_text_style.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva::test {
 
@@ -86,7 +86,7 @@ class SystemTextTest : public ::testing::Test {
   static uint32_t bytes_of(uint32_t result) { return result & 0xFFFF; }
   static uint32_t width_of_result(uint32_t result) { return result >> 16; }
 
-  std::unique_ptr<Runtime> holder = std::make_unique<Runtime>();
+  std::unique_ptr<OwnedRuntime> holder = std::make_unique<OwnedRuntime>();
   Runtime& rt = *holder;
   uint32_t dst = 0;
 };
