@@ -1,0 +1,62 @@
+#!/usr/bin/env python3
+"""Checks that every #include "..." in the source folders runs down the layers.
+
+LAYERS, lowest first, is the one statement of the layer order. A file in a
+folder may include files of its own folder and of folders on lower lines;
+folders on the same line are peers and include neither each other nor
+anything above. Every folder of a source root must appear in LAYERS.
+
+usage: check_layers.py ROOT_FOLDER...   (e.g. src tools, from the top of the tree)
+"""
+import pathlib
+import re
+import sys
+
+LAYERS = """
+vm platform
+runtime
+dispatch
+files
+services graphics audio
+shell
+asm
+disasm zbfont servicedoc softfloat-check demo-assets debugger
+app
+"""
+
+LEVEL = {folder: n for n, line in enumerate(LAYERS.split("\n")) for folder in line.split()}
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
+SOURCE_SUFFIXES = {".h", ".hpp", ".cpp", ".cc", ".c", ".def", ".inc"}
+
+
+def check(roots):
+    faults = []
+    for root in map(pathlib.Path, roots):
+        for path in sorted(p for p in root.rglob("*") if p.suffix in SOURCE_SUFFIXES):
+            folder = path.relative_to(root).parts[0]
+            if folder not in LEVEL:
+                faults.append(f"{path}: folder {folder}/ is in no layer (add it to LAYERS in {__file__})")
+                continue
+            for number, line in enumerate(path.read_text(errors="replace").splitlines(), 1):
+                match = INCLUDE.match(line)
+                if not match or "/" not in match.group(1) or (path.parent / match.group(1)).exists():
+                    continue  # a file beside this one
+                target = match.group(1).split("/")[0]
+                if target == folder:
+                    continue
+                if target not in LEVEL:
+                    faults.append(f"{path}:{number}: includes {match.group(1)}, which is in no layer")
+                elif LEVEL[target] >= LEVEL[folder]:
+                    where = "beside" if LEVEL[target] == LEVEL[folder] else "above"
+                    faults.append(f"{path}:{number}: includes {match.group(1)}, which is {where} it "
+                                  f"({target}/ is not below {folder}/)")
+    return faults
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    problems = check(sys.argv[1:])
+    for problem in problems:
+        print(problem)
+    sys.exit(1 if problems else 0)
