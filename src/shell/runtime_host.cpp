@@ -1,5 +1,6 @@
 #include "shell/runtime_host.h"
 
+#include <algorithm>
 #include <thread>
 
 #include "graphics/bitmap.h"
@@ -55,11 +56,27 @@ void RuntimeHost::flush_screen() { orva::flush_screen(rt_); }
 
 void RuntimeHost::start_handled() {
   apply_screen_changes(rt_);
-  // The size first: the tick reads it once it sees size_pending.
+  // The size first: the tick reads it once it sees size_pending. It is the
+  // window's client area as it is now (a window manager may have given the
+  // requested frame less room, or no frame change happened yet); the frame
+  // changes after this one report themselves.
+  int32_t width = rt_.shell.requested_width.load(), height = rt_.shell.requested_height.load();
+  run_on_main_and_wait(rt_, rt_.window.start_size_flag, [this, &width, &height] {
+    if (rt_.platform && rt_.platform->has_window()) {
+      const ViewSize size = current_view_size(rt_);
+      note_start_size(rt_, size);
+      width = size.width;
+      height = size.height;
+    }
+    // Set here, so that a frame change on the main thread is either seen
+    // above or reported.
+    rt_.shell.started.store(true);
+  });
   Bitmap& screen = rt_.graphics.bitmaps.slots[SCREEN_BITMAP];
-  screen.logical_width = static_cast<uint16_t>(rt_.shell.requested_width.load());
-  screen.logical_height = static_cast<uint16_t>(rt_.shell.requested_height.load());
-  rt_.shell.started.store(true);
+  screen.logical_width = static_cast<uint16_t>(std::clamp<int32_t>(width, 0, 0xFFFF));
+  screen.logical_height = static_cast<uint16_t>(std::clamp<int32_t>(height, 0, 0xFFFF));
+  rt_.shell.client_width.store(screen.logical_width);
+  rt_.shell.client_height.store(screen.logical_height);
   rt_.shell.size_pending.store(true);
 }
 

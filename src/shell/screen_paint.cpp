@@ -5,6 +5,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/graphics_state.h"
+#include "platform/process/log_text.h"
 #include "runtime/runtime.h"
 
 namespace orva {
@@ -72,8 +73,9 @@ void paint_screen_rect(Runtime& rt, const ScreenRect& r) {
   const double x1 = std::min<double>(view.width, d.x + d.width);
   const double y1 = std::min<double>(view.height, d.y + d.height);
   d = {x0, y0, std::max(0.0, x1 - x0), std::max(0.0, y1 - y0)};
-  clip_paint_rect(d, view.height, pw, ph, [](const std::string& line) {
-    std::fprintf(stderr, "%s\n", line.c_str());
+  // Its diagnostics go to the diagnostic log only.
+  clip_paint_rect(d, view.height, pw, ph, [&rt](const std::string& line) {
+    if (rt.window.diagnostics) write_log_line(rt.window.diagnostics, "", line);
   });
   // The window keeps a copy of everything presented, so that it can show
   // any part of the screen later without reading the bitmap while the image

@@ -32,7 +32,7 @@ std::optional<PixelRect> clip_paint_rect(ViewRect d, int view_height, int physic
 ViewRect invalidation_rect(const ScreenRect& r, int view_height);
 
 // Main thread, inside a paint pass: copies the presented rectangle into the
-// window and logs the clipping diagnostics to standard error.
+// window and logs the clipping diagnostics to the diagnostic log.
 void paint_screen_rect(Runtime& rt, const ScreenRect& r);
 
 }  // namespace orva

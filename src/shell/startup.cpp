@@ -261,6 +261,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.host_services.flush_before_sleep = flush_screen;
   RuntimeHost host(rt);
   host.set_debug_log(options.debug_log);
+  rt.window.diagnostics = options.debug_log;
   // A printout's viewer writes into the debug log file, never onto the
   // runtime's own standard error.
   rt.print.viewer.output_fd =

@@ -54,7 +54,7 @@ void frame_changed(Runtime& rt) {
     w.frame_change_guard = false;
     return;
   }
-  const ViewSize size = p.window_full_screen() ? p.main_screen_size() : p.view_size();
+  const ViewSize size = current_view_size(rt);
   ScreenChange change;
   change.width = size.width;
   change.height = size.height;
@@ -80,6 +80,9 @@ void resized(Runtime& rt) {
   change.height = size.height;
   queue_screen_change(rt, change);
   set_client_size_report(rt, size.width, size.height);
+  // A size the image has been told (by the frame change this resize comes
+  // with, or at start-up) is not told again.
+  if (size.width == rt.window.last_view_width && size.height == rt.window.last_view_height) return;
   const ShellState& s = rt.shell;
   if (s.started.load() && !s.frame_change_busy.load() && !s.live_resize.load()) {
     rt.vm.queue.post(EV_CLIENT_SIZE, size.width, size.height, 0);
@@ -117,6 +120,16 @@ void exited_full_screen(Runtime& rt) {
 }
 
 }  // namespace
+
+ViewSize current_view_size(Runtime& rt) {
+  Platform& p = *rt.platform;
+  return p.window_full_screen() ? p.main_screen_size() : p.view_size();
+}
+
+void note_start_size(Runtime& rt, const ViewSize& size) {
+  rt.window.last_view_width = size.width;
+  rt.window.last_view_height = size.height;
+}
 
 void queue_screen_change(Runtime& rt, const ScreenChange& change) {
   WindowState& w = rt.window;

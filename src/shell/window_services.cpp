@@ -3,11 +3,12 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/window/platform.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
+#include "platform/process/log_text.h"
+#include "platform/window/platform.h"
 #include "shell/message_box.h"
 #include "runtime/runtime.h"
 #include "shell/shell_state.h"
@@ -135,13 +136,25 @@ void apply_frame_request(Runtime& rt, bool keep_full_screen_flag) {
 
 void update_client_size(Runtime& rt) {
   WindowState& w = rt.window;
-  if (w.client_size_flag.load()) std::fprintf(stderr, "sswpFLAG\n");
+  if (w.client_size_flag.load() && w.diagnostics) write_log_line(w.diagnostics, "", "sswpFLAG");
   if (!rt.platform) return;
   run_on_main_and_wait(rt, w.client_size_flag, [&rt] {
-    if (!rt.platform->has_window()) return;
-    const ViewSize deco = rt.platform->decorations();
-    rt.shell.client_width.store(rt.shell.requested_width.load() - deco.width);
-    rt.shell.client_height.store(rt.shell.requested_height.load() - deco.height);
+    Platform& p = *rt.platform;
+    if (!p.has_window()) return;
+    if (p.window_full_screen()) {
+      // The frame applies once full screen ends: until then the requested
+      // frame gives the client size.
+      const ViewSize deco = p.decorations();
+      rt.shell.client_width.store(rt.shell.requested_width.load() - deco.width);
+      rt.shell.client_height.store(rt.shell.requested_height.load() - deco.height);
+      return;
+    }
+    // The frame change has been carried out as far as the desktop lets it
+    // (the platform waited for the window manager): the client area the
+    // window has is the size the image learns.
+    const ViewSize view = p.view_size();
+    rt.shell.client_width.store(view.width);
+    rt.shell.client_height.store(view.height);
   });
 }
 

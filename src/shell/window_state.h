@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -60,11 +61,16 @@ struct WindowState {
   std::atomic<bool> frame_change_flag{false};
   std::atomic<bool> frame_read_flag{false};
   std::atomic<bool> client_size_flag{false};
+  std::atomic<bool> start_size_flag{false};
 
   // Main thread only.
   std::atomic<bool> title_change_busy{false};
   int32_t last_view_width = 0, last_view_height = 0;
   bool frame_change_guard = false;
+
+  // Where the window's and the paint pass's diagnostic lines go (the debug
+  // log; none by default).
+  FILE* diagnostics = nullptr;
 
   // Screen changes waiting for the VM thread.
   std::mutex changes_lock;

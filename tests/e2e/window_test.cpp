@@ -1,6 +1,7 @@
 // The real window, under an X server of the test's own: the screen bitmap
 // shown unchanged, keys and clicks reaching the image, resizing, the close
-// button, the runtime's own keys. Skipped when Xvfb or xdotool is missing.
+// button, the runtime's own keys (full screen under openbox). Skipped when
+// Xvfb, xdotool or openbox is missing.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -28,7 +29,7 @@ class WindowTest : public ::testing::Test {
   }
 
   void SetUp() override {
-    if (!x_->ok()) GTEST_SKIP() << "Xvfb is not available";
+    if (!x_->ok()) GTEST_SKIP() << "Xvfb (or openbox) is not available";
     if (!have_program("xdotool")) GTEST_SKIP() << "xdotool is not available";
   }
 
@@ -165,7 +166,13 @@ TEST_F(WindowTest, ScaledWindowsDivideInputBack) {
 namespace orva::test {
 namespace {
 
-TEST_F(WindowTest, AltEnterTogglesFullScreenWithTheNotifications) {
+// Full screen needs a window manager that carries it out.
+class DecoratedWindowTest : public WindowTest {
+ protected:
+  static void SetUpTestSuite() { x_ = new XvfbSession(Desktop::Openbox); }
+};
+
+TEST_F(DecoratedWindowTest, AltEnterTogglesFullScreenWithTheNotifications) {
   start(CloseAnswer::Allow);
   ASSERT_TRUE(xdo({"key", "alt+Return"}));
   EXPECT_TRUE(orva_->wait_for_trace("p3=2 ->", LONG)) << orva_->trace_text();

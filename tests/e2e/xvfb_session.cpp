@@ -1,6 +1,7 @@
 #include "xvfb_session.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <png.h>
 #include <signal.h>
@@ -39,24 +40,78 @@ bool have_program(const std::string& name) {
   return false;
 }
 
-XvfbSession::XvfbSession() {
+XvfbSession::XvfbSession(Desktop desktop, int width, int height) : desktop_(desktop) {
   if (!have_program("Xvfb")) return;
+  if (desktop == Desktop::Openbox && !have_program("openbox")) return;
   int n = 90 + static_cast<int>(::getpid() % 100);
   // Parallel test processes may pick the same number: a server that dies at
   // once lost the race, and the next number is tried.
   for (int attempt = 0; attempt < 20; ++attempt, ++n) {
     while (exists("/tmp/.X11-unix/X" + std::to_string(n)) || exists("/tmp/.X" + std::to_string(n) + "-lock")) ++n;
-    if (start_server(n)) return;
+    if (start_server(n, width, height)) break;
   }
+  if (pid_ > 0 && desktop == Desktop::Openbox) start_window_manager();
 }
 
-bool XvfbSession::start_server(int n) {
+namespace {
+
+// Whether a window manager has named itself on the root window.
+bool window_manager_running(Display* d) {
+  const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", True);
+  if (check == None) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                        &n, &after, &data) == Success &&
+                     n == 1;
+  if (data) XFree(data);
+  return found;
+}
+
+}  // namespace
+
+bool XvfbSession::start_window_manager() {
+  wm_pid_ = ::fork();
+  if (wm_pid_ == 0) {
+    std::freopen("/dev/null", "w", stderr);
+    std::freopen("/dev/null", "w", stdout);
+    ::setenv("DISPLAY", display_.c_str(), 1);
+    ::execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (wm_pid_ < 0) return false;
+  Display* d = XOpenDisplay(display_.c_str());
+  if (!d) return false;
+  // The manager answers once it has taken the screen; that can take a while
+  // on a loaded machine.
+  bool running = false;
+  for (int i = 0; i < 1000 && !running; ++i) {
+    running = window_manager_running(d);
+    if (::waitpid(wm_pid_, nullptr, WNOHANG) == wm_pid_) {
+      wm_pid_ = -1;
+      break;
+    }
+    if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  XCloseDisplay(d);
+  if (!running && wm_pid_ > 0) {
+    ::kill(wm_pid_, SIGKILL);
+    ::waitpid(wm_pid_, nullptr, 0);
+    wm_pid_ = -1;
+  }
+  return running;
+}
+
+bool XvfbSession::start_server(int n, int width, int height) {
   display_ = ":" + std::to_string(n);
   pid_ = ::fork();
   if (pid_ == 0) {
     std::freopen("/dev/null", "w", stderr);
     std::freopen("/dev/null", "w", stdout);
-    ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+    const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
              static_cast<char*>(nullptr));
     ::_exit(127);
   }
@@ -88,6 +143,10 @@ bool XvfbSession::start_server(int n) {
 }
 
 XvfbSession::~XvfbSession() {
+  if (wm_pid_ > 0) {
+    ::kill(wm_pid_, SIGKILL);
+    ::waitpid(wm_pid_, nullptr, 0);
+  }
   if (pid_ <= 0) return;
   ::kill(pid_, SIGTERM);
   for (int i = 0; i < 200; ++i) {
@@ -166,6 +225,43 @@ bool XvfbSession::send_close_request(const std::string& window_id) const {
   XFlush(d);
   XCloseDisplay(d);
   return s != 0;
+}
+
+std::optional<Geometry> XvfbSession::client_geometry(const std::string& window_id) const {
+  Display* d = XOpenDisplay(display_.c_str());
+  if (!d) return std::nullopt;
+  const Window w = std::strtoul(window_id.c_str(), nullptr, 10);
+  std::optional<Geometry> g;
+  XWindowAttributes attrs{};
+  Window child = 0;
+  int x = 0, y = 0;
+  if (XGetWindowAttributes(d, w, &attrs) &&
+      XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
+    g = Geometry{x, y, attrs.width, attrs.height};
+  }
+  XCloseDisplay(d);
+  return g;
+}
+
+Geometry XvfbSession::frame_extents(const std::string& window_id) const {
+  Geometry e;
+  Display* d = XOpenDisplay(display_.c_str());
+  if (!d) return e;
+  const Window w = std::strtoul(window_id.c_str(), nullptr, 10);
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", True);
+  Atom type = None;
+  int format = 0;
+  unsigned long n = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (extents != None &&
+      XGetWindowProperty(d, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &n, &after, &data) == Success &&
+      n == 4 && format == 32) {
+    const long* v = reinterpret_cast<const long*>(data);
+    e = {static_cast<int>(v[0]), static_cast<int>(v[2]), static_cast<int>(v[1]), static_cast<int>(v[3])};
+  }
+  if (data) XFree(data);
+  XCloseDisplay(d);
+  return e;
 }
 
 uint32_t Picture::at(int x, int y) const {

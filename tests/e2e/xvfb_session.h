@@ -13,12 +13,21 @@
 
 namespace orva::test {
 
+// What runs on the X server besides the test's programs.
+enum class Desktop { Bare, Openbox };
+
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+  friend bool operator==(const Geometry&, const Geometry&) = default;
+};
+
 class XvfbSession {
  public:
-  // Starts Xvfb; ok() is false when it is not installed or does not start.
-  XvfbSession();
+  // Starts Xvfb with a screen of `width` x `height` (and openbox when asked);
+  // ok() is false when either is not installed or does not start.
+  explicit XvfbSession(Desktop desktop = Desktop::Bare, int width = 1280, int height = 1024);
   ~XvfbSession();
-  bool ok() const { return pid_ > 0; }
+  bool ok() const { return pid_ > 0 && (desktop_ == Desktop::Bare || wm_pid_ > 0); }
   const std::string& display() const { return display_; }  // ":N"
 
   // Runs xdotool with `args` (bounded by a timeout); its standard output.
@@ -30,10 +39,18 @@ class XvfbSession {
   std::optional<std::string> find_dialog_of(const std::string& window_id, std::chrono::milliseconds timeout) const;
   // Sends WM_DELETE_WINDOW to the window, as its close button does.
   bool send_close_request(const std::string& window_id) const;
+  // The window's client area in root coordinates, as the server has it.
+  std::optional<Geometry> client_geometry(const std::string& window_id) const;
+  // The decorations a window manager put around it (left, right, top,
+  // bottom in x, width, y, height); all 0 without one.
+  Geometry frame_extents(const std::string& window_id) const;
 
  private:
-  bool start_server(int display_number);
+  bool start_server(int display_number, int width, int height);
+  bool start_window_manager();
+  Desktop desktop_;
   pid_t pid_ = -1;
+  pid_t wm_pid_ = -1;
   std::string display_;
 };
 

@@ -76,6 +76,47 @@ TEST(WindowGeometry, FramesRoundTripThroughSdlPlacements) {
   EXPECT_EQ(sdl_from_frame({0, 0, 1, 1}, p, 1080, 1).width, 1);
 }
 
+// The whole frame, decorations included, is kept inside the usable area:
+// moved first, shrunk only where it cannot fit.
+TEST(WindowGeometry, PlacementsFitTheUsableArea) {
+  struct Case {
+    const char* name;
+    SdlWindowPlacement in, out;
+  };
+  const DisplayBounds usable{0, 30, 1600, 970};  // a 30-point panel on top
+  const Case cases[] = {
+      {"inside", {100, 100, 800, 600, 20, 1, 1, 1}, {100, 100, 800, 600, 20, 1, 1, 1}},
+      {"title bar above the area", {100, 10, 800, 600, 20, 1, 1, 1}, {100, 50, 800, 600, 20, 1, 1, 1}},
+      {"off the right and bottom", {1000, 700, 800, 600, 20, 1, 1, 1}, {799, 399, 800, 600, 20, 1, 1, 1}},
+      {"too tall", {100, -400, 1598, 1175, 24, 1, 1, 1}, {1, 54, 1598, 945, 24, 1, 1, 1}},
+      {"too wide and left of the area", {-50, 100, 2000, 600, 20, 1, 1, 1}, {1, 100, 1598, 600, 20, 1, 1, 1}},
+      {"no decorations", {0, 0, 2000, 1200, 0, 0, 0, 0}, {0, 30, 1600, 970, 0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(fit_placement(c.in, usable), c.out);
+  }
+  // An area on a second display to the right.
+  EXPECT_EQ(fit_placement({100, 100, 800, 600, 0, 0, 0, 0}, {1600, 0, 1280, 1024}),
+            (SdlWindowPlacement{1600, 100, 800, 600, 0, 0, 0, 0}));
+}
+
+TEST(WindowGeometry, AScaleTheSmallestFrameCannotFitIsLowered) {
+  struct Case {
+    int scale;
+    DisplayBounds usable;
+    int expected;
+  };
+  const Case cases[] = {
+      {1, {0, 0, 1600, 1000}, 1}, {2, {0, 0, 1600, 1000}, 2}, {3, {0, 0, 1600, 1000}, 2},
+      {2, {0, 0, 1280, 780}, 1},  {8, {0, 0, 3840, 2160}, 5}, {2, {0, 0, 100, 100}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scale);
+    EXPECT_EQ(fitting_scale(c.scale, c.usable, 600, 400), c.expected);
+  }
+}
+
 TEST(WindowGeometry, PixelDensityIsWhole) {
   EXPECT_EQ(pixel_density(1000, 1000), 1);
   EXPECT_EQ(pixel_density(2000, 1000), 2);

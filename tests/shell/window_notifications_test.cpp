@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include "graphics/bitmap.h"
+#include "runtime/runtime.h"
 #include "shell/owned_runtime.h"
+#include "shell/runtime_host.h"
 #include "shell/startup.h"
 #include "shell_fixture.h"
 #include "vm/event_codes.h"
@@ -155,6 +157,48 @@ TEST_F(WindowNotificationsTest, NothingHappensWhileTheTitleChanges) {
   notice(WindowNotice::FrameChanged);
   apply_screen_changes(runtime());
   EXPECT_EQ(screen().logical_width, 1920);
+  EXPECT_EQ(take_events(), std::vector<EventEntry>{});
+}
+
+// A desktop reports one change of the window as a frame change and a
+// resize: the image is told once, also when the frame change is applied
+// after the resize has run.
+TEST_F(WindowNotificationsTest, OneChangeOfTheWindowIsToldOnce) {
+  runtime().shell.started.store(true);
+  for (const auto& [w, h] : {std::pair{800, 500}, std::pair{640, 480}}) {
+    SCOPED_TRACE(w);
+    resize_view(w, h);
+    notice(WindowNotice::FrameChanged);
+    notice(WindowNotice::Resized);
+    apply_screen_changes(runtime());
+    EXPECT_EQ(take_events(), (std::vector<EventEntry>{{EV_CLIENT_SIZE, w, h, 0}}));
+    EXPECT_EQ(runtime().shell.client_width.load(), w);
+    EXPECT_EQ(runtime().shell.client_height.load(), h);
+  }
+  // A resize notice with no change of size tells nothing.
+  notice(WindowNotice::Resized);
+  EXPECT_EQ(take_events(), std::vector<EventEntry>{});
+}
+
+// The size told at start-up is the window's client area as it is then (here
+// the requested 800 x 622 frame less a 22-point title bar), and a frame
+// change to that same size is not told again.
+TEST_F(WindowNotificationsTest, TheStartSizeIsTheClientAreaTheWindowHas) {
+  platform().window().decorations = {0, 22};
+  platform().window().frame = {40, 50, 800, 622};
+  runtime().shell.requested_width.store(800);
+  runtime().shell.requested_height.store(622);
+  RuntimeHost host(runtime());
+  host.start_handled();
+  EXPECT_TRUE(runtime().shell.started.load());
+  EXPECT_TRUE(runtime().shell.size_pending.load());
+  EXPECT_EQ(screen().logical_width, 800);
+  EXPECT_EQ(screen().logical_height, 600);
+  EXPECT_EQ(runtime().shell.client_width.load(), 800);
+  EXPECT_EQ(runtime().shell.client_height.load(), 600);
+  notice(WindowNotice::FrameChanged);
+  notice(WindowNotice::Resized);
+  apply_screen_changes(runtime());
   EXPECT_EQ(take_events(), std::vector<EventEntry>{});
 }
 

@@ -153,6 +153,36 @@ TEST_F(WindowServicesTest, AFrameImageAsksForFullScreenAlone) {
   EXPECT_EQ(window().frame, (WindowFrame{40, 50, 800, 600}));
 }
 
+// A frame that keeps its origin is no move: the window reports only the
+// change of its size.
+TEST_F(WindowServicesTest, AFrameInPlaceIsNoMove) {
+  struct Notices : PlatformEventSink {
+    RuntimeCommand input(const InputEvent&) override { return RuntimeCommand::None; }
+    void window(WindowNotice n) override { seen.push_back(n); }
+    std::vector<WindowNotice> seen;
+  } notices;
+  platform().set_event_sink(&notices);
+  window().frame = {40, 50, 800, 622};
+  struct Case {
+    WindowFrame frame;
+    std::vector<WindowNotice> expected;
+  };
+  const std::vector<WindowNotice> resized = {WindowNotice::FrameChanged, WindowNotice::Resized};
+  const Case cases[] = {
+      {{40, 50, 900, 700}, resized},
+      {{41, 50, 900, 700}, {WindowNotice::Moved}},
+      {{41, 60, 600, 400}, {WindowNotice::FrameChanged, WindowNotice::Resized, WindowNotice::Moved}},
+      {{41, 60, 600, 400}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.frame.width);
+    notices.seen.clear();
+    platform().set_window_frame(c.frame);
+    EXPECT_EQ(notices.seen, c.expected);
+  }
+  platform().set_event_sink(nullptr);
+}
+
 TEST_F(WindowServicesTest, ClientSizeIsTheRequestedFrameLessTheDecorations) {
   frame(40, 50, 800, 622);
   call(SVC_GET_CLIENT_SIZE);

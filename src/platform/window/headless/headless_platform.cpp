@@ -47,15 +47,17 @@ void HeadlessPlatform::notify(WindowNotice notice) {
 void HeadlessPlatform::set_window_frame(const WindowFrame& frame) {
   if (!window_.exists) return;
   const ViewSize before = view_size();
+  const WindowFrame old = window_.frame;
   window_.frame = frame;
   if (window_.full_screen) return;  // the frame applies once full screen ends
   const ViewSize after = view_size();
-  // A desktop window reports a change of its view first, then its own.
+  // A desktop window reports a change of its view first, then its own; a
+  // move only when it moved.
   if (after.width != before.width || after.height != before.height) {
     notify(WindowNotice::FrameChanged);
     notify(WindowNotice::Resized);
   }
-  notify(WindowNotice::Moved);
+  if (frame.x != old.x || frame.y != old.y) notify(WindowNotice::Moved);
 }
 
 void HeadlessPlatform::toggle_full_screen() {

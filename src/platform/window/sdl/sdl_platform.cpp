@@ -23,8 +23,16 @@ namespace {
 using clock = std::chrono::steady_clock;
 constexpr auto TICK = std::chrono::milliseconds(5);
 constexpr auto LIVE_RESIZE_GAP = std::chrono::milliseconds(250);
-constexpr auto FULL_SCREEN_WAIT = std::chrono::milliseconds(500);
+// How long a full-screen switch may take before the desktop is taken not to
+// carry it out, how long the size is watched after a change for a window
+// manager's late answer, and how long a frame change waits for that answer.
+constexpr auto FULL_SCREEN_WAIT = std::chrono::milliseconds(1500);
+constexpr auto SETTLE_WATCH = std::chrono::milliseconds(2000);
+constexpr auto FRAME_WAIT = std::chrono::milliseconds(300);
 constexpr int WINDOW_WIDTH = 1000, WINDOW_HEIGHT = 600;
+// The smallest frame the runtime makes (view units): a scale at which it
+// does not fit the display's usable area is lowered.
+constexpr int MIN_FRAME_WIDTH = 600, MIN_FRAME_HEIGHT = 400;
 
 int view_button(uint8_t sdl_button) {
   switch (sdl_button) {
@@ -99,7 +107,20 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     error = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
     return nullptr;
   }
-  std::unique_ptr<SdlPlatform> p(new SdlPlatform(options));
+  x11_catch_errors();
+  SdlOptions fitted = options;
+  fitted.scale = std::clamp(options.scale, 1, 8);
+  SDL_Rect usable{};
+  if (SDL_GetNumVideoDisplays() > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const int scale = fitting_scale(fitted.scale, {usable.x, usable.y, usable.w, usable.h}, MIN_FRAME_WIDTH,
+                                    MIN_FRAME_HEIGHT);
+    if (scale != fitted.scale) {
+      std::fprintf(stderr, "orva: --scale %d does not fit the display's usable %dx%d points; using %d\n",
+                   fitted.scale, usable.w, usable.h, scale);
+      fitted.scale = scale;
+    }
+  }
+  std::unique_ptr<SdlPlatform> p(new SdlPlatform(fitted));
   p->wake_event_ = SDL_RegisterEvents(1);
   p->refresh_displays();
   return p;
@@ -215,9 +236,15 @@ void SdlPlatform::create_window(const std::string& title) {
     std::lock_guard<std::mutex> guard(displays_lock_);
     main_height = main_height_points_;
   }
-  // Content rectangle (50, 0) in bottom-up screen coordinates.
-  const int y = std::max(0, main_height - WINDOW_HEIGHT * s);
-  window_ = SDL_CreateWindow(title.c_str(), 50 * s, y, WINDOW_WIDTH * s, WINDOW_HEIGHT * s,
+  // Content rectangle (50, 0) in bottom-up screen coordinates, inside the
+  // usable area (the decorations are fitted in once they are known).
+  SdlWindowPlacement place;
+  place.x = 50 * s;
+  place.y = std::max(0, main_height - WINDOW_HEIGHT * s);
+  place.width = WINDOW_WIDTH * s;
+  place.height = WINDOW_HEIGHT * s;
+  place = fit_placement(place, usable_area());
+  window_ = SDL_CreateWindow(title.c_str(), place.x, place.y, place.width, place.height,
                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window_) {
     std::fprintf(stderr, "orva: cannot create the window: %s\n", SDL_GetError());
@@ -233,8 +260,28 @@ void SdlPlatform::show_window() {
   if (!window_) return;
   SDL_ShowWindow(window_);
   SDL_RaiseWindow(window_);
+  notified_size_ = client_points();
+  settle_until_ = clock::now() + SETTLE_WATCH;
   render();
   if (options_.full_screen) toggle_full_screen();
+}
+
+DisplayBounds SdlPlatform::usable_area() const {
+  int index = window_ ? SDL_GetWindowDisplayIndex(window_) : 0;
+  if (index < 0) index = 0;
+  SDL_Rect r{};
+  if (SDL_GetDisplayUsableBounds(index, &r) != 0 && SDL_GetDisplayBounds(index, &r) != 0) {
+    return {0, 0, 1 << 20, 1 << 20};
+  }
+  return {r.x, r.y, r.w, r.h};
+}
+
+PointSize SdlPlatform::client_points() const {
+  if (!window_) return {};
+  if (const auto size = x11_client_size(window_)) return *size;
+  PointSize p;
+  SDL_GetWindowSize(window_, &p.width, &p.height);
+  return p;
 }
 
 int SdlPlatform::density() const {
@@ -247,14 +294,17 @@ int SdlPlatform::density() const {
 
 ViewSize SdlPlatform::view_size() const {
   if (!window_) return {};
-  int w = 0, h = 0;
-  SDL_GetWindowSize(window_, &w, &h);
-  return {w / options_.scale, h / options_.scale};
+  const PointSize p = client_points();
+  return {p.width / options_.scale, p.height / options_.scale};
 }
 
-bool SdlPlatform::window_full_screen() const {
-  return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
-}
+bool SdlPlatform::window_full_screen() const { return window_ && full_screen_; }
+
+namespace {
+
+bool sdl_full_screen(SDL_Window* w) { return w && (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) != 0; }
+
+}  // namespace
 
 namespace {
 
@@ -284,25 +334,99 @@ ViewSize SdlPlatform::decorations() const {
 
 void SdlPlatform::set_window_frame(const WindowFrame& frame) {
   if (!window_) return;
+  // A window in full screen (or switching) keeps the desktop's frame; the
+  // windowed frame is set once full screen has ended.
+  if (full_screen_ || full_screen_notice_ || sdl_full_screen(window_)) {
+    frame_after_full_screen_ = frame;
+    return;
+  }
+  apply_frame(frame);
+}
+
+void SdlPlatform::apply_frame(const WindowFrame& frame) {
   int main_height;
   {
     std::lock_guard<std::mutex> guard(displays_lock_);
     main_height = main_height_points_;
   }
-  const SdlWindowPlacement p = sdl_from_frame(frame, placement_of(window_), main_height, options_.scale);
+  const SdlWindowPlacement p =
+      fit_placement(sdl_from_frame(frame, placement_of(window_), main_height, options_.scale), usable_area());
   SDL_SetWindowSize(window_, p.width, p.height);
   SDL_SetWindowPosition(window_, p.x, p.y);
+  // A window manager carries the change out later; the size told afterwards
+  // should be the one it gives, so wait for it a little.
+  const auto end = clock::now() + FRAME_WAIT;
+  while (client_points() != PointSize{p.width, p.height} && clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  settle_until_ = clock::now() + SETTLE_WATCH;
 }
 
 void SdlPlatform::toggle_full_screen() {
   if (!window_) return;
-  const bool entering = !window_full_screen();
+  const bool entering = !(full_screen_ || sdl_full_screen(window_));
   if (SDL_SetWindowFullscreen(window_, entering ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     std::fprintf(stderr, "orva: full screen: %s\n", SDL_GetError());
     return;
   }
+  last_full_screen_ = sdl_full_screen(window_);
   full_screen_notice_ = entering ? WindowNotice::EnteredFullScreen : WindowNotice::ExitedFullScreen;
   full_screen_deadline_ = clock::now() + FULL_SCREEN_WAIT;
+  settle_until_ = full_screen_deadline_ + SETTLE_WATCH;
+}
+
+void SdlPlatform::check_size() {
+  const PointSize now_size = client_points();
+  if (now_size == notified_size_) return;
+  notified_size_ = now_size;
+  const auto now = clock::now();
+  if (!live_resize_ && now - last_resize_ < LIVE_RESIZE_GAP) {
+    live_resize_ = true;
+    notify(WindowNotice::LiveResizeStarted);
+  }
+  last_resize_ = now;
+  notify(WindowNotice::FrameChanged);
+  notify(WindowNotice::Resized);
+  render();
+}
+
+void SdlPlatform::finish_full_screen_switch(bool waited) {
+  if (!full_screen_notice_) return;
+  const bool entering = *full_screen_notice_ == WindowNotice::EnteredFullScreen;
+  SDL_Rect display{};
+  const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+  if (SDL_GetDisplayBounds(index, &display) != 0) display = {0, 0, 0, 0};
+  const PointSize size = client_points();
+  const bool covers = size.width >= display.w && size.height >= display.h;
+  if (!waited && covers != entering) return;  // not there yet
+  full_screen_notice_.reset();
+  if (entering && !covers) {
+    // Nobody carried the switch out (no window manager): SDL's record says
+    // full screen while the window stays as it was. Take the request back
+    // and tell nobody it happened.
+    SDL_SetWindowFullscreen(window_, 0);
+    SDL_SetWindowSize(window_, size.width, size.height);
+    last_full_screen_ = sdl_full_screen(window_);
+    notified_size_ = client_points();
+    if (!told_no_full_screen_) {
+      std::fprintf(stderr, "orva: the desktop did not switch to full screen (is a window manager running?)\n");
+      told_no_full_screen_ = true;
+    }
+    render();
+    return;
+  }
+  full_screen_ = entering;
+  if (!entering && frame_after_full_screen_) {
+    const WindowFrame frame = *frame_after_full_screen_;
+    frame_after_full_screen_.reset();
+    apply_frame(frame);
+  }
+  check_size();
+  // Without a size change (the window already covered the screen) the view
+  // is still looked at again.
+  notify(WindowNotice::FrameChanged);
+  notify(entering ? WindowNotice::EnteredFullScreen : WindowNotice::ExitedFullScreen);
+  render();
 }
 
 void SdlPlatform::set_title(const std::string& utf8_title) {
@@ -321,24 +445,19 @@ void SdlPlatform::notify(WindowNotice notice) {
 void SdlPlatform::handle_window_event(const SDL_WindowEvent& e) {
   switch (e.event) {
     case SDL_WINDOWEVENT_SIZE_CHANGED: {
-      const auto now = clock::now();
-      if (!live_resize_ && now - last_resize_ < LIVE_RESIZE_GAP) {
-        live_resize_ = true;
-        notify(WindowNotice::LiveResizeStarted);
-      }
-      last_resize_ = now;
-      notify(WindowNotice::FrameChanged);
-      notify(WindowNotice::Resized);
-      const bool fs = window_full_screen();
+      // SDL's record may run ahead of the window (it changes when SDL asks,
+      // not when the change is done): only a change of the window's real
+      // client area is notified.
+      check_size();
       if (full_screen_notice_) {
-        const WindowNotice n = *full_screen_notice_;
-        full_screen_notice_.reset();
-        notify(n);
-      } else if (fs != last_full_screen_) {
+        finish_full_screen_switch(false);
+      } else if (const bool fs = sdl_full_screen(window_); fs != last_full_screen_) {
         // The desktop's own full-screen control.
+        last_full_screen_ = fs;
+        full_screen_ = fs;
+        notify(WindowNotice::FrameChanged);
         notify(fs ? WindowNotice::EnteredFullScreen : WindowNotice::ExitedFullScreen);
       }
-      last_full_screen_ = fs;
       render();
       break;
     }
@@ -452,14 +571,30 @@ void SdlPlatform::after_tick() {
     live_resize_ = false;
     notify(WindowNotice::LiveResizeEnded);
   }
-  if (full_screen_notice_ && now >= full_screen_deadline_) {
-    // The desktop changed no size (the window already covered the screen).
-    const WindowNotice n = *full_screen_notice_;
-    full_screen_notice_.reset();
-    last_full_screen_ = window_full_screen();
-    notify(WindowNotice::FrameChanged);
-    notify(n);
+  if (!window_lost_ && x11_take_window_lost() && window_ && !x11_client_size(window_)) {
+    // Another client destroyed the window: the game ends as if the desktop
+    // had ended the session.
+    x11_take_window_lost();
+    window_lost_ = true;
+    std::fprintf(stderr, "orva: the window was destroyed by another program; ending the game\n");
+    ::kill(::getpid(), SIGHUP);
   }
+  if (full_screen_notice_) {
+    check_size();
+    finish_full_screen_switch(now >= full_screen_deadline_);
+  } else if (now < settle_until_) {
+    check_size();
+    refit();
+  }
+}
+
+void SdlPlatform::refit() {
+  if (full_screen_ || sdl_full_screen(window_)) return;
+  const SdlWindowPlacement p = placement_of(window_);
+  const SdlWindowPlacement fitted = fit_placement(p, usable_area());
+  if (fitted == p) return;
+  SDL_SetWindowSize(window_, fitted.width, fitted.height);
+  SDL_SetWindowPosition(window_, fitted.x, fitted.y);
 }
 
 void SdlPlatform::pump(MainLoopClient& client) {
@@ -477,7 +612,7 @@ void SdlPlatform::pump(MainLoopClient& client) {
 
 int SdlPlatform::run_main_loop(MainLoopClient& client) {
   auto next_tick = clock::now() + TICK;
-  last_full_screen_ = window_full_screen();
+  last_full_screen_ = sdl_full_screen(window_);
   for (;;) {
     {
       std::lock_guard<std::mutex> guard(lock_);

@@ -19,6 +19,7 @@
 
 #include "platform/window/main_thread_steps.h"
 #include "platform/window/platform.h"
+#include "platform/window/sdl/sdl_platform_x11.h"
 
 namespace orva {
 
@@ -82,6 +83,21 @@ class SdlPlatform final : public Platform {
   void run_pending_steps();
   void serve_paint_requests(MainLoopClient& client);
   void after_tick();
+  // The client area in points: the X server's, else SDL's record.
+  PointSize client_points() const;
+  // Notifies a change of the client area since the last one notified.
+  void check_size();
+  // Completes a full-screen switch once the window shows it, or once the
+  // wait is over (`waited`); an entry the desktop did not carry out is
+  // taken back and not notified.
+  void finish_full_screen_switch(bool waited);
+  // Sets the window's frame, kept inside the display's usable area, and
+  // waits briefly for the window manager to carry it out.
+  void apply_frame(const WindowFrame& frame);
+  DisplayBounds usable_area() const;
+  // Moves the window back inside the usable area, shrinking it where needed
+  // (once the decorations are known, or after the user moved it out).
+  void refit();
   void wake();
   void take_screenshot();
   // The renderer and the texture (sdl_present.cpp).
@@ -118,7 +134,17 @@ class SdlPlatform final : public Platform {
 
   PlatformEventSink* sink_ = nullptr;
   bool minimized_ = false;
-  bool last_full_screen_ = false;
+  bool last_full_screen_ = false;  // SDL's full-screen flag when last looked at
+  bool full_screen_ = false;       // full screen as the window shows it
+  // The client area last notified; while `settle_until_` lies ahead it is
+  // read again on every tick, so that a window manager's late answer to a
+  // change is seen even when SDL reports nothing.
+  PointSize notified_size_;
+  std::chrono::steady_clock::time_point settle_until_;
+  // A windowed frame asked for while full screen: set once it has ended.
+  std::optional<WindowFrame> frame_after_full_screen_;
+  bool told_no_full_screen_ = false;
+  bool window_lost_ = false;
   // A full-screen switch completes with the size change it causes (or after
   // a while, when the desktop changes no size).
   std::optional<WindowNotice> full_screen_notice_;

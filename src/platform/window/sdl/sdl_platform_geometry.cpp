@@ -37,6 +37,26 @@ SdlWindowPlacement sdl_from_frame(const WindowFrame& f, const SdlWindowPlacement
   return p;
 }
 
+SdlWindowPlacement fit_placement(const SdlWindowPlacement& p, const DisplayBounds& usable) {
+  SdlWindowPlacement out = p;
+  const int across = p.left + p.right, down = p.top + p.bottom;
+  out.width = std::clamp(p.width, 1, std::max(1, usable.width - across));
+  out.height = std::clamp(p.height, 1, std::max(1, usable.height - down));
+  // The frame's top-left corner, kept inside; a frame larger than the area
+  // (decorations alone too large) keeps its top-left corner at the area's.
+  const int frame_width = out.width + across, frame_height = out.height + down;
+  const int left = std::max(usable.x, std::min(p.x - p.left, usable.x + usable.width - frame_width));
+  const int top = std::max(usable.y, std::min(p.y - p.top, usable.y + usable.height - frame_height));
+  out.x = left + p.left;
+  out.y = top + p.top;
+  return out;
+}
+
+int fitting_scale(int scale, const DisplayBounds& usable, int min_width, int min_height) {
+  while (scale > 1 && (min_width * scale > usable.width || min_height * scale > usable.height)) --scale;
+  return std::max(1, scale);
+}
+
 int pixel_density(int output_width, int window_width) {
   if (window_width <= 0 || output_width <= window_width) return 1;
   return output_width / window_width;

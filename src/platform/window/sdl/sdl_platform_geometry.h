@@ -21,6 +21,14 @@ WindowFrame frame_from_sdl(const SdlWindowPlacement& p, int main_height, int sca
 SdlWindowPlacement sdl_from_frame(const WindowFrame& frame, const SdlWindowPlacement& borders,
                                   int main_height, int scale);
 
+// `p` moved and, where it is too large, shrunk so that the whole frame
+// (client area and decorations) lies inside `usable` (points, y downward).
+SdlWindowPlacement fit_placement(const SdlWindowPlacement& p, const DisplayBounds& usable);
+
+// The largest scale from 1 to `scale` at which a frame of `min_width` x
+// `min_height` view units fits inside `usable` (points).
+int fitting_scale(int scale, const DisplayBounds& usable, int min_width, int min_height);
+
 // Whole device pixels per point (1 on ordinary displays).
 int pixel_density(int output_width, int window_width);
 

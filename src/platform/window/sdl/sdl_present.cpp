@@ -89,7 +89,8 @@ void SdlPlatform::present_pixels(const ScreenPixels& screen, const PixelRect& re
 
 void SdlPlatform::render() {
   if (!renderer_) return;
-  SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+  // Black where the window is larger than the screen bitmap, as a new screen is.
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
   const int factor = options_.scale * density();
   const ViewSize view = view_size();

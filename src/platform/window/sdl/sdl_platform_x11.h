@@ -1,0 +1,33 @@
+// The window as the X server has it. SDL keeps its own record of the
+// window's size and updates it as soon as it asks for a change: without a
+// window manager a full-screen request changes that record to the display's
+// size while the window stays as it was, and under one the change arrives
+// only once the manager has answered. These helpers ask the server itself,
+// through the X library SDL has already loaded, and keep the library from
+// ending the process when a request fails because another client destroyed
+// the window.
+#pragma once
+
+#include <SDL.h>
+
+#include <optional>
+
+namespace orva {
+
+struct PointSize {
+  int width = 0, height = 0;
+  friend bool operator==(const PointSize&, const PointSize&) = default;
+};
+
+// The client area of `window` in points as the X server has it now; nothing
+// when the window is not an X11 window or the server cannot tell.
+std::optional<PointSize> x11_client_size(SDL_Window* window);
+
+// Replaces the X library's error handler, which ends the process with
+// status 1, by one that records what failed (X11 only; once).
+void x11_catch_errors();
+// True once a request failed because a window or drawable no longer
+// exists; clears the record.
+bool x11_take_window_lost();
+
+}  // namespace orva
