@@ -93,6 +93,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   silence_sound_library();
+  if (x11) x11_catch_errors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = x11 || wayland_reachable() ? SDL_GetError() : "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
     return nullptr;
@@ -107,7 +108,6 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     error = "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";
     return nullptr;
   }
-  x11_catch_errors();
   SdlOptions fitted = options;
   fitted.scale = std::clamp(options.scale, 1, 8);
   SDL_Rect usable{};
@@ -349,8 +349,11 @@ void SdlPlatform::apply_frame(const WindowFrame& frame) {
     std::lock_guard<std::mutex> guard(displays_lock_);
     main_height = main_height_points_;
   }
+  const SdlWindowPlacement borders = placement_of(window_);
+  applied_frame_ = frame;
+  applied_borders_ = {0, 0, 0, 0, borders.top, borders.left, borders.bottom, borders.right};
   const SdlWindowPlacement p =
-      fit_placement(sdl_from_frame(frame, placement_of(window_), main_height, options_.scale), usable_area());
+      fit_placement(sdl_from_frame(frame, borders, main_height, options_.scale), usable_area());
   SDL_SetWindowSize(window_, p.width, p.height);
   SDL_SetWindowPosition(window_, p.x, p.y);
   // A window manager carries the change out later; the size told afterwards
@@ -370,6 +373,7 @@ void SdlPlatform::toggle_full_screen() {
     return;
   }
   last_full_screen_ = sdl_full_screen(window_);
+  applied_frame_.reset();
   full_screen_notice_ = entering ? WindowNotice::EnteredFullScreen : WindowNotice::ExitedFullScreen;
   full_screen_deadline_ = clock::now() + FULL_SCREEN_WAIT;
   settle_until_ = full_screen_deadline_ + SETTLE_WATCH;
@@ -584,7 +588,14 @@ void SdlPlatform::after_tick() {
     finish_full_screen_switch(now >= full_screen_deadline_);
   } else if (now < settle_until_) {
     check_size();
+    const SdlWindowPlacement p = placement_of(window_);
+    if (applied_frame_ && !full_screen_ && !sdl_full_screen(window_) &&
+        SdlWindowPlacement{0, 0, 0, 0, p.top, p.left, p.bottom, p.right} != applied_borders_) {
+      apply_frame(*applied_frame_);
+    }
     refit();
+  } else {
+    applied_frame_.reset();
   }
 }
 

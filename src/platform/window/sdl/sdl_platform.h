@@ -19,6 +19,7 @@
 
 #include "platform/window/main_thread_steps.h"
 #include "platform/window/platform.h"
+#include "platform/window/sdl/sdl_platform_geometry.h"
 #include "platform/window/sdl/sdl_platform_x11.h"
 
 namespace orva {
@@ -143,6 +144,11 @@ class SdlPlatform final : public Platform {
   std::chrono::steady_clock::time_point settle_until_;
   // A windowed frame asked for while full screen: set once it has ended.
   std::optional<WindowFrame> frame_after_full_screen_;
+  // The frame set last and the decorations it was fitted to: set again when
+  // the window manager changes the decorations meanwhile (it takes them off
+  // in full screen and puts them back later).
+  std::optional<WindowFrame> applied_frame_;
+  SdlWindowPlacement applied_borders_;
   bool told_no_full_screen_ = false;
   bool window_lost_ = false;
   // A full-screen switch completes with the size change it causes (or after

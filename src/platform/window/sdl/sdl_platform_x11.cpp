@@ -12,8 +12,8 @@ namespace {
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 
-// The few X library calls used here, looked up in the library SDL loaded
-// for its X11 driver (none of them when it did not load one).
+// The few X library calls used here, looked up in the library SDL uses for
+// its X11 driver (none of them when it is not installed).
 struct XLibrary {
   decltype(&XGetGeometry) get_geometry = nullptr;
   decltype(&XSetErrorHandler) set_error_handler = nullptr;
@@ -23,7 +23,7 @@ struct XLibrary {
 const XLibrary& xlib() {
   static const XLibrary lib = [] {
     XLibrary l;
-    void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
     if (!handle) return l;
     l.get_geometry = reinterpret_cast<decltype(&XGetGeometry)>(dlsym(handle, "XGetGeometry"));
     l.set_error_handler = reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(handle, "XSetErrorHandler"));
@@ -81,11 +81,7 @@ std::optional<PointSize> x11_client_size(SDL_Window* window) {
 
 void x11_catch_errors() {
 #if defined(SDL_VIDEO_DRIVER_X11)
-  static bool done = false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (done || !driver || SDL_strcmp(driver, "x11") != 0 || !xlib().set_error_handler) return;
-  done = true;
-  xlib().set_error_handler(record_error);
+  if (xlib().set_error_handler) xlib().set_error_handler(record_error);
 #endif
 }
 

@@ -3,7 +3,7 @@
 // window manager a full-screen request changes that record to the display's
 // size while the window stays as it was, and under one the change arrives
 // only once the manager has answered. These helpers ask the server itself,
-// through the X library SDL has already loaded, and keep the library from
+// through the X library SDL uses, and keep the library from
 // ending the process when a request fails because another client destroyed
 // the window.
 #pragma once
@@ -24,7 +24,9 @@ struct PointSize {
 std::optional<PointSize> x11_client_size(SDL_Window* window);
 
 // Replaces the X library's error handler, which ends the process with
-// status 1, by one that records what failed (X11 only; once).
+// status 1, by one that records what failed. Called before SDL starts its
+// X11 driver: SDL keeps the handler it finds at start and puts it back when
+// it ends, and errors about a destroyed window still arrive then.
 void x11_catch_errors();
 // True once a request failed because a window or drawable no longer
 // exists; clears the record.
