@@ -222,3 +222,21 @@ TEST_F(WindowTest, ASignalEndsTheGameWhileAMessageBoxIsOpen) {
 
 }  // namespace
 }  // namespace orva::test
+
+namespace orva::test {
+namespace {
+
+// Another program destroying the window ends the game the way the end of the
+// session does: it is not asked, EV_QUIT runs, the status is 0.
+TEST_F(WindowTest, AWindowDestroyedByAnotherProgramEndsTheGame) {
+  start(CloseAnswer::Refuse);
+  ASSERT_TRUE(xdo({"windowclose", window_}));
+  EXPECT_EQ(orva_->wait(LONG), 0) << orva_->stderr_text();
+  const std::string trace = orva_->trace_text();
+  EXPECT_EQ(count_events(trace, "EV_CLOSE_REQUEST"), 0) << trace;
+  EXPECT_EQ(count_events(trace, "EV_QUIT"), 1) << trace;
+  EXPECT_NE(orva_->stderr_text().find("destroyed by another program"), std::string::npos) << orva_->stderr_text();
+}
+
+}  // namespace
+}  // namespace orva::test
