@@ -278,7 +278,7 @@ DisplayBounds SdlPlatform::usable_area() const {
 
 PointSize SdlPlatform::client_points() const {
   if (!window_) return {};
-  if (const auto size = x11_client_size(window_)) return *size;
+  if (const auto r = x11_client_rect(window_)) return {r->width, r->height};
   PointSize p;
   SDL_GetWindowSize(window_, &p.width, &p.height);
   return p;
@@ -308,10 +308,19 @@ bool sdl_full_screen(SDL_Window* w) { return w && (SDL_GetWindowFlags(w) & SDL_W
 
 namespace {
 
+// Where the window is: the X server's answer where there is one (SDL's
+// record runs ahead of the window, and behind a window manager's changes).
 SdlWindowPlacement placement_of(SDL_Window* w) {
   SdlWindowPlacement p;
-  SDL_GetWindowPosition(w, &p.x, &p.y);
-  SDL_GetWindowSize(w, &p.width, &p.height);
+  if (const auto r = x11_client_rect(w)) {
+    p.x = r->x;
+    p.y = r->y;
+    p.width = r->width;
+    p.height = r->height;
+  } else {
+    SDL_GetWindowPosition(w, &p.x, &p.y);
+    SDL_GetWindowSize(w, &p.width, &p.height);
+  }
   if (SDL_GetWindowBordersSize(w, &p.top, &p.left, &p.bottom, &p.right) != 0) {
     p.top = p.left = p.bottom = p.right = 0;
   }
@@ -575,7 +584,7 @@ void SdlPlatform::after_tick() {
     live_resize_ = false;
     notify(WindowNotice::LiveResizeEnded);
   }
-  if (!window_lost_ && x11_take_window_lost() && window_ && !x11_client_size(window_)) {
+  if (!window_lost_ && x11_take_window_lost() && window_ && !x11_client_rect(window_)) {
     // Another client destroyed the window: the game ends as if the desktop
     // had ended the session.
     x11_take_window_lost();

@@ -16,6 +16,7 @@ namespace {
 // its X11 driver (none of them when it is not installed).
 struct XLibrary {
   decltype(&XGetGeometry) get_geometry = nullptr;
+  decltype(&XTranslateCoordinates) translate = nullptr;
   decltype(&XSetErrorHandler) set_error_handler = nullptr;
   decltype(&XGetErrorText) get_error_text = nullptr;
 };
@@ -26,6 +27,7 @@ const XLibrary& xlib() {
     void* handle = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
     if (!handle) return l;
     l.get_geometry = reinterpret_cast<decltype(&XGetGeometry)>(dlsym(handle, "XGetGeometry"));
+    l.translate = reinterpret_cast<decltype(&XTranslateCoordinates)>(dlsym(handle, "XTranslateCoordinates"));
     l.set_error_handler = reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(handle, "XSetErrorHandler"));
     l.get_error_text = reinterpret_cast<decltype(&XGetErrorText)>(dlsym(handle, "XGetErrorText"));
     return l;
@@ -61,18 +63,19 @@ bool x11_handles(SDL_Window* window, Display*& display, Window& xwindow) {
 
 }  // namespace
 
-std::optional<PointSize> x11_client_size(SDL_Window* window) {
+std::optional<PointRect> x11_client_rect(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
   Display* display = nullptr;
   Window xwindow = 0;
-  if (!xlib().get_geometry || !x11_handles(window, display, xwindow)) return std::nullopt;
-  Window root = 0;
+  if (!xlib().get_geometry || !xlib().translate || !x11_handles(window, display, xwindow)) return std::nullopt;
+  Window root = 0, child = 0;
   int x = 0, y = 0;
   unsigned width = 0, height = 0, border = 0, depth = 0;
-  if (!xlib().get_geometry(display, xwindow, &root, &x, &y, &width, &height, &border, &depth)) {
+  if (!xlib().get_geometry(display, xwindow, &root, &x, &y, &width, &height, &border, &depth) ||
+      !xlib().translate(display, xwindow, root, 0, 0, &x, &y, &child)) {
     return std::nullopt;
   }
-  return PointSize{static_cast<int>(width), static_cast<int>(height)};
+  return PointRect{x, y, static_cast<int>(width), static_cast<int>(height)};
 #else
   (void)window;
   return std::nullopt;

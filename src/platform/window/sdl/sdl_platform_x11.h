@@ -19,9 +19,13 @@ struct PointSize {
   friend bool operator==(const PointSize&, const PointSize&) = default;
 };
 
+struct PointRect {
+  int x = 0, y = 0, width = 0, height = 0;  // the top-left corner in root coordinates
+};
+
 // The client area of `window` in points as the X server has it now; nothing
 // when the window is not an X11 window or the server cannot tell.
-std::optional<PointSize> x11_client_size(SDL_Window* window);
+std::optional<PointRect> x11_client_rect(SDL_Window* window);
 
 // Replaces the X library's error handler, which ends the process with
 // status 1, by one that records what failed. Called before SDL starts its
