@@ -25,24 +25,10 @@ constexpr milliseconds LONG{15000};
 // everything before it has been handled).
 const char* const GAME = R"(
 .version 5, 0
-.entry EV_ACTIVATE, idle
-.entry EV_SCREEN_RESET, idle
-.entry EV_CHAR_KEY_DOWN, on_key
-.entry EV_CHAR_KEY_UP, idle
+.default_entry idle
 .entry EV_INIT, on_init
-.entry EV_START, idle
-.entry EV_MINIMIZE, idle
-.entry EV_WINDOW_MOVED, idle
-.entry EV_CLIENT_SIZE, idle
-.entry EV_MOUSE_MOVE, idle
-.entry EV_KEY_DOWN, idle
-.entry EV_KEY_UP, idle
-.entry EV_CHAR, idle
-.entry EV_FAST_TICK, idle
-.entry EV_SLOW_TICK, idle
-.entry EV_MUSIC_END, idle
+.entry EV_CHAR_KEY_DOWN, on_key
 .entry EV_CLOSE_REQUEST, allow
-.entry EV_QUIT, idle
 
 idle:
     li.w r8e, 0
