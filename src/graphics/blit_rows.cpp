@@ -6,6 +6,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "graphics/pixel_write.h"
 
@@ -89,6 +92,46 @@ ORVA_DIRECT_ROW(direct_row_keyed, true, false)
 ORVA_DIRECT_ROW(direct_row_inverted, false, true)
 ORVA_DIRECT_ROW(direct_row_keyed_inverted, true, true)
 #undef ORVA_DIRECT_ROW
+
+#if defined(__x86_64__)
+// The same rows on 256-bit vectors for processors with AVX2, written out
+// rather than left to a clone: a group of eight pixels takes one widening
+// load of its mask bytes (each to its pixel's 32 bits), one compare and one
+// byte select between destination and source, a quarter of the
+// instructions of the two-vector form above. The select keeps the spare
+// byte and every masked pixel of the destination as they were.
+template <bool Keyed, bool Invert>
+__attribute__((target("avx2"))) void direct_row_avx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
+                                                     int32_t n, BlendLevel) {
+  int32_t k = 0;
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK));
+  for (; k + 8 <= n; k += 8) {
+    __m256i take = colour;
+    if constexpr (Keyed) {
+      const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + k)));
+      take = _mm256_and_si256(colour, _mm256_cmpeq_epi32(m, _mm256_setzero_si256()));
+    }
+    auto* d = reinterpret_cast<__m256i*>(dst + 4 * k);
+    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * k));
+    if constexpr (Invert) s = _mm256_xor_si256(s, _mm256_set1_epi32(-1));
+    _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), s, take));
+  }
+  for (; k < n; ++k) {
+    const uint32_t d = load_pixel_word(dst + 4 * k);
+    uint32_t s = load_pixel_word(src + 4 * k);
+    if constexpr (Invert) s = ~s;
+    uint32_t take = PIXEL_COLOUR_MASK;
+    if constexpr (Keyed) take &= -static_cast<uint32_t>(mask[k] == 0);
+    store_pixel_word(dst + 4 * k, (d & ~take) | (s & take));
+  }
+}
+
+// Asked once: the answer does not change while the program runs.
+const bool HAS_AVX2 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
 
 // The blended rows see a pixel as two 16-bit halves, each holding two bytes
 // (little-endian: the first half is the spare byte and red, the second green
@@ -233,6 +276,12 @@ void stepped(uint8_t* dst, ptrdiff_t dst_step, const uint8_t* src, ptrdiff_t src
 }  // namespace
 
 ContiguousRow contiguous_row_for(bool keyed, bool invert, bool blended) {
+#if defined(__x86_64__)
+  static constexpr ContiguousRow direct_avx2[2][2] = {
+      {direct_row_avx2<false, false>, direct_row_avx2<false, true>},
+      {direct_row_avx2<true, false>, direct_row_avx2<true, true>}};
+  if (!blended && HAS_AVX2) return direct_avx2[keyed][invert];
+#endif
   static constexpr ContiguousRow table[2][2][2] = {
       {{direct_row, blended_row},
        {direct_row_inverted, blended_row_inverted}},
