@@ -201,6 +201,30 @@ void BM_SmoothDouble(benchmark::State& state) {
 }
 BENCHMARK(BM_SmoothDouble)->ArgName("keyed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// Factors that are not whole numbers: a full frame to two thirds of its
+// size and back, so that every destination pixel meets fractional coverage.
+void BM_SmoothShrinkTwoThirds(benchmark::State& state) {
+  Scene scene(FRAME_W, FRAME_H, FRAME_W * 2 / 3, FRAME_H * 2 / 3);
+  for (auto _ : state) {
+    smooth_blit(*scene.rt, scene.dst, 0, 0, FRAME_W * 2 / 3, FRAME_H * 2 / 3, scene.src, 0, 0, FRAME_W, FRAME_H,
+                state.range(0) != 0);
+    benchmark::ClobberMemory();
+  }
+  report(state, int64_t{FRAME_W * 2 / 3} * (FRAME_H * 2 / 3));
+}
+BENCHMARK(BM_SmoothShrinkTwoThirds)->ArgName("keyed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_SmoothEnlargeThreeHalves(benchmark::State& state) {
+  Scene scene(FRAME_W * 2 / 3, FRAME_H * 2 / 3, FRAME_W, FRAME_H);
+  for (auto _ : state) {
+    smooth_blit(*scene.rt, scene.dst, 0, 0, FRAME_W, FRAME_H, scene.src, 0, 0, FRAME_W * 2 / 3, FRAME_H * 2 / 3,
+                state.range(0) != 0);
+    benchmark::ClobberMemory();
+  }
+  report(state, int64_t{FRAME_W} * FRAME_H);
+}
+BENCHMARK(BM_SmoothEnlargeThreeHalves)->ArgName("keyed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 // Argument: blend level.
 void BM_FillRectFullFrame(benchmark::State& state) {
   Scene scene(8, 8, FRAME_W, FRAME_H);

@@ -7,6 +7,7 @@
 #include "graphics/blit.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
+#include "graphics/smooth_rows.h"
 
 namespace orva {
 
@@ -209,6 +210,37 @@ void block_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy, 
   }
   const auto [i0, i1] = clipped_span(t.clip_top, t.clip_bottom, job.dy, job.dh);
   const auto [j0, j1] = clipped_span(t.clip_left, t.clip_right, job.dx, job.dw);
+  if (j0 >= j1) return;
+  if (s.xstep == BYTES_PER_PIXEL && s.mask_xstep == 1 && ry <= BLOCK_COLUMN_ROWS) {
+    // Upright sources in two passes per destination row: the column sums of
+    // its block row, then the sums of rx columns per destination pixel.
+    // Integer sums in any order are the same sums.
+    const int32_t columns = rx * (j1 - j0), left = sx + rx * j0;
+    std::vector<uint16_t> sums(size_t(columns) * 4);
+    for (int32_t i = i0; i < i1; ++i) {
+      const int32_t top = sy + ry * i;
+      sum_block_columns(sums.data(), s.pixel(left, top), s.ystep,
+                        Keyed ? &s.mask_start[left * s.mask_xstep + top * s.mask_ystep] : nullptr, s.mask_ystep, ry,
+                        columns);
+      uint8_t* d = t.pixel(job.dx + j0, job.dy + i);
+      const uint16_t* c = sums.data();
+      for (int32_t j = j0; j < j1; ++j, d += t.xstep) {
+        uint32_t red = 0, green = 0, blue = 0, opaque = 0;
+        for (int32_t q = 0; q < rx; ++q, c += 4) {
+          opaque += c[0];
+          red += c[PIXEL_RED];
+          green += c[PIXEL_GREEN];
+          blue += c[PIXEL_BLUE];
+        }
+        if (block - opaque < opaque) {
+          const uint64_t by = reciprocal[Keyed ? opaque : 0];
+          put_rgb(d, block_mean(red, by), block_mean(green, by), block_mean(blue, by));
+          keep_reserved_grey_free(d);
+        }
+      }
+    }
+    return;
+  }
   for (int32_t i = i0; i < i1; ++i) {
     const int32_t top = sy + ry * i;
     uint8_t* d = t.pixel(job.dx + j0, job.dy + i);
