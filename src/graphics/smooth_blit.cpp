@@ -125,6 +125,33 @@ struct ByteValues {
 };
 constexpr ByteValues BYTE_VALUE{};
 
+// The taps of the destination columns j0 .. j1 - 1 by slot, for the vector
+// rows; false when an offset does not fit their 32-bit lanes.
+bool slot_columns(const CoverAxis& axis, int32_t j0, int32_t j1, SlotColumns& out) {
+  uint32_t slots = 0;
+  for (int32_t j = j0; j < j1; ++j) slots = std::max(slots, axis.first[j + 1] - axis.first[j]);
+  out.slots = static_cast<int32_t>(slots);
+  out.count = (j1 - j0 + 3) & ~3;
+  const size_t size = size_t(slots) * size_t(out.count);
+  out.cover.assign(size, 0.0);
+  out.pixel.assign(size, 0);
+  out.mask.assign(size, 0);
+  out.inside.assign(size, 0);
+  const auto fits = [](ptrdiff_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
+  for (int32_t j = j0; j < j1; ++j) {
+    for (uint32_t t = 0; t < axis.first[j + 1] - axis.first[j]; ++t) {
+      const CoverTap& tap = axis.taps[axis.first[j] + t];
+      if (!fits(tap.pixel) || !fits(tap.mask)) return false;
+      const size_t at = size_t(t) * size_t(out.count) + size_t(j - j0);
+      out.cover[at] = tap.cover;
+      out.pixel[at] = static_cast<int32_t>(tap.pixel);
+      out.mask[at] = static_cast<int32_t>(tap.mask);
+      out.inside[at] = tap.inside ? -1 : 0;
+    }
+  }
+  return true;
+}
+
 // Sums every covered source pixel weighted by the product of its row's and
 // its column's coverage, in rows top to bottom and columns left to right;
 // transparent pixels add their weight apart. The four sums run side by side
@@ -138,6 +165,33 @@ void area_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy) {
   const DrawTarget& t = job.t;
   const auto [i0, i1] = clipped_span(t.clip_top, t.clip_bottom, job.dy, job.dh);
   const auto [j0, j1] = clipped_span(t.clip_left, t.clip_right, job.dx, job.dw);
+  // Whole destination rows at a time on vectors where the processor has
+  // them; not within one bitmap, whose pixel-by-pixel reads see the pixels
+  // already written.
+  SlotColumns slots;
+  if (j0 < j1 && t.bitmap != s.bitmap && area_rows_vectorised() && slot_columns(columns, j0, j1, slots)) {
+    std::vector<int32_t> means(size_t(slots.count) * 4);
+    std::vector<AreaRowTap> row_taps;
+    GatheredRows gathered;
+    for (int32_t i = i0; i < i1; ++i) {
+      row_taps.clear();
+      for (uint32_t r = rows.first[i]; r < rows.first[i + 1]; ++r) {
+        const CoverTap& tap = rows.taps[r];
+        row_taps.push_back({tap.cover, s.start + tap.pixel, Keyed ? s.mask_start + tap.mask : nullptr,
+                            !Checked || tap.inside});
+      }
+      area_average_row(means.data(), slots, row_taps.data(), static_cast<int32_t>(row_taps.size()),
+                       gathered);
+      uint8_t* d = t.pixel(job.dx + j0, job.dy + i);
+      for (const int32_t* m = means.data(); m != means.data() + 4 * ptrdiff_t(j1 - j0); m += 4, d += t.xstep) {
+        if (m[0] == 0) continue;
+        put_rgb(d, static_cast<uint8_t>(m[PIXEL_RED]), static_cast<uint8_t>(m[PIXEL_GREEN]),
+                static_cast<uint8_t>(m[PIXEL_BLUE]));
+        keep_reserved_grey_free(d);
+      }
+    }
+    return;
+  }
   for (int32_t i = i0; i < i1; ++i) {
     const CoverTap* row_begin = rows.taps.data() + rows.first[i];
     const CoverTap* row_end = rows.taps.data() + rows.first[i + 1];
@@ -211,10 +265,11 @@ void block_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy, 
   const auto [i0, i1] = clipped_span(t.clip_top, t.clip_bottom, job.dy, job.dh);
   const auto [j0, j1] = clipped_span(t.clip_left, t.clip_right, job.dx, job.dw);
   if (j0 >= j1) return;
-  if (s.xstep == BYTES_PER_PIXEL && s.mask_xstep == 1 && ry <= BLOCK_COLUMN_ROWS) {
+  if (s.xstep == BYTES_PER_PIXEL && s.mask_xstep == 1 && ry <= BLOCK_COLUMN_ROWS && t.bitmap != s.bitmap) {
     // Upright sources in two passes per destination row: the column sums of
     // its block row, then the sums of rx columns per destination pixel.
-    // Integer sums in any order are the same sums.
+    // Integer sums in any order are the same sums. A copy within one bitmap
+    // takes the pixel-by-pixel way, whose reads see the pixels it wrote.
     const int32_t columns = rx * (j1 - j0), left = sx + rx * j0;
     std::vector<uint16_t> sums(size_t(columns) * 4);
     for (int32_t i = i0; i < i1; ++i) {

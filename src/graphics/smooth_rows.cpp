@@ -68,6 +68,82 @@ const bool HAS_AVX2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
 }();
+
+// The taps' pixel words of one source row, gathered into a row of their
+// own so that the vector loop reads them in order: slot t of column j at
+// t * count + j, 0 for taps outside the source, and the spare byte set
+// (0xFF) where the tap lies inside and its key-mask byte is set.
+void gather_taps(int32_t* words, const SlotColumns& columns, const AreaRowTap& row) {
+  const size_t size = size_t(columns.slots) * size_t(columns.count);
+  const uint32_t* inside = reinterpret_cast<const uint32_t*>(columns.inside.data());
+  if (row.mask) {
+    for (size_t k = 0; k < size; ++k) {
+      const uint32_t spare = row.mask[columns.mask[k]] != 0 ? PIXEL_SPARE_MASK : 0;
+      const uint32_t w = (load_pixel_word(row.pixels + columns.pixel[k]) & PIXEL_COLOUR_MASK) | spare;
+      words[k] = static_cast<int32_t>(w & inside[k]);
+    }
+  } else {
+    for (size_t k = 0; k < size; ++k) {
+      words[k] = static_cast<int32_t>(load_pixel_word(row.pixels + columns.pixel[k]) & PIXEL_COLOUR_MASK & inside[k]);
+    }
+  }
+}
+
+// Four destination columns per step, each in a lane of its own: the lanes
+// compute exactly the per-pixel sums (a product per tap, added in tap
+// order), with no fused multiply-add, so every lane rounds as a pixel of
+// its own would.
+__attribute__((target("avx2"))) void area_row_avx2(int32_t* out, const SlotColumns& columns, const AreaRowTap* rows,
+                                                   int32_t row_count, const int32_t* const* words) {
+  const __m128i byte = _mm_set1_epi32(0xFF);
+  const int32_t slots = columns.slots;
+  const size_t count = size_t(columns.count);
+  const double* cover = columns.cover.data();
+  for (size_t j = 0; j < count; j += 4) {
+    __m256d red = _mm256_setzero_pd(), green = red, blue = red, opaque = red, transparent = red;
+    for (int32_t r = 0; r < row_count; ++r) {
+      const AreaRowTap& row = rows[r];
+      const __m256d row_cover = _mm256_set1_pd(row.cover);
+      for (int32_t t = 0; t < slots; ++t) {
+        const size_t at = size_t(t) * count + j;
+        const __m256d w = _mm256_mul_pd(row_cover, _mm256_loadu_pd(cover + at));
+        if (!row.inside) {
+          // Opaque black: its products are all 0.
+          opaque = _mm256_add_pd(opaque, w);
+          continue;
+        }
+        const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words[r] + at));
+        __m256d w_opaque = w;
+        if (row.mask) {
+          const __m128i m = _mm_cmpeq_epi32(_mm_and_si128(word, byte), byte);
+          const __m256d lanes = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(m));
+          transparent = _mm256_add_pd(transparent, _mm256_and_pd(lanes, w));
+          w_opaque = _mm256_andnot_pd(lanes, w);
+        }
+        const __m256d r_value = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(word, 8 * PIXEL_RED), byte));
+        const __m256d g_value = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(word, 8 * PIXEL_GREEN), byte));
+        const __m256d b_value = _mm256_cvtepi32_pd(_mm_srli_epi32(word, 8 * PIXEL_BLUE));
+        red = _mm256_add_pd(red, _mm256_mul_pd(w_opaque, r_value));
+        green = _mm256_add_pd(green, _mm256_mul_pd(w_opaque, g_value));
+        blue = _mm256_add_pd(blue, _mm256_mul_pd(w_opaque, b_value));
+        opaque = _mm256_add_pd(opaque, w_opaque);
+      }
+    }
+    const __m128i drawn = _mm256_cvtpd_epi32(_mm256_and_pd(_mm256_cmp_pd(transparent, opaque, _CMP_LT_OQ),
+                                                           _mm256_set1_pd(1.0)));
+    const __m128i mean_red = _mm256_cvttpd_epi32(_mm256_div_pd(red, opaque));
+    const __m128i mean_green = _mm256_cvttpd_epi32(_mm256_div_pd(green, opaque));
+    const __m128i mean_blue = _mm256_cvttpd_epi32(_mm256_div_pd(blue, opaque));
+    // Four pixels of (drawn, red, green, blue): a 4 x 4 transpose.
+    const __m128i dr_lo = _mm_unpacklo_epi32(drawn, mean_red), dr_hi = _mm_unpackhi_epi32(drawn, mean_red);
+    const __m128i gb_lo = _mm_unpacklo_epi32(mean_green, mean_blue), gb_hi = _mm_unpackhi_epi32(mean_green, mean_blue);
+    auto* o = reinterpret_cast<__m128i*>(out + 4 * j);
+    _mm_storeu_si128(o, _mm_unpacklo_epi64(dr_lo, gb_lo));
+    _mm_storeu_si128(o + 1, _mm_unpackhi_epi64(dr_lo, gb_lo));
+    _mm_storeu_si128(o + 2, _mm_unpacklo_epi64(dr_hi, gb_hi));
+    _mm_storeu_si128(o + 3, _mm_unpackhi_epi64(dr_hi, gb_hi));
+  }
+}
 #endif
 
 }  // namespace
@@ -85,6 +161,58 @@ void sum_block_columns(uint16_t* sums, const uint8_t* pixels, ptrdiff_t row_step
   }
 #endif
   sum_columns_plain(sums, pixels, row_step, mask, mask_row_step, rows, 0, n);
+}
+
+bool area_rows_vectorised() {
+#if defined(__x86_64__)
+  return HAS_AVX2;
+#else
+  return false;
+#endif
+}
+
+void area_average_row(int32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
+                      GatheredRows& gathered) {
+#if defined(__x86_64__)
+  const size_t size = size_t(columns.slots) * size_t(columns.count);
+  const size_t blocks = size_t(row_count) + 1;
+  if (gathered.size != size || gathered.source.size() < blocks) {
+    gathered.size = size;
+    gathered.storage.assign(size * blocks, 0);
+    gathered.source.assign(blocks, nullptr);
+    gathered.next = 0;
+  }
+  // Rows under the previous destination row keep their blocks; the others
+  // take blocks round the ring, which holds one more than a row needs.
+  gathered.words.resize(size_t(row_count));
+  for (int32_t r = 0; r < row_count; ++r) {
+    const AreaRowTap& row = rows[r];
+    if (!row.inside) {
+      gathered.words[r] = nullptr;
+      continue;
+    }
+    size_t b = 0;
+    while (b < gathered.source.size() && gathered.source[b] != row.pixels) ++b;
+    if (b == gathered.source.size()) {
+      // Never a block an earlier row of this destination row reads.
+      const auto in_use = [&](size_t block) {
+        for (int32_t q = 0; q < r; ++q) {
+          if (gathered.words[q] == gathered.storage.data() + block * size) return true;
+        }
+        return false;
+      };
+      while (in_use(gathered.next)) gathered.next = (gathered.next + 1) % gathered.source.size();
+      b = gathered.next;
+      gathered.next = (gathered.next + 1) % gathered.source.size();
+      gathered.source[b] = row.pixels;
+      gather_taps(gathered.storage.data() + b * size, columns, row);
+    }
+    gathered.words[r] = gathered.storage.data() + b * size;
+  }
+  area_row_avx2(out, columns, rows, row_count, gathered.words.data());
+#else
+  (void)out, (void)columns, (void)rows, (void)row_count, (void)gathered;
+#endif
 }
 
 }  // namespace orva

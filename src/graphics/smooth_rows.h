@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace orva {
 
@@ -16,5 +17,48 @@ namespace orva {
 inline constexpr int32_t BLOCK_COLUMN_ROWS = 257;
 void sum_block_columns(uint16_t* sums, const uint8_t* pixels, ptrdiff_t row_step, const uint8_t* mask,
                        ptrdiff_t mask_row_step, int32_t rows, int32_t n);
+
+// Whether area_average_row runs on this processor (it needs AVX2).
+bool area_rows_vectorised();
+
+// The columns of a shrinking axis laid out for area_average_row: `slots`
+// taps per destination column, a column with fewer taps padded with taps of
+// cover 0, and the columns padded to a multiple of four the same way. Tap t
+// of column j is at index t * count + j: its cover, the byte offset of its
+// source column in a row of pixels and in a row of the key mask, and
+// whether it lies within the source bitmap (-1) or reads as opaque black (0).
+struct SlotColumns {
+  int32_t slots = 0, count = 0;
+  std::vector<double> cover;
+  std::vector<int32_t> pixel, mask, inside;
+};
+
+// One source row under a destination row: its cover, the start of its
+// pixels and key-mask bytes (at column 0), whether it lies within the source.
+struct AreaRowTap {
+  double cover;
+  const uint8_t* pixels;
+  const uint8_t* mask;  // null when unkeyed
+  bool inside;
+};
+
+// The weighted means of one destination row, as the per-pixel sums of the
+// area average make them: every lane adds the same products in the same
+// order (rows top to bottom, taps left to right; a tap of cover 0 adds an
+// exact 0), so the bytes come out the same. For column j, out[4j] is nonzero
+// when the pixel is drawn (its transparent weight below its opaque weight)
+// and out[4j + PIXEL_RED .. PIXEL_BLUE] are its colour bytes.
+// The taps' pixels of the source rows gathered for the vector loop, kept
+// by the caller from one destination row to the next (consecutive rows
+// share source rows) with the same columns and the same source rows: a
+// source row is known by its `pixels`, and the key test is taken with it.
+struct GatheredRows {
+  size_t size = 0, next = 0;
+  std::vector<int32_t> storage;
+  std::vector<const uint8_t*> source;
+  std::vector<const int32_t*> words;
+};
+void area_average_row(int32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
+                      GatheredRows& gathered);
 
 }  // namespace orva
