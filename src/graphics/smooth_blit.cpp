@@ -127,7 +127,7 @@ constexpr ByteValues BYTE_VALUE{};
 
 // The taps of the destination columns j0 .. j1 - 1 by slot, for the vector
 // rows; false when an offset does not fit their 32-bit lanes.
-bool slot_columns(const CoverAxis& axis, int32_t j0, int32_t j1, SlotColumns& out) {
+bool slot_columns(const CoverAxis& axis, int32_t j0, int32_t j1, bool upright, SlotColumns& out) {
   uint32_t slots = 0;
   for (int32_t j = j0; j < j1; ++j) slots = std::max(slots, axis.first[j + 1] - axis.first[j]);
   out.slots = static_cast<int32_t>(slots);
@@ -149,6 +149,21 @@ bool slot_columns(const CoverAxis& axis, int32_t j0, int32_t j1, SlotColumns& ou
       out.inside[at] = tap.inside ? -1 : 0;
     }
   }
+  if (upright) {
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    for (size_t k = 0; k < size; ++k) {
+      if (out.inside[k] == 0) continue;
+      lo = std::min(lo, out.pixel[k] / int32_t{BYTES_PER_PIXEL});
+      hi = std::max(hi, out.pixel[k] / int32_t{BYTES_PER_PIXEL});
+    }
+    out.upright = true;
+    out.first_column = lo <= hi ? lo : 0;
+    out.span = lo <= hi ? hi - lo + 1 : 0;
+    out.column.resize(size);
+    for (size_t k = 0; k < size; ++k) {
+      out.column[k] = out.inside[k] != 0 ? out.pixel[k] / int32_t{BYTES_PER_PIXEL} - out.first_column : out.span;
+    }
+  }
   return true;
 }
 
@@ -168,9 +183,10 @@ void area_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy) {
   // Whole destination rows at a time on vectors where the processor has
   // them; not within one bitmap, whose pixel-by-pixel reads see the pixels
   // already written.
+  const bool upright = s.xstep == BYTES_PER_PIXEL && s.mask_xstep == 1;
   SlotColumns slots;
-  if (j0 < j1 && t.bitmap != s.bitmap && area_rows_vectorised() && slot_columns(columns, j0, j1, slots)) {
-    std::vector<int32_t> means(size_t(slots.count) * 4);
+  if (j0 < j1 && t.bitmap != s.bitmap && area_rows_vectorised() && slot_columns(columns, j0, j1, upright, slots)) {
+    std::vector<uint32_t> means(size_t(slots.count));
     std::vector<AreaRowTap> row_taps;
     GatheredRows gathered;
     for (int32_t i = i0; i < i1; ++i) {
@@ -183,11 +199,9 @@ void area_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy) {
       area_average_row(means.data(), slots, row_taps.data(), static_cast<int32_t>(row_taps.size()),
                        gathered);
       uint8_t* d = t.pixel(job.dx + j0, job.dy + i);
-      for (const int32_t* m = means.data(); m != means.data() + 4 * ptrdiff_t(j1 - j0); m += 4, d += t.xstep) {
-        if (m[0] == 0) continue;
-        put_rgb(d, static_cast<uint8_t>(m[PIXEL_RED]), static_cast<uint8_t>(m[PIXEL_GREEN]),
-                static_cast<uint8_t>(m[PIXEL_BLUE]));
-        keep_reserved_grey_free(d);
+      for (const uint32_t* m = means.data(); m != means.data() + (j1 - j0); ++m, d += t.xstep) {
+        if ((*m & PIXEL_SPARE_MASK) == 0) continue;
+        store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (*m & PIXEL_COLOUR_MASK));
       }
     }
     return;

@@ -89,32 +89,68 @@ void gather_taps(int32_t* words, const SlotColumns& columns, const AreaRowTap& r
   }
 }
 
+// The same for an upright source: its row's words for the columns the taps
+// reach, read in order on vectors with their key test, then picked by the
+// taps' column numbers; the extra word at the end (0) serves the taps
+// outside the source.
+__attribute__((target("avx2"))) void upright_row_words_avx2(uint32_t* row_words, const uint8_t* pixels,
+                                                            const uint8_t* mask, int32_t n) {
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK));
+  const __m256i spare = _mm256_set1_epi32(static_cast<int>(PIXEL_SPARE_MASK));
+  int32_t c = 0;
+  for (; c + 8 <= n; c += 8) {
+    __m256i w = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 4 * ptrdiff_t(c))),
+                                 colour);
+    if (mask) {
+      const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + c)));
+      w = _mm256_or_si256(w, _mm256_andnot_si256(_mm256_cmpeq_epi32(m, _mm256_setzero_si256()), spare));
+    }
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row_words + c), w);
+  }
+  for (; c < n; ++c) {
+    const uint32_t key = mask && mask[c] != 0 ? PIXEL_SPARE_MASK : 0;
+    row_words[c] = (load_pixel_word(pixels + 4 * ptrdiff_t(c)) & PIXEL_COLOUR_MASK) | key;
+  }
+  row_words[n] = 0;
+}
+
+void pick_taps(int32_t* words, const SlotColumns& columns, const uint32_t* row_words) {
+  const size_t size = size_t(columns.slots) * size_t(columns.count);
+  const int32_t* column = columns.column.data();
+  for (size_t k = 0; k < size; ++k) words[k] = static_cast<int32_t>(row_words[column[k]]);
+}
+
 // Four destination columns per step, each in a lane of its own: the lanes
 // compute exactly the per-pixel sums (a product per tap, added in tap
 // order), with no fused multiply-add, so every lane rounds as a pixel of
-// its own would.
-__attribute__((target("avx2"))) void area_row_avx2(int32_t* out, const SlotColumns& columns, const AreaRowTap* rows,
+// its own would. A masked tap adds 0 to the colour sums and to the opaque
+// weight instead of leaving them alone: the same sums. `Slots` is the
+// number of taps per column when fixed at compile time, 0 otherwise.
+template <bool Keyed, int32_t Slots>
+__attribute__((target("avx2"))) void area_row_avx2(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows,
                                                    int32_t row_count, const int32_t* const* words) {
   const __m128i byte = _mm_set1_epi32(0xFF);
-  const int32_t slots = columns.slots;
+  const int32_t slots = Slots != 0 ? Slots : columns.slots;
   const size_t count = size_t(columns.count);
   const double* cover = columns.cover.data();
+  const __m128i reserved = _mm_set1_epi32(static_cast<int>(colour_to_pixel_word(0x818181)));
+  const __m128i below_reserved = _mm_set1_epi32(static_cast<int>(colour_to_pixel_word(0x808080)));
   for (size_t j = 0; j < count; j += 4) {
     __m256d red = _mm256_setzero_pd(), green = red, blue = red, opaque = red, transparent = red;
     for (int32_t r = 0; r < row_count; ++r) {
-      const AreaRowTap& row = rows[r];
-      const __m256d row_cover = _mm256_set1_pd(row.cover);
+      const __m256d row_cover = _mm256_set1_pd(rows[r].cover);
+      const int32_t* row_words = words[r];
       for (int32_t t = 0; t < slots; ++t) {
         const size_t at = size_t(t) * count + j;
         const __m256d w = _mm256_mul_pd(row_cover, _mm256_loadu_pd(cover + at));
-        if (!row.inside) {
+        if (row_words == nullptr) {
           // Opaque black: its products are all 0.
           opaque = _mm256_add_pd(opaque, w);
           continue;
         }
-        const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words[r] + at));
+        const __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row_words + at));
         __m256d w_opaque = w;
-        if (row.mask) {
+        if constexpr (Keyed) {
           const __m128i m = _mm_cmpeq_epi32(_mm_and_si128(word, byte), byte);
           const __m256d lanes = _mm256_castsi256_pd(_mm256_cvtepi32_epi64(m));
           transparent = _mm256_add_pd(transparent, _mm256_and_pd(lanes, w));
@@ -129,19 +165,20 @@ __attribute__((target("avx2"))) void area_row_avx2(int32_t* out, const SlotColum
         opaque = _mm256_add_pd(opaque, w_opaque);
       }
     }
-    const __m128i drawn = _mm256_cvtpd_epi32(_mm256_and_pd(_mm256_cmp_pd(transparent, opaque, _CMP_LT_OQ),
-                                                           _mm256_set1_pd(1.0)));
+    const __m128i drawn = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
+        _mm256_castpd_si256(_mm256_cmp_pd(transparent, opaque, _CMP_LT_OQ)), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
     const __m128i mean_red = _mm256_cvttpd_epi32(_mm256_div_pd(red, opaque));
     const __m128i mean_green = _mm256_cvttpd_epi32(_mm256_div_pd(green, opaque));
     const __m128i mean_blue = _mm256_cvttpd_epi32(_mm256_div_pd(blue, opaque));
-    // Four pixels of (drawn, red, green, blue): a 4 x 4 transpose.
-    const __m128i dr_lo = _mm_unpacklo_epi32(drawn, mean_red), dr_hi = _mm_unpackhi_epi32(drawn, mean_red);
-    const __m128i gb_lo = _mm_unpacklo_epi32(mean_green, mean_blue), gb_hi = _mm_unpackhi_epi32(mean_green, mean_blue);
-    auto* o = reinterpret_cast<__m128i*>(out + 4 * j);
-    _mm_storeu_si128(o, _mm_unpacklo_epi64(dr_lo, gb_lo));
-    _mm_storeu_si128(o + 1, _mm_unpackhi_epi64(dr_lo, gb_lo));
-    _mm_storeu_si128(o + 2, _mm_unpacklo_epi64(dr_hi, gb_hi));
-    _mm_storeu_si128(o + 3, _mm_unpackhi_epi64(dr_hi, gb_hi));
+    // The means are below 256 where the pixel is drawn.
+    __m128i word = _mm_or_si128(_mm_slli_epi32(mean_red, 8 * PIXEL_RED),
+                                _mm_or_si128(_mm_slli_epi32(mean_green, 8 * PIXEL_GREEN),
+                                             _mm_slli_epi32(mean_blue, 8 * PIXEL_BLUE)));
+    const __m128i is_reserved = _mm_cmpeq_epi32(word, reserved);
+    word = _mm_or_si128(_mm_andnot_si128(is_reserved, word), _mm_and_si128(is_reserved, below_reserved));
+    word = _mm_or_si128(_mm_and_si128(word, _mm_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK))),
+                        _mm_and_si128(drawn, byte));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_and_si128(word, _mm_or_si128(drawn, byte)));
   }
 }
 #endif
@@ -171,7 +208,7 @@ bool area_rows_vectorised() {
 #endif
 }
 
-void area_average_row(int32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
+void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
                       GatheredRows& gathered) {
 #if defined(__x86_64__)
   const size_t size = size_t(columns.slots) * size_t(columns.count);
@@ -181,6 +218,7 @@ void area_average_row(int32_t* out, const SlotColumns& columns, const AreaRowTap
     gathered.storage.assign(size * blocks, 0);
     gathered.source.assign(blocks, nullptr);
     gathered.next = 0;
+    if (columns.upright) gathered.row_words.assign(size_t(columns.span) + 1, 0);
   }
   // Rows under the previous destination row keep their blocks; the others
   // take blocks round the ring, which holds one more than a row needs.
@@ -205,11 +243,23 @@ void area_average_row(int32_t* out, const SlotColumns& columns, const AreaRowTap
       b = gathered.next;
       gathered.next = (gathered.next + 1) % gathered.source.size();
       gathered.source[b] = row.pixels;
-      gather_taps(gathered.storage.data() + b * size, columns, row);
+      int32_t* block = gathered.storage.data() + b * size;
+      if (columns.upright) {
+        upright_row_words_avx2(gathered.row_words.data(), row.pixels + 4 * ptrdiff_t(columns.first_column),
+                               row.mask ? row.mask + columns.first_column : nullptr, columns.span);
+        pick_taps(block, columns, gathered.row_words.data());
+      } else {
+        gather_taps(block, columns, row);
+      }
     }
     gathered.words[r] = gathered.storage.data() + b * size;
   }
-  area_row_avx2(out, columns, rows, row_count, gathered.words.data());
+  const bool keyed = rows[0].mask != nullptr;
+  if (columns.slots == 2) {
+    (keyed ? area_row_avx2<true, 2> : area_row_avx2<false, 2>)(out, columns, rows, row_count, gathered.words.data());
+  } else {
+    (keyed ? area_row_avx2<true, 0> : area_row_avx2<false, 0>)(out, columns, rows, row_count, gathered.words.data());
+  }
 #else
   (void)out, (void)columns, (void)rows, (void)row_count, (void)gathered;
 #endif

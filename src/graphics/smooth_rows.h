@@ -27,10 +27,18 @@ bool area_rows_vectorised();
 // of column j is at index t * count + j: its cover, the byte offset of its
 // source column in a row of pixels and in a row of the key mask, and
 // whether it lies within the source bitmap (-1) or reads as opaque black (0).
+// For an upright source (pixel offsets 4 bytes and mask offsets 1 byte per
+// column) the taps also name their source column: column[t * count + j] is
+// the column's number from first_column, or `span` for a tap outside the
+// source; the taps inside reach columns first_column .. first_column +
+// span - 1.
 struct SlotColumns {
   int32_t slots = 0, count = 0;
   std::vector<double> cover;
   std::vector<int32_t> pixel, mask, inside;
+  bool upright = false;
+  int32_t first_column = 0, span = 0;
+  std::vector<int32_t> column;
 };
 
 // One source row under a destination row: its cover, the start of its
@@ -45,9 +53,10 @@ struct AreaRowTap {
 // The weighted means of one destination row, as the per-pixel sums of the
 // area average make them: every lane adds the same products in the same
 // order (rows top to bottom, taps left to right; a tap of cover 0 adds an
-// exact 0), so the bytes come out the same. For column j, out[4j] is nonzero
-// when the pixel is drawn (its transparent weight below its opaque weight)
-// and out[4j + PIXEL_RED .. PIXEL_BLUE] are its colour bytes.
+// exact 0), so the bytes come out the same. For column j, out[j] is the
+// pixel word to write, with the reserved grey already moved below it, and
+// its spare byte 0xFF when the pixel is drawn (its transparent weight below
+// its opaque weight), 0 otherwise.
 // The taps' pixels of the source rows gathered for the vector loop, kept
 // by the caller from one destination row to the next (consecutive rows
 // share source rows) with the same columns and the same source rows: a
@@ -57,8 +66,9 @@ struct GatheredRows {
   std::vector<int32_t> storage;
   std::vector<const uint8_t*> source;
   std::vector<const int32_t*> words;
+  std::vector<uint32_t> row_words;
 };
-void area_average_row(int32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
+void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
                       GatheredRows& gathered);
 
 }  // namespace orva
