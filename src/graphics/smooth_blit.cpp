@@ -199,6 +199,10 @@ void area_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy) {
       area_average_row(means.data(), slots, row_taps.data(), static_cast<int32_t>(row_taps.size()),
                        gathered);
       uint8_t* d = t.pixel(job.dx + j0, job.dy + i);
+      if (t.xstep == BYTES_PER_PIXEL) {
+        write_drawn_row(d, means.data(), j1 - j0);
+        continue;
+      }
       for (const uint32_t* m = means.data(); m != means.data() + (j1 - j0); ++m, d += t.xstep) {
         if ((*m & PIXEL_SPARE_MASK) == 0) continue;
         store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (*m & PIXEL_COLOUR_MASK));

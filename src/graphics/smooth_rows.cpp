@@ -89,6 +89,25 @@ void gather_taps(int32_t* words, const SlotColumns& columns, const AreaRowTap& r
   }
 }
 
+// Eight pixels per step: the drawn ones take the colour bytes of their
+// word, the others stay as they were, and so does every spare byte.
+__attribute__((target("avx2"))) void write_drawn_avx2(uint8_t* dst, const uint32_t* words, int32_t n) {
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK));
+  const __m256i spare = _mm256_set1_epi32(static_cast<int>(PIXEL_SPARE_MASK));
+  int32_t c = 0;
+  for (; c + 8 <= n; c += 8) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + c));
+    const __m256i take = _mm256_and_si256(colour, _mm256_cmpeq_epi32(_mm256_and_si256(w, spare), spare));
+    auto* d = reinterpret_cast<__m256i*>(dst + 4 * ptrdiff_t(c));
+    _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), w, take));
+  }
+  for (; c < n; ++c) {
+    if ((words[c] & PIXEL_SPARE_MASK) == 0) continue;
+    uint8_t* d = dst + 4 * ptrdiff_t(c);
+    store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (words[c] & PIXEL_COLOUR_MASK));
+  }
+}
+
 // The same for an upright source: its row's words for the columns the taps
 // reach, read in order on vectors with their key test, then picked by the
 // taps' column numbers; the extra word at the end (0) serves the taps
@@ -117,6 +136,7 @@ __attribute__((target("avx2"))) void upright_row_words_avx2(uint32_t* row_words,
 void pick_taps(int32_t* words, const SlotColumns& columns, const uint32_t* row_words) {
   const size_t size = size_t(columns.slots) * size_t(columns.count);
   const int32_t* column = columns.column.data();
+#pragma GCC unroll 8
   for (size_t k = 0; k < size; ++k) words[k] = static_cast<int32_t>(row_words[column[k]]);
 }
 
@@ -198,6 +218,14 @@ void sum_block_columns(uint16_t* sums, const uint8_t* pixels, ptrdiff_t row_step
   }
 #endif
   sum_columns_plain(sums, pixels, row_step, mask, mask_row_step, rows, 0, n);
+}
+
+void write_drawn_row(uint8_t* dst, const uint32_t* words, int32_t n) {
+#if defined(__x86_64__)
+  write_drawn_avx2(dst, words, n);
+#else
+  (void)dst, (void)words, (void)n;
+#endif
 }
 
 bool area_rows_vectorised() {

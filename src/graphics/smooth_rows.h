@@ -71,4 +71,8 @@ struct GatheredRows {
 void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
                       GatheredRows& gathered);
 
+// Writes the words area_average_row made to the `n` pixels of an upright
+// destination row: the colour bytes of the drawn ones.
+void write_drawn_row(uint8_t* dst, const uint32_t* words, int32_t n);
+
 }  // namespace orva
