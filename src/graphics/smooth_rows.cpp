@@ -22,8 +22,8 @@ void sum_columns_plain(uint16_t* sums, const uint8_t* pixels, ptrdiff_t row_step
   for (int32_t c = first; c < n; ++c) {
     uint16_t lane[4] = {0, 0, 0, 0};
     for (int32_t r = 0; r < rows; ++r) {
-      const uint32_t w = opaque_word(pixels + r * row_step + 4 * ptrdiff_t(c),
-                                     mask ? mask + r * mask_row_step + c : nullptr);
+      const uint32_t w =
+          opaque_word(pixels + r * row_step + 4 * ptrdiff_t(c), mask ? mask + r * mask_row_step + c : nullptr);
       for (int b = 0; b < 4; ++b) lane[b] = static_cast<uint16_t>(lane[b] + ((w >> (8 * b)) & 0xFF));
     }
     for (int b = 0; b < 4; ++b) sums[4 * ptrdiff_t(c) + b] = lane[b];
@@ -47,9 +47,8 @@ __attribute__((target("avx2"))) void sum_columns_avx2(uint16_t* sums, const uint
     const uint8_t* p = pixels + 4 * ptrdiff_t(c);
     const uint8_t* m = Keyed ? mask + c : nullptr;
     for (int32_t r = 0; r < rows; ++r, p += row_step) {
-      __m256i w = _mm256_or_si256(_mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)),
-                                                   colour_and_one),
-                                  one);
+      __m256i w = _mm256_or_si256(
+          _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)), colour_and_one), one);
       if constexpr (Keyed) {
         const __m256i mb = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(m)));
         w = _mm256_and_si256(w, _mm256_cmpeq_epi32(mb, _mm256_setzero_si256()));
@@ -118,8 +117,8 @@ __attribute__((target("avx2"))) void upright_row_words_avx2(uint32_t* row_words,
   const __m256i spare = _mm256_set1_epi32(static_cast<int>(PIXEL_SPARE_MASK));
   int32_t c = 0;
   for (; c + 8 <= n; c += 8) {
-    __m256i w = _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 4 * ptrdiff_t(c))),
-                                 colour);
+    __m256i w =
+        _mm256_and_si256(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(pixels + 4 * ptrdiff_t(c))), colour);
     if (mask) {
       const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + c)));
       w = _mm256_or_si256(w, _mm256_andnot_si256(_mm256_cmpeq_epi32(m, _mm256_setzero_si256()), spare));
@@ -185,15 +184,16 @@ __attribute__((target("avx2"))) void area_row_avx2(uint32_t* out, const SlotColu
         opaque = _mm256_add_pd(opaque, w_opaque);
       }
     }
-    const __m128i drawn = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
-        _mm256_castpd_si256(_mm256_cmp_pd(transparent, opaque, _CMP_LT_OQ)), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+    const __m128i drawn = _mm256_castsi256_si128(
+        _mm256_permutevar8x32_epi32(_mm256_castpd_si256(_mm256_cmp_pd(transparent, opaque, _CMP_LT_OQ)),
+                                    _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
     const __m128i mean_red = _mm256_cvttpd_epi32(_mm256_div_pd(red, opaque));
     const __m128i mean_green = _mm256_cvttpd_epi32(_mm256_div_pd(green, opaque));
     const __m128i mean_blue = _mm256_cvttpd_epi32(_mm256_div_pd(blue, opaque));
     // The means are below 256 where the pixel is drawn.
-    __m128i word = _mm_or_si128(_mm_slli_epi32(mean_red, 8 * PIXEL_RED),
-                                _mm_or_si128(_mm_slli_epi32(mean_green, 8 * PIXEL_GREEN),
-                                             _mm_slli_epi32(mean_blue, 8 * PIXEL_BLUE)));
+    __m128i word = _mm_or_si128(
+        _mm_slli_epi32(mean_red, 8 * PIXEL_RED),
+        _mm_or_si128(_mm_slli_epi32(mean_green, 8 * PIXEL_GREEN), _mm_slli_epi32(mean_blue, 8 * PIXEL_BLUE)));
     const __m128i is_reserved = _mm_cmpeq_epi32(word, reserved);
     word = _mm_or_si128(_mm_andnot_si128(is_reserved, word), _mm_and_si128(is_reserved, below_reserved));
     word = _mm_or_si128(_mm_and_si128(word, _mm_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK))),

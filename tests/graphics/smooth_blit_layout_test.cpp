@@ -1,0 +1,72 @@
+// The filtered scaled copy between bitmaps laid out every way, pinned down
+// bit for bit as digests of the destination: rotated and mirrored sources
+// and targets (whose pixels do not lie next to each other in memory), a
+// clipped target of a whole-factor shrink, and a copy within one bitmap,
+// whose pixel-by-pixel reads see the pixels already written.
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "graphics/blit.h"
+#include "graphics/smooth_blit.h"
+#include "graphics_fixture.h"
+
+namespace orva::test {
+namespace {
+
+struct LayoutCase {
+  const char* name;
+  uint16_t src_orientation, dst_orientation;
+  int32_t sw, sh, dw, dh;
+  int32_t sx, sy, dx, dy;
+  bool keyed, clipped, same_bitmap;
+  uint64_t digest;
+};
+
+class SmoothBlitLayout : public GraphicsTest, public ::testing::WithParamInterface<LayoutCase> {
+ protected:
+  uint64_t digest(uint32_t h) {
+    uint64_t d = 1469598103934665603ull;  // FNV-1a over every byte
+    const Bitmap& b = bitmap(h);
+    for (size_t i = 0; i < size_t(b.line_length) * b.physical_height; ++i) d = (d ^ b.pixels[i]) * 1099511628211ull;
+    return d;
+  }
+};
+
+TEST_P(SmoothBlitLayout, GivesTheSameBytes) {
+  const LayoutCase& c = GetParam();
+  const uint32_t src = make_bitmap(48, 40);
+  std::mt19937 random(5);
+  for (int y = 0; y < 40; ++y)
+    for (int x = 0; x < 48; ++x) put(src, x, y, random() % 3 == 0 ? MAGENTA : random() & 0xFFFFFF);
+  bitmap_build_mask(rt, src, MAGENTA, MAGENTA);
+  const uint32_t dst = c.same_bitmap ? src : make_bitmap(64, 56, make_colour(77, 77, 77));
+  bitmap_set_orientation(bitmap(src), c.src_orientation);
+  if (!c.same_bitmap) bitmap_set_orientation(bitmap(dst), c.dst_orientation);
+  if (c.clipped) bitmap_set_clip(bitmap(dst), 5, 2, 30, 25);
+  smooth_blit(rt, dst, c.dx, c.dy, c.dw, c.dh, src, c.sx, c.sy, c.sw, c.sh, c.keyed);
+  EXPECT_EQ(digest(dst), c.digest) << std::hex << "0x" << digest(dst);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, SmoothBlitLayout,
+                         ::testing::Values(LayoutCase{"FractionalRotatedSource", 1, 0, 29, 23, 17, 13, 2, 1, 1, 2, true,
+                                                      false, false, 0xdb00a12c03f34850ull},
+                                           LayoutCase{"FractionalMirroredSourceRotatedTarget", 4, 3, 37, 25, 23, 19, 3,
+                                                      0, 2, 1, false, false, false, 0xa1ce677bce504878ull},
+                                           LayoutCase{"FractionalKeyedRotatedTargetClipped", 0, 6, 41, 33, 19, 21, 1, 2,
+                                                      0, 3, true, true, false, 0x999f606216cedaf6ull},
+                                           LayoutCase{"HalveKeyedRotatedSource", 5, 0, 40, 36, 20, 18, 0, 2, 3, 1, true,
+                                                      false, false, 0xe3cf210995c55bd7ull},
+                                           LayoutCase{"ShrinkByThreeKeyedClipped", 0, 0, 45, 39, 15, 13, 1, 0, 2, 4,
+                                                      true, true, false, 0xd1388b7cacb2391bull},
+                                           LayoutCase{"HalveKeyedRotatedTarget", 0, 2, 32, 24, 16, 12, 4, 3, 1, 1, true,
+                                                      false, false, 0x272db64415d10b65ull},
+                                           LayoutCase{"FractionalWithinOneBitmap", 0, 0, 30, 24, 19, 17, 0, 0, 6, 4,
+                                                      true, false, true, 0xd46c54c9e3364d01ull},
+                                           LayoutCase{"HalveWithinOneBitmap", 0, 0, 32, 24, 16, 12, 0, 0, 9, 5, false,
+                                                      false, true, 0xa0bf28c8e04bff24ull}),
+                         [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace orva::test
