@@ -125,30 +125,31 @@ struct ByteValues {
 };
 constexpr ByteValues BYTE_VALUE{};
 
-// The taps of the destination columns j0 .. j1 - 1 by slot, for the vector
-// rows; false when an offset does not fit their 32-bit lanes.
-bool slot_columns(const CoverAxis& axis, int32_t j0, int32_t j1, bool upright, SlotColumns& out) {
-  uint32_t slots = 0;
-  for (int32_t j = j0; j < j1; ++j) slots = std::max(slots, axis.first[j + 1] - axis.first[j]);
-  out.slots = static_cast<int32_t>(slots);
-  out.count = (j1 - j0 + 3) & ~3;
+// Lays out `columns` destination columns of `slots` taps each for the
+// vector rows, tap t of column j given by tap(j, t) (cover 0 where the
+// column has fewer); false when an offset does not fit their 32-bit lanes.
+template <typename TapOf>
+bool fill_slot_columns(int32_t columns, int32_t slots, bool upright, TapOf tap, SlotColumns& out) {
+  out.slots = slots;
+  out.count = (columns + 3) & ~3;
   const size_t size = size_t(slots) * size_t(out.count);
   out.cover.assign(size, 0.0);
   out.pixel.assign(size, 0);
   out.mask.assign(size, 0);
   out.inside.assign(size, 0);
   const auto fits = [](ptrdiff_t v) { return v >= INT32_MIN && v <= INT32_MAX; };
-  for (int32_t j = j0; j < j1; ++j) {
-    for (uint32_t t = 0; t < axis.first[j + 1] - axis.first[j]; ++t) {
-      const CoverTap& tap = axis.taps[axis.first[j] + t];
-      if (!fits(tap.pixel) || !fits(tap.mask)) return false;
-      const size_t at = size_t(t) * size_t(out.count) + size_t(j - j0);
-      out.cover[at] = tap.cover;
-      out.pixel[at] = static_cast<int32_t>(tap.pixel);
-      out.mask[at] = static_cast<int32_t>(tap.mask);
-      out.inside[at] = tap.inside ? -1 : 0;
+  for (int32_t j = 0; j < columns; ++j) {
+    for (int32_t t = 0; t < slots; ++t) {
+      const CoverTap c = tap(j, t);
+      if (!fits(c.pixel) || !fits(c.mask)) return false;
+      const size_t at = size_t(t) * size_t(out.count) + size_t(j);
+      out.cover[at] = c.cover;
+      out.pixel[at] = static_cast<int32_t>(c.pixel);
+      out.mask[at] = static_cast<int32_t>(c.mask);
+      out.inside[at] = c.inside ? -1 : 0;
     }
   }
+  out.upright = upright;
   if (upright) {
     int32_t lo = INT32_MAX, hi = INT32_MIN;
     for (size_t k = 0; k < size; ++k) {
@@ -156,7 +157,6 @@ bool slot_columns(const CoverAxis& axis, int32_t j0, int32_t j1, bool upright, S
       lo = std::min(lo, out.pixel[k] / int32_t{BYTES_PER_PIXEL});
       hi = std::max(hi, out.pixel[k] / int32_t{BYTES_PER_PIXEL});
     }
-    out.upright = true;
     out.first_column = lo <= hi ? lo : 0;
     out.span = lo <= hi ? hi - lo + 1 : 0;
     out.column.resize(size);
@@ -165,6 +165,19 @@ bool slot_columns(const CoverAxis& axis, int32_t j0, int32_t j1, bool upright, S
     }
   }
   return true;
+}
+
+// The taps of the destination columns j0 .. j1 - 1 of a shrinking axis.
+bool slot_columns(const CoverAxis& axis, int32_t j0, int32_t j1, bool upright, SlotColumns& out) {
+  uint32_t slots = 0;
+  for (int32_t j = j0; j < j1; ++j) slots = std::max(slots, axis.first[j + 1] - axis.first[j]);
+  return fill_slot_columns(
+      j1 - j0, static_cast<int32_t>(slots), upright,
+      [&](int32_t j, int32_t t) {
+        const uint32_t first = axis.first[j0 + j], taps = axis.first[j0 + j + 1] - first;
+        return uint32_t(t) < taps ? axis.taps[first + t] : CoverTap{0, 0, 0, false};
+      },
+      out);
 }
 
 // Sums every covered source pixel weighted by the product of its row's and
@@ -417,6 +430,61 @@ struct ColumnMix {
   double w0, w1;
 };
 
+// Unkeyed and unblended enlarging, whole destination rows at a time on
+// vectors, as the loop below makes them pixel by pixel (see
+// enlarge_mix_row); false, before drawing anything, when the columns do not
+// fit its lanes. Not within one bitmap, whose pixel-by-pixel reads see the
+// pixels already written.
+template <bool Checked>
+bool enlarge_rows(const Job& job, const SourceTaps<Checked>& src, const std::vector<ColumnMix>& columns, int32_t j0,
+                  int32_t j1) {
+  const DrawSource& s = src.s;
+  const auto column_tap = [&](int32_t k, double cover) {
+    const int64_t x = int64_t{src.sx} + k;
+    const bool inside = x >= 0 && x < s.width;
+    return CoverTap{cover, inside ? static_cast<ptrdiff_t>(x) * s.xstep : 0, 0, inside};
+  };
+  SlotColumns slots;
+  const bool upright = s.xstep == BYTES_PER_PIXEL;
+  const bool laid_out = fill_slot_columns(
+      j1 - j0, 2, upright,
+      [&](int32_t j, int32_t t) {
+        const ColumnMix& c = columns[j0 + j];
+        const bool next_col = c.pos + 1 < job.sw && c.w1 != 0;
+        if (!next_col) return t == 0 ? column_tap(c.pos, 1.0) : column_tap(c.pos, 0.0);
+        return t == 0 ? column_tap(c.pos, c.w0) : column_tap(c.pos + 1, c.w1);
+      },
+      slots);
+  if (!laid_out) return false;
+  const auto row_tap = [&](int32_t r, double cover) {
+    const int64_t y = int64_t{src.sy} + r;
+    const bool inside = y >= 0 && y < s.height;
+    return AreaRowTap{cover, inside ? s.start + static_cast<ptrdiff_t>(y) * s.ystep : s.start, nullptr, inside};
+  };
+  std::vector<uint32_t> words(size_t(slots.count));
+  GatheredRows gathered;
+  AxisMix row{double(job.sh) / job.dh, double(job.dh) / job.sh};
+  for (int32_t i = 0; i < job.dh; ++i) {
+    row.advance();
+    const int64_t ty = int64_t{job.dy} + i;
+    if (ty < job.t.clip_top || ty >= job.t.clip_bottom) continue;
+    const int32_t r = std::min(row.pos, job.sh - 1);
+    const bool next_row = r + 1 < job.sh && row.w1 != 0;
+    const AreaRowTap rows[2] = {next_row ? row_tap(r, row.w0) : row_tap(r, 1.0),
+                                next_row ? row_tap(r + 1, row.w1) : row_tap(r, 0.0)};
+    enlarge_mix_row(words.data(), slots, rows, gathered);
+    uint8_t* d = job.t.pixel(job.dx + j0, static_cast<int32_t>(ty));
+    if (job.t.xstep == BYTES_PER_PIXEL) {
+      write_drawn_row(d, words.data(), j1 - j0);
+      continue;
+    }
+    for (int32_t j = 0; j < j1 - j0; ++j, d += job.t.xstep) {
+      store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (words[j] & PIXEL_COLOUR_MASK));
+    }
+  }
+  return true;
+}
+
 template <bool Checked>
 void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
   std::vector<ColumnMix> columns(size_t(job.dw));
@@ -428,6 +496,10 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
     c = {std::min(col.pos, job.sw - 1), col.w0, col.w1};
   }
   const auto [j0, j1] = clipped_span(job.t.clip_left, job.t.clip_right, job.dx, job.dw);
+  if (!src.keyed && !job.level.active() && j0 < j1 && job.t.bitmap != src.s.bitmap && area_rows_vectorised() &&
+      enlarge_rows(job, src, columns, j0, j1)) {
+    return;
+  }
   AxisMix row{double(job.sh) / job.dh, double(job.dh) / job.sh};
   for (int32_t i = 0; i < job.dh; ++i) {
     row.advance();

@@ -88,6 +88,63 @@ void gather_taps(int32_t* words, const SlotColumns& columns, const AreaRowTap& r
   }
 }
 
+// The colour bytes of a word for a vector of means below 256, the reserved
+// grey moved below it, marked drawn.
+__attribute__((target("avx2"), always_inline)) inline __m128i drawn_word(__m128i red, __m128i green, __m128i blue) {
+  const __m128i reserved = _mm_set1_epi32(static_cast<int>(colour_to_pixel_word(0x818181)));
+  const __m128i below_reserved = _mm_set1_epi32(static_cast<int>(colour_to_pixel_word(0x808080)));
+  __m128i word = _mm_or_si128(_mm_slli_epi32(red, 8 * PIXEL_RED), _mm_or_si128(_mm_slli_epi32(green, 8 * PIXEL_GREEN),
+                                                                               _mm_slli_epi32(blue, 8 * PIXEL_BLUE)));
+  const __m128i is_reserved = _mm_cmpeq_epi32(word, reserved);
+  word = _mm_or_si128(_mm_andnot_si128(is_reserved, word), _mm_and_si128(is_reserved, below_reserved));
+  return _mm_or_si128(word, _mm_set1_epi32(static_cast<int>(PIXEL_SPARE_MASK)));
+}
+
+// One colour byte of four pixel words as doubles: `pick` moves byte `at`
+// of each word to the bottom of its lane and clears the rest.
+__attribute__((target("avx2"))) inline __m128i byte_pick(int at) {
+  return _mm_setr_epi8(static_cast<char>(at), -1, -1, -1, static_cast<char>(4 + at), -1, -1, -1,
+                       static_cast<char>(8 + at), -1, -1, -1, static_cast<char>(12 + at), -1, -1, -1);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256d byte_values(__m128i words, __m128i pick) {
+  return _mm256_cvtepi32_pd(_mm_shuffle_epi8(words, pick));
+}
+
+// Four destination columns of an enlarging copy per step, each in a lane of
+// its own, as the pixel-by-pixel mix makes them: the weights of the four
+// taps are products of a row and a column weight, and each colour byte is
+// w11 * p11 + w10 * p10 + w00 * p00 + w01 * p01 added in that order. A pair
+// or a single tap has weights 1 and 0 on the axes it does not mix: the
+// products of 0 add exact zeros, and products by 1 are the weights
+// themselves, so the sums are those of the pair or the single pixel.
+__attribute__((target("avx2"))) void mix_row_avx2(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows,
+                                                  const int32_t* const* words) {
+  const __m128i pick_red = byte_pick(PIXEL_RED), pick_green = byte_pick(PIXEL_GREEN), pick_blue = byte_pick(PIXEL_BLUE);
+  const size_t count = size_t(columns.count);
+  const double* cover = columns.cover.data();
+  const __m256d wy0 = _mm256_set1_pd(rows[0].cover), wy1 = _mm256_set1_pd(rows[1].cover);
+  const int32_t* top = words[0];
+  const int32_t* bottom = words[1];
+  for (size_t j = 0; j < count; j += 4) {
+    const __m256d wx0 = _mm256_loadu_pd(cover + j), wx1 = _mm256_loadu_pd(cover + count + j);
+    const __m256d w00 = _mm256_mul_pd(wy0, wx0), w10 = _mm256_mul_pd(wy0, wx1);
+    const __m256d w01 = _mm256_mul_pd(wx0, wy1), w11 = _mm256_mul_pd(wx1, wy1);
+    const __m128i p00 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + j));
+    const __m128i p10 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + count + j));
+    const __m128i p01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + j));
+    const __m128i p11 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + count + j));
+    const auto mean = [&](__m128i pick) __attribute__((target("avx2"))) {
+      __m256d sum =
+          _mm256_add_pd(_mm256_mul_pd(w11, byte_values(p11, pick)), _mm256_mul_pd(w10, byte_values(p10, pick)));
+      sum = _mm256_add_pd(sum, _mm256_mul_pd(w00, byte_values(p00, pick)));
+      sum = _mm256_add_pd(sum, _mm256_mul_pd(w01, byte_values(p01, pick)));
+      return _mm256_cvttpd_epi32(sum);
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                     drawn_word(mean(pick_red), mean(pick_green), mean(pick_blue)));
+  }
+}
+
 // Eight pixels per step: the drawn ones take the colour bytes of their
 // word, the others stay as they were, and so does every spare byte.
 __attribute__((target("avx2"))) void write_drawn_avx2(uint8_t* dst, const uint32_t* words, int32_t n) {
@@ -236,9 +293,14 @@ bool area_rows_vectorised() {
 #endif
 }
 
-void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
-                      GatheredRows& gathered) {
 #if defined(__x86_64__)
+namespace {
+
+// Points gathered.words[r] at the taps' words of row tap r, gathering the
+// rows not already held; a row outside the source gets null, or the block
+// of zeros (opaque black) when `zeros_outside`.
+void gather_rows(const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count, GatheredRows& gathered,
+                 bool zeros_outside) {
   const size_t size = size_t(columns.slots) * size_t(columns.count);
   const size_t blocks = size_t(row_count) + 1;
   if (gathered.size != size || gathered.source.size() < blocks) {
@@ -247,6 +309,7 @@ void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTa
     gathered.source.assign(blocks, nullptr);
     gathered.next = 0;
     if (columns.upright) gathered.row_words.assign(size_t(columns.span) + 1, 0);
+    if (zeros_outside) gathered.zeros.assign(size, 0);
   }
   // Rows under the previous destination row keep their blocks; the others
   // take blocks round the ring, which holds one more than a row needs.
@@ -254,7 +317,7 @@ void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTa
   for (int32_t r = 0; r < row_count; ++r) {
     const AreaRowTap& row = rows[r];
     if (!row.inside) {
-      gathered.words[r] = nullptr;
+      gathered.words[r] = zeros_outside ? gathered.zeros.data() : nullptr;
       continue;
     }
     size_t b = 0;
@@ -282,6 +345,15 @@ void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTa
     }
     gathered.words[r] = gathered.storage.data() + b * size;
   }
+}
+
+}  // namespace
+#endif
+
+void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
+                      GatheredRows& gathered) {
+#if defined(__x86_64__)
+  gather_rows(columns, rows, row_count, gathered, false);
   const bool keyed = rows[0].mask != nullptr;
   if (columns.slots == 2) {
     (keyed ? area_row_avx2<true, 2> : area_row_avx2<false, 2>)(out, columns, rows, row_count, gathered.words.data());
@@ -290,6 +362,15 @@ void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTa
   }
 #else
   (void)out, (void)columns, (void)rows, (void)row_count, (void)gathered;
+#endif
+}
+
+void enlarge_mix_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, GatheredRows& gathered) {
+#if defined(__x86_64__)
+  gather_rows(columns, rows, 2, gathered, true);
+  mix_row_avx2(out, columns, rows, gathered.words.data());
+#else
+  (void)out, (void)columns, (void)rows, (void)gathered;
 #endif
 }
 

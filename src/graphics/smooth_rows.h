@@ -67,9 +67,17 @@ struct GatheredRows {
   std::vector<const uint8_t*> source;
   std::vector<const int32_t*> words;
   std::vector<uint32_t> row_words;
+  std::vector<int32_t> zeros;
 };
 void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
                       GatheredRows& gathered);
+
+// One destination row of an enlarging copy, unkeyed and unblended, as the
+// pixel-by-pixel mix makes it: two row taps (the upper and the lower source
+// row, with their weights; a row not mixed has weights 1 and 0 and the same
+// row twice) and two slots of columns (the left and the right source column,
+// likewise). out[j] as for area_average_row, every pixel drawn.
+void enlarge_mix_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, GatheredRows& gathered);
 
 // Writes the words area_average_row made to the `n` pixels of an upright
 // destination row: the colour bytes of the drawn ones.
