@@ -1,8 +1,8 @@
 // The filtered scaled copy between bitmaps laid out every way, pinned down
 // bit for bit as digests of the destination: rotated and mirrored sources
-// and targets (whose pixels do not lie next to each other in memory), a
-// clipped target of a whole-factor shrink, and a copy within one bitmap,
-// whose pixel-by-pixel reads see the pixels already written.
+// and targets (whose pixels do not lie next to each other in memory),
+// clipped targets, sources partly outside their bitmap, and copies within
+// one bitmap, whose pixel-by-pixel reads see the pixels already written.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -64,6 +64,18 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SmoothBlitLayout,
                                                       false, false, 0x272db64415d10b65ull},
                                            LayoutCase{"FractionalWithinOneBitmap", 0, 0, 30, 24, 19, 17, 0, 0, 6, 4,
                                                       true, false, true, 0xd46c54c9e3364d01ull},
+                                           LayoutCase{"EnlargeRotatedSource", 1, 0, 13, 11, 31, 29, 2, 3, 1, 2, false,
+                                                      false, false, 0xc7480d6d09eb7dbaull},
+                                           LayoutCase{"EnlargeMirroredSourceRotatedTargetClipped", 4, 6, 17, 9, 41, 35,
+                                                      5, 1, 0, 3, false, true, false, 0xf8eb3c9f875d36e4ull},
+                                           LayoutCase{"EnlargePastTheSourceCorner", 0, 0, 12, 10, 37, 31, 40, 33, 2, 2,
+                                                      false, false, false, 0x6b46851acf231ba1ull},
+                                           LayoutCase{"EnlargeFromLeftOfTheSource", 0, 0, 14, 12, 45, 40, -5, -4, 3, 1,
+                                                      false, false, false, 0x8c07c7f25bde014eull},
+                                           LayoutCase{"EnlargeThreeHalvesClipped", 0, 0, 22, 20, 33, 30, 7, 5, 1, 0,
+                                                      false, true, false, 0x350bbab14963bc3eull},
+                                           LayoutCase{"EnlargeWithinOneBitmap", 0, 0, 10, 8, 25, 19, 0, 0, 4, 3, false,
+                                                      false, true, 0x5259fb82e71f9546ull},
                                            LayoutCase{"HalveWithinOneBitmap", 0, 0, 32, 24, 16, 12, 0, 0, 9, 5, false,
                                                       false, true, 0xa0bf28c8e04bff24ull}),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
