@@ -31,6 +31,28 @@ void sum_columns_plain(uint16_t* sums, const uint8_t* pixels, ptrdiff_t row_step
 }
 
 #if defined(__x86_64__)
+// The colour bytes of a word for a vector of means below 256, the reserved
+// grey moved below it, marked drawn.
+__attribute__((target("avx2"), always_inline)) inline __m128i drawn_word(__m128i red, __m128i green, __m128i blue) {
+  const __m128i reserved = _mm_set1_epi32(static_cast<int>(colour_to_pixel_word(0x818181)));
+  const __m128i below_reserved = _mm_set1_epi32(static_cast<int>(colour_to_pixel_word(0x808080)));
+  __m128i word = _mm_or_si128(_mm_slli_epi32(red, 8 * PIXEL_RED), _mm_or_si128(_mm_slli_epi32(green, 8 * PIXEL_GREEN),
+                                                                               _mm_slli_epi32(blue, 8 * PIXEL_BLUE)));
+  const __m128i is_reserved = _mm_cmpeq_epi32(word, reserved);
+  word = _mm_or_si128(_mm_andnot_si128(is_reserved, word), _mm_and_si128(is_reserved, below_reserved));
+  return _mm_or_si128(word, _mm_set1_epi32(static_cast<int>(PIXEL_SPARE_MASK)));
+}
+
+// One colour byte of four pixel words as doubles: `pick` moves byte `at`
+// of each word to the bottom of its lane and clears the rest.
+__attribute__((target("avx2"))) inline __m128i byte_pick(int at) {
+  return _mm_setr_epi8(static_cast<char>(at), -1, -1, -1, static_cast<char>(4 + at), -1, -1, -1,
+                       static_cast<char>(8 + at), -1, -1, -1, static_cast<char>(12 + at), -1, -1, -1);
+}
+__attribute__((target("avx2"), always_inline)) inline __m256d byte_values(__m128i words, __m128i pick) {
+  return _mm256_cvtepi32_pd(_mm_shuffle_epi8(words, pick));
+}
+
 // Eight columns per step, their sums held in two vectors of 16-bit lanes
 // down all the rows of the block: per row one load of the pixels, one
 // widened load of the mask bytes, a compare, two masks and two widenings
@@ -86,28 +108,6 @@ void gather_taps(int32_t* words, const SlotColumns& columns, const AreaRowTap& r
       words[k] = static_cast<int32_t>(load_pixel_word(row.pixels + columns.pixel[k]) & PIXEL_COLOUR_MASK & inside[k]);
     }
   }
-}
-
-// The colour bytes of a word for a vector of means below 256, the reserved
-// grey moved below it, marked drawn.
-__attribute__((target("avx2"), always_inline)) inline __m128i drawn_word(__m128i red, __m128i green, __m128i blue) {
-  const __m128i reserved = _mm_set1_epi32(static_cast<int>(colour_to_pixel_word(0x818181)));
-  const __m128i below_reserved = _mm_set1_epi32(static_cast<int>(colour_to_pixel_word(0x808080)));
-  __m128i word = _mm_or_si128(_mm_slli_epi32(red, 8 * PIXEL_RED), _mm_or_si128(_mm_slli_epi32(green, 8 * PIXEL_GREEN),
-                                                                               _mm_slli_epi32(blue, 8 * PIXEL_BLUE)));
-  const __m128i is_reserved = _mm_cmpeq_epi32(word, reserved);
-  word = _mm_or_si128(_mm_andnot_si128(is_reserved, word), _mm_and_si128(is_reserved, below_reserved));
-  return _mm_or_si128(word, _mm_set1_epi32(static_cast<int>(PIXEL_SPARE_MASK)));
-}
-
-// One colour byte of four pixel words as doubles: `pick` moves byte `at`
-// of each word to the bottom of its lane and clears the rest.
-__attribute__((target("avx2"))) inline __m128i byte_pick(int at) {
-  return _mm_setr_epi8(static_cast<char>(at), -1, -1, -1, static_cast<char>(4 + at), -1, -1, -1,
-                       static_cast<char>(8 + at), -1, -1, -1, static_cast<char>(12 + at), -1, -1, -1);
-}
-__attribute__((target("avx2"), always_inline)) inline __m256d byte_values(__m128i words, __m128i pick) {
-  return _mm256_cvtepi32_pd(_mm_shuffle_epi8(words, pick));
 }
 
 // Four destination columns of an enlarging copy per step, each in a lane of
@@ -209,8 +209,7 @@ __attribute__((target("avx2"))) void area_row_avx2(uint32_t* out, const SlotColu
   const int32_t slots = Slots != 0 ? Slots : columns.slots;
   const size_t count = size_t(columns.count);
   const double* cover = columns.cover.data();
-  const __m128i reserved = _mm_set1_epi32(static_cast<int>(colour_to_pixel_word(0x818181)));
-  const __m128i below_reserved = _mm_set1_epi32(static_cast<int>(colour_to_pixel_word(0x808080)));
+  const __m128i pick_red = byte_pick(PIXEL_RED), pick_green = byte_pick(PIXEL_GREEN), pick_blue = byte_pick(PIXEL_BLUE);
   for (size_t j = 0; j < count; j += 4) {
     __m256d red = _mm256_setzero_pd(), green = red, blue = red, opaque = red, transparent = red;
     for (int32_t r = 0; r < row_count; ++r) {
@@ -232,9 +231,9 @@ __attribute__((target("avx2"))) void area_row_avx2(uint32_t* out, const SlotColu
           transparent = _mm256_add_pd(transparent, _mm256_and_pd(lanes, w));
           w_opaque = _mm256_andnot_pd(lanes, w);
         }
-        const __m256d r_value = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(word, 8 * PIXEL_RED), byte));
-        const __m256d g_value = _mm256_cvtepi32_pd(_mm_and_si128(_mm_srli_epi32(word, 8 * PIXEL_GREEN), byte));
-        const __m256d b_value = _mm256_cvtepi32_pd(_mm_srli_epi32(word, 8 * PIXEL_BLUE));
+        const __m256d r_value = byte_values(word, pick_red);
+        const __m256d g_value = byte_values(word, pick_green);
+        const __m256d b_value = byte_values(word, pick_blue);
         red = _mm256_add_pd(red, _mm256_mul_pd(w_opaque, r_value));
         green = _mm256_add_pd(green, _mm256_mul_pd(w_opaque, g_value));
         blue = _mm256_add_pd(blue, _mm256_mul_pd(w_opaque, b_value));
@@ -248,14 +247,9 @@ __attribute__((target("avx2"))) void area_row_avx2(uint32_t* out, const SlotColu
     const __m128i mean_green = _mm256_cvttpd_epi32(_mm256_div_pd(green, opaque));
     const __m128i mean_blue = _mm256_cvttpd_epi32(_mm256_div_pd(blue, opaque));
     // The means are below 256 where the pixel is drawn.
-    __m128i word = _mm_or_si128(
-        _mm_slli_epi32(mean_red, 8 * PIXEL_RED),
-        _mm_or_si128(_mm_slli_epi32(mean_green, 8 * PIXEL_GREEN), _mm_slli_epi32(mean_blue, 8 * PIXEL_BLUE)));
-    const __m128i is_reserved = _mm_cmpeq_epi32(word, reserved);
-    word = _mm_or_si128(_mm_andnot_si128(is_reserved, word), _mm_and_si128(is_reserved, below_reserved));
-    word = _mm_or_si128(_mm_and_si128(word, _mm_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK))),
-                        _mm_and_si128(drawn, byte));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), _mm_and_si128(word, _mm_or_si128(drawn, byte)));
+    const __m128i word = drawn_word(mean_red, mean_green, mean_blue);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                     _mm_and_si128(word, _mm_or_si128(drawn, _mm_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK)))));
   }
 }
 #endif
