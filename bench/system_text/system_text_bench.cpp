@@ -48,7 +48,8 @@ BENCHMARK(BM_CutAtSpace)->Arg(14)->Arg(32);
 
 void BM_MakeFontForPixelSize(benchmark::State& state) {
   const int32_t size = static_cast<int32_t>(state.range(0));
-  for (auto _ : state) benchmark::DoNotOptimize(make_font_for_pixel_size("Helvetica", size));
+  const std::unique_ptr<SystemFonts> fonts = make_system_fonts(SystemFontsVariant::cairo);
+  for (auto _ : state) benchmark::DoNotOptimize(make_font_for_pixel_size(*fonts, "Helvetica", size));
 }
 BENCHMARK(BM_MakeFontForPixelSize)->Arg(14)->Arg(64)->Arg(256);
 

@@ -58,7 +58,7 @@ int32_t print_text_extent(PrintState& ps, std::string_view text) {
   if (ps.font.size <= 0) return 0;
   const std::string_view name = face_name(ps.font.courier, false, false);
   if (!ps.measuring_font || ps.measuring_font_name != name || ps.measuring_font->size() != ps.font.size) {
-    ps.measuring_font = TextFont::create(name, ps.font.size);
+    ps.measuring_font = ps.fonts->font(name, ps.font.size);
     ps.measuring_font_name = name;
   }
   if (!ps.measuring_font) return 0;

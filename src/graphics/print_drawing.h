@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/pdf/cairo/cairo_pdf_document.h"
+#include "platform/pdf/pdf_output.h"
 
 namespace orva {
 

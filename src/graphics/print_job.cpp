@@ -36,7 +36,7 @@ std::optional<PrintableArea> print_begin(Runtime& rt) {
   job.margin_left = paper.margin_left;
   job.margin_bottom = paper.margin_bottom;
   job.margin_right = paper.margin_right;
-  job.document = PdfDocument::create(job.paper_width, job.paper_height);
+  job.document = ps.pdf->document(job.paper_width, job.paper_height);
   if (!job.document) return std::nullopt;
 
   PrintableArea area;

@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/pdf/cairo/cairo_pdf_document.h"
-#include "platform/text/cairo/cairo_text_font.h"
+#include "platform/pdf/pdf_output.h"
+#include "platform/text/system_fonts.h"
 
 namespace orva {
 
@@ -71,6 +71,9 @@ struct PrintState {
   PrintFont font;
   PrintViewer viewer;
   std::string last_document;  // path of the last document saved
+  // Where documents and the measuring fonts come from.
+  std::unique_ptr<PdfOutput> pdf = make_pdf_output(PdfOutputVariant::cairo);
+  std::unique_ptr<SystemFonts> fonts = make_system_fonts(SystemFontsVariant::cairo);
   // The font print_text_extent measured with last, kept for the next call.
   std::unique_ptr<TextFont> measuring_font;
   std::string measuring_font_name;

@@ -125,7 +125,7 @@ void system_text_init(Runtime& rt, uint32_t requested_width) {
   BitmapTable& table = rt.graphics.bitmaps;
   const uint32_t handle = bitmap_create(table, width, st.max_height);
   if (handle == BITMAP_TABLE_FULL) return;
-  std::unique_ptr<TextCanvas> canvas = TextCanvas::create(width, st.max_height);
+  std::unique_ptr<TextCanvas> canvas = st.system_fonts->canvas(width, st.max_height);
   if (!canvas) {
     bitmap_free(table, handle);
     return;
@@ -155,7 +155,7 @@ uint32_t draw_system_text(Runtime& rt, const SystemTextRequest& r) {
 
   split_characters(r.text, st.characters);
   if (st.characters.empty()) return 0;
-  const TextFont* font = font_cache_lookup(st.fonts, size, flags);
+  const TextFont* font = font_cache_lookup(st.fonts, *st.system_fonts, size, flags);
   if (!font) return 0;
   character_codes(st.characters, st.characters.size(), st.codes);
   measure_prefixes(st, *font);

@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "graphics/bitmap.h"
-#include "platform/text/cairo/cairo_text_canvas.h"
+#include "platform/text/system_fonts.h"
 
 namespace orva {
 

@@ -39,19 +39,20 @@ int32_t tail(const FontCache& cache) {
 
 }  // namespace
 
-std::unique_ptr<TextFont> make_font_for_pixel_size(std::string_view name, int32_t pixel_size) {
+std::unique_ptr<TextFont> make_font_for_pixel_size(const SystemFonts& fonts, std::string_view name,
+                                                   int32_t pixel_size) {
   int32_t n = pixel_size;
   std::unique_ptr<TextFont> font;
   for (;;) {
-    std::unique_ptr<TextFont> bigger = TextFont::create(name, n + 1);
+    std::unique_ptr<TextFont> bigger = fonts.font(name, n + 1);
     if (!sample_fits(bigger.get(), pixel_size)) break;
     ++n;
     font = std::move(bigger);
   }
-  if (!font) font = TextFont::create(name, n);
+  if (!font) font = fonts.font(name, n);
   while (n > SMALLEST_POINT_SIZE && !sample_fits(font.get(), pixel_size)) {
     --n;
-    font = TextFont::create(name, n);
+    font = fonts.font(name, n);
   }
   return font;
 }
@@ -62,7 +63,7 @@ void font_cache_clear(FontCache& cache) {
   cache.length = 0;
 }
 
-const TextFont* font_cache_lookup(FontCache& cache, int32_t size, uint16_t flags) {
+const TextFont* font_cache_lookup(FontCache& cache, const SystemFonts& fonts, int32_t size, uint16_t flags) {
   const int32_t style = flags & STYLE_FONT_BITS;
   for (int32_t i = cache.head; i != NO_ENTRY; i = cache.entries[i].next) {
     FontCacheEntry& e = cache.entries[i];
@@ -75,7 +76,7 @@ const TextFont* font_cache_lookup(FontCache& cache, int32_t size, uint16_t flags
     }
   }
 
-  std::unique_ptr<TextFont> font = make_font_for_pixel_size(system_font_name(flags), size);
+  std::unique_ptr<TextFont> font = make_font_for_pixel_size(fonts, system_font_name(flags), size);
   if (!font) return nullptr;
   ++cache.fonts_made;
 

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string_view>
 
-#include "platform/text/cairo/cairo_text_font.h"
+#include "platform/text/system_fonts.h"
 
 namespace orva {
 
@@ -35,13 +35,14 @@ struct FontCache {
 // Releases every font and empties the list.
 void font_cache_clear(FontCache& cache);
 
-// The font for pixel size `size` and the style's font bits, made when the
-// cache has none; nullptr when no font can be made.
-const TextFont* font_cache_lookup(FontCache& cache, int32_t size, uint16_t flags);
+// The font for pixel size `size` and the style's font bits, made by `fonts`
+// when the cache has none; nullptr when no font can be made.
+const TextFont* font_cache_lookup(FontCache& cache, const SystemFonts& fonts, int32_t size, uint16_t flags);
 
-// The font `name` at the largest point size, 4 at the least, whose line
+// The font `name` from `fonts` at the largest point size, 4 at the least, whose line
 // height for the sizing sample is below `pixel_size` pixels and whose width
 // for it is below 2048.
-std::unique_ptr<TextFont> make_font_for_pixel_size(std::string_view name, int32_t pixel_size);
+std::unique_ptr<TextFont> make_font_for_pixel_size(const SystemFonts& fonts, std::string_view name,
+                                                   int32_t pixel_size);
 
 }  // namespace orva

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,8 @@ struct SystemTextState {
   int32_t scratch = NO_SCRATCH;  // bitmap handle, or NO_SCRATCH
   int32_t max_height = 0;        // H_max: rows of the scratch bitmap
   FontCache fonts;
+  // Where the fonts and the scratch bitmap's canvas come from.
+  std::unique_ptr<SystemFonts> system_fonts = make_system_fonts(SystemFontsVariant::cairo);
 
   // Per-call buffers, kept so that drawing does not allocate.
   std::vector<TextCharacter> characters;

@@ -7,7 +7,7 @@
 
 #include "graphics/bitmap.h"
 #include "graphics/print_state.h"
-#include "platform/text/cairo/cairo_text_font.h"
+#include "platform/text/system_fonts.h"
 #include "print_fixture.h"
 
 namespace orva::test {
@@ -69,7 +69,7 @@ TEST_F(PrintTest, PrintFontChoosesTheFaceAndExtentMeasuresItsPlainFace) {
     EXPECT_EQ(sizes.print_size, 12);
     EXPECT_EQ(print_face_name(rt.print), c.face);
     const std::u32string sample = U"mmmm wide";
-    const auto plain = TextFont::create(c.measured, 12);
+    const auto plain = rt.print.fonts->font(c.measured, 12);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(print_text_extent(rt.print, "mmmm wide"), static_cast<int32_t>(plain->advance(sample))) << c.face;
 
@@ -81,7 +81,7 @@ TEST_F(PrintTest, PrintFontChoosesTheFaceAndExtentMeasuresItsPlainFace) {
   print_set_font(rt.print, 14, 1);
   EXPECT_EQ(print_text_extent(rt.print, "abc"), 21);
   // Helvetica's bold face is wider: the extent does not use it.
-  const auto bold = TextFont::create("Helvetica-Bold", 12);
+  const auto bold = rt.print.fonts->font("Helvetica-Bold", 12);
   print_set_font(rt.print, 14, 2);
   EXPECT_LT(print_text_extent(rt.print, "mmmm wide"), static_cast<int32_t>(bold->advance(U"mmmm wide")));
 }

@@ -27,29 +27,38 @@ cairo_status_t append_bytes(void* closure, const unsigned char* data, unsigned i
 
 void set_colour(cairo_t* cr, PageColour c) { cairo_set_source_rgba(cr, c.red, c.green, c.blue, c.alpha); }
 
+class CairoPdfOutput final : public PdfOutput {
+ public:
+  std::unique_ptr<PdfDocument> document(double width, double height) const override {
+    return CairoPdfDocument::create(width, height);
+  }
+};
+
 }  // namespace
 
-std::unique_ptr<PdfDocument> PdfDocument::create(double width, double height) {
+std::unique_ptr<PdfOutput> make_cairo_pdf_output() { return std::make_unique<CairoPdfOutput>(); }
+
+std::unique_ptr<CairoPdfDocument> CairoPdfDocument::create(double width, double height) {
   if (!(width > 0) || !(height > 0)) return nullptr;
-  std::unique_ptr<PdfDocument> doc(new PdfDocument);
+  std::unique_ptr<CairoPdfDocument> doc(new CairoPdfDocument);
   doc->surface_ = cairo_pdf_surface_create_for_stream(append_bytes, &doc->bytes_, width, height);
   if (cairo_surface_status(doc->surface_) != CAIRO_STATUS_SUCCESS) return nullptr;
   return doc;
 }
 
-PdfDocument::~PdfDocument() {
+CairoPdfDocument::~CairoPdfDocument() {
   // The font goes first: its glyphs may be referenced by the surface.
   font_.reset();
   cairo_surface_destroy(surface_);
 }
 
-void PdfDocument::end_page() {
+void CairoPdfDocument::end_page() {
   if (finished_) return;
   cairo_surface_show_page(surface_);
   ++pages_;
 }
 
-void PdfDocument::fill_rect(double x, double y, double w, double h, PageColour colour) {
+void CairoPdfDocument::fill_rect(double x, double y, double w, double h, PageColour colour) {
   if (finished_) return;
   cairo_t* cr = cairo_create(surface_);
   set_colour(cr, colour);
@@ -58,7 +67,7 @@ void PdfDocument::fill_rect(double x, double y, double w, double h, PageColour c
   cairo_destroy(cr);
 }
 
-void PdfDocument::stroke_rect(double x, double y, double w, double h, PageColour colour) {
+void CairoPdfDocument::stroke_rect(double x, double y, double w, double h, PageColour colour) {
   if (finished_) return;
   cairo_t* cr = cairo_create(surface_);
   set_colour(cr, colour);
@@ -68,7 +77,7 @@ void PdfDocument::stroke_rect(double x, double y, double w, double h, PageColour
   cairo_destroy(cr);
 }
 
-void PdfDocument::stroke_segments(const std::vector<PageSegment>& segments, PageColour colour) {
+void CairoPdfDocument::stroke_segments(const std::vector<PageSegment>& segments, PageColour colour) {
   if (finished_ || segments.empty()) return;
   cairo_t* cr = cairo_create(surface_);
   set_colour(cr, colour);
@@ -81,18 +90,18 @@ void PdfDocument::stroke_segments(const std::vector<PageSegment>& segments, Page
   cairo_destroy(cr);
 }
 
-const TextFont* PdfDocument::font(std::string_view face_name, double size) {
+const CairoTextFont* CairoPdfDocument::font(std::string_view face_name, double size) {
   if (!font_ || font_name_ != face_name || font_->size() != size) {
-    font_ = TextFont::create(face_name, size);
+    font_ = CairoTextFont::create(face_name, size);
     font_name_ = face_name;
   }
   return font_.get();
 }
 
-void PdfDocument::draw_text(std::string_view face_name, double size, double x, double line_bottom,
+void CairoPdfDocument::draw_text(std::string_view face_name, double size, double x, double line_bottom,
                             std::u32string_view text) {
   if (finished_ || text.empty()) return;
-  const TextFont* f = font(face_name, size);
+  const CairoTextFont* f = font(face_name, size);
   if (!f) return;
   const std::string utf8 = utf8_of(text);
   cairo_t* cr = cairo_create(surface_);
@@ -103,7 +112,7 @@ void PdfDocument::draw_text(std::string_view face_name, double size, double x, d
   cairo_destroy(cr);
 }
 
-void PdfDocument::draw_image(const uint8_t* pixels, size_t line_length, int w, int h, double x, double y,
+void CairoPdfDocument::draw_image(const uint8_t* pixels, size_t line_length, int w, int h, double x, double y,
                              double dw, double dh) {
   if (finished_ || !pixels || w <= 0 || h <= 0 || dw == 0 || dh == 0) return;
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
@@ -125,7 +134,7 @@ void PdfDocument::draw_image(const uint8_t* pixels, size_t line_length, int w, i
   cairo_surface_destroy(image);
 }
 
-std::vector<uint8_t> PdfDocument::finish() {
+std::vector<uint8_t> CairoPdfDocument::finish() {
   if (finished_) return {};
   finished_ = true;
   font_.reset();

@@ -28,7 +28,7 @@ cairo_font_options_t* text_font_options() {
 
 }  // namespace
 
-std::unique_ptr<TextFont> TextFont::create(std::string_view name, double size) {
+std::unique_ptr<CairoTextFont> CairoTextFont::create(std::string_view name, double size) {
   if (!(size > 0) || !std::isfinite(size)) return nullptr;
   cairo_font_face_t* face = named_font_face(name);
   if (!face) return nullptr;
@@ -45,34 +45,32 @@ std::unique_ptr<TextFont> TextFont::create(std::string_view name, double size) {
     return nullptr;
   }
 
-  std::unique_ptr<TextFont> font(new TextFont);
-  font->scaled_ = scaled;
-  font->size_ = size;
-
+  TextFontMetrics metrics;
+  metrics.size = size;
   cairo_font_extents_t face_extents{};
   cairo_scaled_font_extents(scaled, &face_extents);
   cairo_text_extents_t sample{};
   cairo_scaled_font_text_extents(scaled, SIZING_SAMPLE, &sample);
-  font->face_descent_ = face_extents.descent;
-  font->ascent_ = std::max(face_extents.ascent, -sample.y_bearing);
-  font->descent_ = std::max(face_extents.descent, sample.height + sample.y_bearing);
+  metrics.face_descent = face_extents.descent;
+  metrics.ascent = std::max(face_extents.ascent, -sample.y_bearing);
+  metrics.descent = std::max(face_extents.descent, sample.height + sample.y_bearing);
 
-  font->underline_offset_ = size * 0.1;
-  font->underline_thickness_ = std::max(1.0, size / 14.0);
+  metrics.underline_offset = size * 0.1;
+  metrics.underline_thickness = std::max(1.0, size / 14.0);
   if (FT_Face ft = cairo_ft_scaled_font_lock_face(scaled)) {
     if (ft->units_per_EM != 0 && ft->underline_thickness > 0) {
       const double scale = size / ft->units_per_EM;
-      font->underline_offset_ = -ft->underline_position * scale;
-      font->underline_thickness_ = std::max(1.0, ft->underline_thickness * scale);
+      metrics.underline_offset = -ft->underline_position * scale;
+      metrics.underline_thickness = std::max(1.0, ft->underline_thickness * scale);
     }
     cairo_ft_scaled_font_unlock_face(scaled);
   }
-  return font;
+  return std::unique_ptr<CairoTextFont>(new CairoTextFont(scaled, metrics));
 }
 
-TextFont::~TextFont() { cairo_scaled_font_destroy(scaled_); }
+CairoTextFont::~CairoTextFont() { cairo_scaled_font_destroy(scaled_); }
 
-void TextFont::advances(std::u32string_view text, std::vector<double>& out) const {
+void CairoTextFont::advances(std::u32string_view text, std::vector<double>& out) const {
   out.clear();
   const std::vector<cairo_glyph_t> run = glyph_run(scaled_, text, 0, 0);
   if (run.size() == text.size()) {
@@ -85,7 +83,7 @@ void TextFont::advances(std::u32string_view text, std::vector<double>& out) cons
   for (size_t i = 0; i < text.size(); ++i) out.push_back(advance(text.substr(i, 1)));
 }
 
-double TextFont::advance(std::u32string_view text) const {
+double CairoTextFont::advance(std::u32string_view text) const {
   return glyph_run_end(scaled_, glyph_run(scaled_, text, 0, 0));
 }
 
