@@ -1,102 +1,28 @@
 #include "audio/wav_decoder.h"
 
-#include <SDL.h>
-
-#include <algorithm>
-#include <cstring>
 #include <new>
-#include <vector>
+
+#include "platform/audio/wav_decoding.h"
 
 namespace orva {
 
 namespace {
-
-struct WavBytes {
-  Uint8* data = nullptr;
-  Uint32 size = 0;
-  ~WavBytes() { SDL_FreeWAV(data); }
-};
-
-// The converter works in place in a buffer len_mult times the input.
-constexpr uint64_t MAX_CONVERSION_BYTES = uint64_t{1} << 30;
 
 std::unique_ptr<SoundBuffer> fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
   return nullptr;
 }
 
-uint32_t read_u32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
-// SDL's loader allocates a "data" chunk at the size its header declares
-// before it notices that the file is shorter. The copy handed to it declares
-// no more than the bytes that are there.
-void clamp_data_chunk(std::vector<uint8_t>& file) {
-  size_t at = 12;  // after "RIFF", the size and "WAVE"
-  while (at + 8 <= file.size()) {
-    const uint32_t declared = read_u32(&file[at + 4]);
-    const size_t present = file.size() - (at + 8);
-    if (std::memcmp(&file[at], "data", 4) == 0) {
-      if (declared > present) {
-        const auto n = static_cast<uint32_t>(present);
-        for (int i = 0; i < 4; ++i) file[at + 4 + i] = static_cast<uint8_t>(n >> (8 * i));
-      }
-      return;
-    }
-    if (declared > present) return;
-    at += 8 + size_t{declared} + (declared & 1);
-  }
-}
-
-std::unique_ptr<SoundBuffer> decode(const uint8_t* data, size_t size, uint32_t rate, std::string* error) {
-  if (size == 0 || data == nullptr) return fail(error, "no sound data");
-  if (size > MAX_WAV_BYTES) return fail(error, "sound data too large");
-
-  std::vector<uint8_t> file(data, data + size);
-  clamp_data_chunk(file);
-  SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
-  if (!rw) return fail(error, SDL_GetError());
-  SDL_AudioSpec wav_format{};
-  WavBytes pcm;
-  if (!SDL_LoadWAV_RW(rw, 1, &wav_format, &pcm.data, &pcm.size))
-    return fail(error, std::string("not a playable WAV sound: ") + SDL_GetError());
-  const uint32_t in_frame = SDL_AUDIO_BITSIZE(wav_format.format) / 8u * wav_format.channels;
-  if (in_frame == 0 || wav_format.freq <= 0 || pcm.size < in_frame) return fail(error, "WAV sound holds no samples");
-  const uint64_t in_frames = pcm.size / in_frame;
-  if (in_frames > uint64_t{MAX_SOUND_SECONDS} * static_cast<uint64_t>(wav_format.freq))
-    return fail(error, "WAV sound too long");
-
-  // SDL's one-shot converter: it keeps the exact length for every rate,
-  // where an audio stream fed in large pieces loses frames.
-  SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_F32SYS, 2, static_cast<int>(rate)) < 0)
-    return fail(error, std::string("cannot convert WAV sound: ") + SDL_GetError());
-  const uint64_t in_bytes = in_frames * in_frame;
-  const uint64_t work_bytes = in_bytes * static_cast<uint64_t>(cvt.len_mult);
-  if (work_bytes > MAX_CONVERSION_BYTES) return fail(error, "WAV sound too long");
-  std::vector<Uint8> work(static_cast<size_t>(std::max<uint64_t>(work_bytes, in_bytes)));
-  std::memcpy(work.data(), pcm.data, static_cast<size_t>(in_bytes));
-  cvt.buf = work.data();
-  cvt.len = static_cast<int>(in_bytes);
-  if (cvt.needed && SDL_ConvertAudio(&cvt) != 0)
-    return fail(error, std::string("cannot convert WAV sound: ") + SDL_GetError());
-  const size_t out_bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : static_cast<size_t>(in_bytes);
-  const size_t frames = out_bytes / (2 * sizeof(float));
-  if (frames == 0) return fail(error, "WAV sound holds no samples");
-
-  auto sound = std::make_unique<SoundBuffer>();
-  sound->samples.resize(frames * 2);
-  std::memcpy(sound->samples.data(), work.data(), frames * 2 * sizeof(float));
-  return sound;
-}
-
 }  // namespace
 
 std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32_t rate,
                                         std::string* error) {
+  if (size == 0 || data == nullptr) return fail(error, "no sound data");
+  if (size > MAX_WAV_BYTES) return fail(error, "sound data too large");
   try {
-    return decode(data, size, rate, error);
+    auto sound = std::make_unique<SoundBuffer>();
+    if (!decode_wav_stereo(data, size, rate, MAX_SOUND_SECONDS, sound->samples, error)) return nullptr;
+    return sound;
   } catch (const std::bad_alloc&) {
     return fail(error, "no memory to decode the WAV sound");
   }

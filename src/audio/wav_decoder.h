@@ -1,6 +1,6 @@
-// Decodes a complete WAV file image into the mixer's format with SDL's WAV
-// loader and audio converter (PCM 8/16/32-bit, float, and the ADPCM and
-// companded forms SDL knows, any channel count SDL converts, any rate).
+// Decodes a complete WAV file image into the mixer's format through the
+// platform's WAV decoding (platform/audio/wav_decoding.h), within the
+// limits below.
 #pragma once
 
 #include <cstddef>
