@@ -7,14 +7,15 @@
 
 #include "dispatch/dispatcher.h"
 #include "dispatch/service_numbers.h"
-#include "runtime/runtime.h"
+#include "dispatch/service_table.h"
+#include "shell/owned_runtime.h"
 #include "shell/service_registry.h"
 
 namespace orva {
 namespace {
 
 struct CallWorld {
-  Runtime rt;
+  OwnedRuntime rt;
   CallWorld() {
     if (!rt.machine.memory.allocate(0x10000)) std::abort();
     rt.machine.blocks.attach_vm_memory(&rt.machine.memory);

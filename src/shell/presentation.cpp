@@ -1,5 +1,6 @@
 #include "shell/presentation.h"
 
+#include "graphics/graphics_state.h"
 #include "platform/window/platform.h"
 #include "runtime/runtime.h"
 

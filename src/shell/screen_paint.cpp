@@ -7,6 +7,7 @@
 #include "graphics/graphics_state.h"
 #include "platform/process/log_text.h"
 #include "runtime/runtime.h"
+#include "shell/window_state.h"
 
 namespace orva {
 

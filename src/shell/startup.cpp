@@ -28,6 +28,7 @@
 #include "shell/script_player.h"
 #include "shell/shell_events.h"
 #include "shell/shell_state.h"
+#include "shell/window_state.h"
 #include "vm/event_codes.h"
 #include "vm/image_loader.h"
 

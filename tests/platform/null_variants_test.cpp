@@ -16,7 +16,7 @@
 #include "graphics/system_text_style.h"
 #include "platform/pdf/pdf_output.h"
 #include "platform/text/system_fonts.h"
-#include "runtime/runtime.h"
+#include "shell/owned_runtime.h"
 
 namespace orva {
 namespace {
@@ -119,7 +119,7 @@ class GraphicsOverNullFonts : public ::testing::Test {
   }
   ~GraphicsOverNullFonts() override { system_text_release(rt); }
 
-  std::unique_ptr<Runtime> holder = std::make_unique<Runtime>();
+  std::unique_ptr<OwnedRuntime> holder = std::make_unique<OwnedRuntime>();
   Runtime& rt = *holder;
 };
 
