@@ -165,6 +165,11 @@ constexpr uint8_t address_form_length(AddressForm a) { return form_info(address_
 struct RowMatch {
   const InstructionRow* row = nullptr;  // nullptr: no row (reserved / no-operation)
   uint8_t address_form = 0;             // S_ADDR only: 0..4 = A0..A4
+  // Whether a row was found. Compile-time checks test this instead of the
+  // pointer: GCC does not fold a comparison of an array element's address
+  // with null in a constant expression when the null checks of the
+  // undefined-behaviour sanitizer are on.
+  bool found = false;
 };
 
 // The opcodes whose low byte selects a row of the table.
@@ -220,10 +225,10 @@ constexpr RowMatch find_row(uint16_t opcode_word) {
   const int t = detail::sub_table_index(opcode);
   if (t >= 0) {
     const int16_t i = detail::ROW_INDEX.by_sub[t][low];
-    if (i >= 0) return {&INSTRUCTION_ROWS[i], detail::ROW_INDEX.address_form[t][low]};
+    if (i >= 0) return {&INSTRUCTION_ROWS[i], detail::ROW_INDEX.address_form[t][low], true};
   }
   const int16_t i = detail::ROW_INDEX.by_opcode[opcode];
-  if (i >= 0) return {&INSTRUCTION_ROWS[i], 0};
+  if (i >= 0) return {&INSTRUCTION_ROWS[i], 0, true};
   return {};
 }
 
@@ -234,12 +239,12 @@ constexpr RowMatch table_row(uint8_t opcode, uint8_t low = 0) {
 // The form of that row (NONE where no row is listed).
 constexpr Form table_form(uint8_t opcode, uint8_t low = 0) {
   const RowMatch m = table_row(opcode, low);
-  return m.row ? m.row->form : Form::NONE;
+  return m.found ? m.row->form : Form::NONE;
 }
 // Its flow (NEXT where no row is listed: reserved words are no-operations).
 constexpr Flow table_flow(uint8_t opcode, uint8_t low = 0) {
   const RowMatch m = table_row(opcode, low);
-  return m.row ? m.row->flow : Flow::NEXT;
+  return m.found ? m.row->flow : Flow::NEXT;
 }
 
 // Version major as the call instruction reads it (bit 7 ignored): below 3,
@@ -256,7 +261,7 @@ constexpr uint32_t instruction_length(uint16_t opcode_word, uint8_t version_majo
   if (opcode == 86 || opcode == 87) return general_length(opcode_word);
   if (opcode == 251 && !version_has_call_modes(version_major)) return 6;
   const RowMatch m = find_row(opcode_word);
-  if (m.row == nullptr) return unlisted_length(opcode);
+  if (!m.found) return unlisted_length(opcode);
   if (m.row->form == Form::S_ADDR) return address_form_length(static_cast<AddressForm>(m.address_form));
   return form_info(m.row->form).length;
 }
@@ -267,7 +272,7 @@ constexpr uint32_t instruction_length(uint16_t opcode_word, uint8_t version_majo
 constexpr Flow instruction_flow(uint16_t opcode_word, uint8_t version_major = 5) {
   if ((opcode_word >> 8) == 251 && !version_has_call_modes(version_major)) return Flow::CALL;
   const RowMatch m = find_row(opcode_word);
-  return m.row ? m.row->flow : Flow::NEXT;
+  return m.found ? m.row->flow : Flow::NEXT;
 }
 
 }  // namespace orva
