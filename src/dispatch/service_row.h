@@ -133,14 +133,14 @@ using ServiceRows = std::span<const ServiceRow>;
 // The bytes a selector value and an offset name: the block of segment
 // register `selector` (0 SEG0, 1 SEG1, 2 SEG2) from `offset` on; a selector
 // above 2 names no memory.
-inline HostBytes segment_bytes(const Machine& m, uint32_t selector, uint32_t offset) {
+[[gnu::always_inline]] inline HostBytes segment_bytes(const Machine& m, uint32_t selector, uint32_t offset) {
   if (selector > 2) return {};
   return block_bytes(m, m.regs.d(selector * 4), offset);
 }
 
 // A handler's view of the registers, through the parameters of its row.
-// Every accessor takes a constant parameter, so each call compiles to the
-// one register access it names.
+// Every accessor takes a constant parameter and is always inlined, so that
+// each call compiles to the one register access it names.
 class ServiceCall {
  public:
   explicit ServiceCall(Machine& m) : m_(m) {}
@@ -148,7 +148,7 @@ class ServiceCall {
   Machine& machine() const { return m_; }
 
   // The value of a register argument, extended to 32 bits as declared.
-  uint32_t get(const ServiceParam& p) const {
+  [[gnu::always_inline]] uint32_t get(const ServiceParam& p) const {
     const RegisterFile& r = m_.regs;
     switch (p.form) {
       case ParamForm::Byte: return p.is_signed ? static_cast<uint32_t>(r.sb(p.offset)) : r.b(p.offset);
@@ -156,11 +156,11 @@ class ServiceCall {
       default: return r.d(p.offset);
     }
   }
-  int32_t get_signed(const ServiceParam& p) const { return static_cast<int32_t>(get(p)); }
-  double get_double(const ServiceParam& p) const { return m_.regs.g(p.offset); }
+  [[gnu::always_inline]] int32_t get_signed(const ServiceParam& p) const { return static_cast<int32_t>(get(p)); }
+  [[gnu::always_inline]] double get_double(const ServiceParam& p) const { return m_.regs.g(p.offset); }
 
   // Writes a result, cut to its cell's width.
-  void set(const ServiceParam& p, uint32_t v) const {
+  [[gnu::always_inline]] void set(const ServiceParam& p, uint32_t v) const {
     RegisterFile& r = m_.regs;
     switch (p.form) {
       case ParamForm::Byte: r.set_b(p.offset, static_cast<uint8_t>(v)); break;
@@ -168,11 +168,11 @@ class ServiceCall {
       default: r.set_d(p.offset, v); break;
     }
   }
-  void set_signed(const ServiceParam& p, int32_t v) const { set(p, static_cast<uint32_t>(v)); }
-  void set_double(const ServiceParam& p, double v) const { m_.regs.set_g(p.offset, v); }
+  [[gnu::always_inline]] void set_signed(const ServiceParam& p, int32_t v) const { set(p, static_cast<uint32_t>(v)); }
+  [[gnu::always_inline]] void set_double(const ServiceParam& p, double v) const { m_.regs.set_g(p.offset, v); }
 
   // The memory a memory argument names, to the end of its block.
-  HostBytes bytes(const ServiceParam& p) const {
+  [[gnu::always_inline]] HostBytes bytes(const ServiceParam& p) const {
     switch (p.form) {
       case ParamForm::Far: return segment_bytes(m_, m_.regs.b(p.selector), m_.regs.d(p.offset));
       case ParamForm::Seg0: return seg0_bytes(m_, p.offset);
@@ -180,7 +180,7 @@ class ServiceCall {
     }
   }
   // The text a memory argument names (see bytes_string).
-  std::string_view text(const ServiceParam& p, uint64_t max_len = UINT64_MAX) const {
+  [[gnu::always_inline]] std::string_view text(const ServiceParam& p, uint64_t max_len = UINT64_MAX) const {
     return bytes_string(bytes(p), max_len);
   }
 
