@@ -287,7 +287,7 @@ constexpr ServiceRow ROWS[] = {
      .params = frame_regs::GET_PARAMS,
      .summary = "Reads the window frame: screen points from the bottom left of the main display, y upward, the "
                 "title bar included. A frame with nonzero size is remembered for service 43.",
-     .edges = "All five are 0 before start-up has finished (during EV_INIT)."},
+     .edges = "All five are 0 until start-up has shown the window."},
     {.number = SVC_SET_WINDOW_FRAME,
      .handler = svc_set_window_frame,
      .params = frame_regs::SET_PARAMS,
