@@ -102,7 +102,7 @@ void write_params(std::string& out, const ServiceRow& row) {
     const ServiceParam& p = row.params[i];
     out += p.result ? "| out" : "| in";
     out += " | " + param_register_text(p) + " | " + param_type_text(p) + " | " + cell(p.role);
-    if (*p.note) out += ": " + cell(p.note);
+    if (*p.note) out += " — " + cell(p.note);
     out += " |\n";
   }
   out += "\n";
