@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "vm/exec_core.h"
 #include "vm/general_form.h"
@@ -70,67 +71,105 @@ ORVA_INLINE T general_immediate(const uint8_t* code, uint32_t at) {
   return v;
 }
 
-// Modes 0..14 at width T.
+// Operand I of mode MODE: a register operand's offset, any other's value.
+template <uint8_t MODE, size_t I>
+ORVA_INLINE uint32_t general_operand(const uint8_t* code) {
+  constexpr GeneralOperand o = GENERAL_MODES[MODE].operands[I];
+  static_assert(o.kind != GeneralOperandKind::IMM, "an immediate is read at the instruction's width");
+  if constexpr (o.kind == GeneralOperandKind::REG_BYTE) return code[o.offset];
+  else if constexpr (o.kind == GeneralOperandKind::REG_WORD) return code_u16(code, o.offset);
+  else return code_u32(code, o.offset);
+}
+
+// The sum of operands FIRST.. of mode MODE, registers by their contents.
+template <uint8_t MODE, size_t FIRST, size_t... I>
+ORVA_INLINE uint32_t general_sum(const Cpu& c, const uint8_t* code, std::index_sequence<I...>) {
+  auto term = [&]<size_t K>() __attribute__((always_inline)) {
+    constexpr GeneralOperandKind kind = GENERAL_MODES[MODE].operands[K].kind;
+    const uint32_t v = general_operand<MODE, K>(code);
+    if constexpr (kind == GeneralOperandKind::REG_BYTE || kind == GeneralOperandKind::REG_WORD) return D(c, v);
+    else return v;
+  };
+  return (uint32_t{0} + ... + term.template operator()<FIRST + I>());
+}
+template <uint8_t MODE, size_t FIRST, size_t END>
+ORVA_INLINE uint32_t general_address_of(const Cpu& c, const uint8_t* code) {
+  return general_sum<MODE, FIRST>(c, code, std::make_index_sequence<END - FIRST>{});
+}
+
+// Mode MODE (0..14) at width T.
+template <typename T, uint8_t MODE>
+ORVA_INLINE void general_mode(Cpu& c, const uint8_t* code, uint8_t op) {
+  constexpr GeneralMode mode = GENERAL_MODES[MODE];
+  constexpr size_t last = mode.count - 1;
+  if constexpr (MODE < GENERAL_FIRST_MEMORY_DESTINATION) {
+    const T src = load<T>(c, general_address_of<MODE, 1, mode.count>(c, code));
+    general_apply<T>(c, op, c.regs + general_operand<MODE, 0>(code), src);
+  } else {
+    uint8_t* dst = c.mem + general_address_of<MODE, 0, last>(c, code);
+    if constexpr (mode.operands[last].kind == GeneralOperandKind::IMM) {
+      general_apply<T>(c, op, dst, general_immediate<T>(code, mode.operands[last].offset));
+    } else {
+      general_apply<T>(c, op, dst, rget<T>(c, general_operand<MODE, last>(code)));
+    }
+  }
+}
+
 template <typename T>
 ORVA_INLINE void general_modes(Cpu& c, const uint8_t* code, uint8_t op, uint8_t mode) {
-  const uint32_t lo = code[2];
-  const uint32_t hi = code[3];
-  auto in_reg = [&](uint32_t r) { return c.regs + r; };
-  auto in_mem = [&](uint32_t a) { return c.mem + a; };
   switch (mode) {
-    case 0: general_apply<T>(c, op, in_reg(lo), load<T>(c, D(c, hi))); return;
-    case 1: general_apply<T>(c, op, in_reg(lo), load<T>(c, D(c, hi) + code_u32(code, 4))); return;
-    case 2: general_apply<T>(c, op, in_reg(lo), load<T>(c, code_u32(code, 4))); return;
-    case 3:
-      general_apply<T>(c, op, in_reg(lo), load<T>(c, code_u32(code, 4) + D(c, hi) + code_u32(code, 8)));
-      return;
-    case 4: general_apply<T>(c, op, in_reg(lo), load<T>(c, D(c, hi) + D(c, code_u16(code, 4)))); return;
-    case 5: general_apply<T>(c, op, in_mem(D(c, lo)), rget<T>(c, hi)); return;
-    case 6: general_apply<T>(c, op, in_mem(D(c, lo)), general_immediate<T>(code, 4)); return;
-    case 7: general_apply<T>(c, op, in_mem(code_u32(code, 4) + D(c, lo)), rget<T>(c, hi)); return;
-    case 8:
-      general_apply<T>(c, op, in_mem(code_u32(code, 4) + D(c, lo)), general_immediate<T>(code, 8));
-      return;
-    case 9: general_apply<T>(c, op, in_mem(code_u32(code, 4)), rget<T>(c, lo)); return;
-    case 10: general_apply<T>(c, op, in_mem(code_u32(code, 2)), general_immediate<T>(code, 6)); return;
-    case 11:
-      general_apply<T>(c, op, in_mem(code_u32(code, 4) + code_u32(code, 8) + D(c, lo)), rget<T>(c, hi));
-      return;
-    case 12:
-      general_apply<T>(c, op, in_mem(code_u32(code, 4) + code_u32(code, 8) + D(c, lo)),
-                       general_immediate<T>(code, 12));
-      return;
-    case 13: general_apply<T>(c, op, in_mem(D(c, hi) + D(c, lo)), rget<T>(c, code_u16(code, 4))); return;
-    case 14: general_apply<T>(c, op, in_mem(D(c, hi) + D(c, lo)), general_immediate<T>(code, 4)); return;
+    case 0: return general_mode<T, 0>(c, code, op);
+    case 1: return general_mode<T, 1>(c, code, op);
+    case 2: return general_mode<T, 2>(c, code, op);
+    case 3: return general_mode<T, 3>(c, code, op);
+    case 4: return general_mode<T, 4>(c, code, op);
+    case 5: return general_mode<T, 5>(c, code, op);
+    case 6: return general_mode<T, 6>(c, code, op);
+    case 7: return general_mode<T, 7>(c, code, op);
+    case 8: return general_mode<T, 8>(c, code, op);
+    case 9: return general_mode<T, 9>(c, code, op);
+    case 10: return general_mode<T, 10>(c, code, op);
+    case 11: return general_mode<T, 11>(c, code, op);
+    case 12: return general_mode<T, 12>(c, code, op);
+    case 13: return general_mode<T, 13>(c, code, op);
+    case 14: return general_mode<T, 14>(c, code, op);
     default: return;  // mode 15 is handled by general_address
   }
 }
 
-// Mode 15: width 0 computes an address into D[lo]; width 1 pushes it on the
-// data stack (DSP lowered first).
+// Mode 15 (lea): D[first operand] <- the address that mode MODE reads from.
+template <uint8_t MODE>
+ORVA_INLINE void general_load_address(Cpu& c, const uint8_t* code) {
+  set_D(c, general_operand<MODE, 0>(code), general_address_of<MODE, 1, GENERAL_MODES[MODE].count>(c, code));
+}
+// Mode 15 (pusha): the address of address form A onto the data stack (DSP
+// lowered first).
+template <AddressForm A>
+ORVA_INLINE void general_push_address(Cpu& c, const uint8_t* code) {
+  const uint32_t dsp = data_lower(c, 4);
+  store<uint32_t>(c, dsp, form_address<A>(c, code).address);
+}
+
+// Mode 15: width 0 computes an address into a register, width 1 pushes one.
 ORVA_INLINE void general_address(Cpu& c, const uint8_t* code, uint8_t width, uint8_t op) {
-  const uint32_t lo = code[2];
-  const uint32_t hi = code[3];
   if (width == 0) {
     switch (op) {
-      case 0: set_D(c, lo, D(c, hi)); return;
-      case 1: set_D(c, lo, code_u32(code, 4) + D(c, hi)); return;
-      case 2: set_D(c, lo, code_u32(code, 4)); return;
-      case 3: set_D(c, lo, D(c, hi) + code_u32(code, 4) + code_u32(code, 8)); return;
-      case 4: set_D(c, lo, D(c, hi) + D(c, code_u16(code, 4))); return;
+      case 0: return general_load_address<0>(c, code);
+      case 1: return general_load_address<1>(c, code);
+      case 2: return general_load_address<2>(c, code);
+      case 3: return general_load_address<3>(c, code);
+      case 4: return general_load_address<4>(c, code);
       default: return;
     }
   }
   if (width == 1) {
-    // Operations 0..4 are the address forms A0..A4.
-    if (op > 4) return;
-    const uint32_t dsp = data_lower(c, 4);
     switch (op) {
-      case 0: store<uint32_t>(c, dsp, form_address<AddressForm::A0>(c, code).address); return;
-      case 1: store<uint32_t>(c, dsp, form_address<AddressForm::A1>(c, code).address); return;
-      case 2: store<uint32_t>(c, dsp, form_address<AddressForm::A2>(c, code).address); return;
-      case 3: store<uint32_t>(c, dsp, form_address<AddressForm::A3>(c, code).address); return;
-      default: store<uint32_t>(c, dsp, form_address<AddressForm::A4>(c, code).address); return;
+      case 0: return general_push_address<AddressForm::A0>(c, code);
+      case 1: return general_push_address<AddressForm::A1>(c, code);
+      case 2: return general_push_address<AddressForm::A2>(c, code);
+      case 3: return general_push_address<AddressForm::A3>(c, code);
+      case 4: return general_push_address<AddressForm::A4>(c, code);
+      default: return;
     }
   }
 }

@@ -102,6 +102,17 @@ constexpr Form address_form(AddressForm a) {
   return static_cast<Form>(static_cast<uint8_t>(Form::A0) + static_cast<uint8_t>(a));
 }
 
+// Length of address form `a` (checked against its fields in
+// instruction_table.h).
+constexpr uint8_t address_form_length(AddressForm a) {
+  constexpr uint8_t lengths[] = {
+#define ORVA_ADDRESS_FORM_LENGTH(name, length, ...) length,
+      ORVA_ADDRESS_FORMS(ORVA_ADDRESS_FORM_LENGTH)
+#undef ORVA_ADDRESS_FORM_LENGTH
+  };
+  return lengths[static_cast<uint8_t>(a)];
+}
+
 // How a memory operand in address form `a` is written (it replaces %m).
 constexpr const char* address_form_syntax(AddressForm a) {
   constexpr const char* syntax[] = {

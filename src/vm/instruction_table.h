@@ -157,8 +157,6 @@ constexpr bool form_lengths_consistent() {
 }  // namespace detail
 static_assert(detail::form_lengths_consistent(), "a form's length disagrees with its fields");
 
-constexpr uint8_t address_form_length(AddressForm a) { return form_info(address_form(a)).length; }
-
 // ---- lookup ----------------------------------------------------------------
 
 // The row an opcode word selects, with the address form for S_ADDR groups.

@@ -38,7 +38,7 @@ std::string replace_all(std::string s, const std::string& from, const std::strin
 }
 
 // Builds the pattern of one table row (one member of an S_ADDR group when
-// `address_form` >= 0) from its fields in written order.
+// `address_form` >= 0).
 void add_row_pattern(const InstructionRow& row, int address_form, std::vector<Pattern>& out,
                      std::vector<std::string>& problems) {
   Pattern p;
@@ -52,39 +52,43 @@ void add_row_pattern(const InstructionRow& row, int address_form, std::vector<Pa
     form = orva::address_form(a);
     sub = static_cast<uint8_t>(sub + address_form);
   }
-  const FormInfo& info = form_info(form);
-  std::vector<std::pair<Field, uint8_t>> fields;
-  for (size_t i = 0; i < info.field_count; ++i) {
-    if (info.fields[i] != Field::PAD16) fields.emplace_back(info.fields[i], field_offset(info, i));
-  }
   p.opcode_word = static_cast<uint16_t>(row.opcode << 8 | sub);
-  p.length = info.length;
-  std::vector<SlotSyntax> syntaxes;
-  std::string error;
-  if (!parse_template(p.syntax, p.items, syntaxes, error)) {
-    problems.push_back(p.mnemonic + " " + p.syntax + ": " + error);
+  const std::string problem = fill_form_pattern(p, form);
+  if (!problem.empty()) {
+    problems.push_back("opcode " + std::to_string(row.opcode) + " sub " + std::to_string(row.sub) + " " + problem);
     return;
-  }
-  const std::string where = "opcode " + std::to_string(row.opcode) + " sub " + std::to_string(row.sub) + " '" +
-                            p.mnemonic + " " + p.syntax + "'";
-  if (syntaxes.size() != fields.size()) {
-    problems.push_back(where + ": template has " + std::to_string(syntaxes.size()) + " operands, form has " +
-                       std::to_string(fields.size()));
-    return;
-  }
-  for (size_t i = 0; i < fields.size(); ++i) {
-    const Placement placement = placement_of(fields[i].first);
-    if ((syntaxes[i] == SlotSyntax::REGISTER) != is_register_placement(placement) ||
-        (placement == Placement::BRANCH && syntaxes[i] != SlotSyntax::TARGET)) {
-      problems.push_back(where + ": operand " + std::to_string(i + 1) + " does not fit its field");
-      return;
-    }
-    p.slots.push_back({syntaxes[i], placement, fields[i].second});
   }
   out.push_back(std::move(p));
 }
 
 }  // namespace
+
+std::string fill_form_pattern(Pattern& p, Form form) {
+  const FormInfo& info = form_info(form);
+  std::vector<std::pair<Field, uint8_t>> fields;
+  for (size_t i = 0; i < info.field_count; ++i) {
+    if (info.fields[i] != Field::PAD16) fields.emplace_back(info.fields[i], field_offset(info, i));
+  }
+  p.length = info.length;
+  std::vector<SlotSyntax> syntaxes;
+  std::string error;
+  const std::string where = "'" + p.mnemonic + " " + p.syntax + "'";
+  if (!parse_template(p.syntax, p.items, syntaxes, error)) return where + ": " + error;
+  if (syntaxes.size() != fields.size()) {
+    return where + ": template has " + std::to_string(syntaxes.size()) + " operands, form has " +
+           std::to_string(fields.size());
+  }
+  p.slots.clear();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    const Placement placement = placement_of(fields[i].first);
+    if ((syntaxes[i] == SlotSyntax::REGISTER) != is_register_placement(placement) ||
+        (placement == Placement::BRANCH && syntaxes[i] != SlotSyntax::TARGET)) {
+      return where + ": operand " + std::to_string(i + 1) + " does not fit its field";
+    }
+    p.slots.push_back({syntaxes[i], placement, fields[i].second});
+  }
+  return {};
+}
 
 const PatternSet& PatternSet::instance() {
   static const PatternSet set;
@@ -102,12 +106,18 @@ PatternSet::PatternSet() {
     }
   }
   const size_t general_begin = patterns_.size();
-  add_general_patterns(patterns_);
+  add_general_patterns(patterns_, problems_);
   for (size_t i = general_begin; i < patterns_.size(); ++i) {
     Pattern& p = patterns_[i];
     std::vector<SlotSyntax> syntaxes;
     std::string error;
-    if (!parse_template(p.syntax, p.items, syntaxes, error)) problems_.push_back(p.mnemonic + ": " + error);
+    if (!parse_template(p.syntax, p.items, syntaxes, error)) {
+      problems_.push_back(p.mnemonic + ": " + error);
+      continue;
+    }
+    bool fits = syntaxes.size() == p.slots.size();
+    for (size_t k = 0; fits && k < syntaxes.size(); ++k) fits = syntaxes[k] == p.slots[k].syntax;
+    if (!fits) problems_.push_back("'" + p.mnemonic + " " + p.syntax + "': the template does not fit the mode's operands");
   }
 
   for (size_t i = 0; i < patterns_.size(); ++i) {

@@ -9,8 +9,15 @@
 #include <vector>
 
 #include "asm/instruction_pattern.h"
+#include "vm/instruction_forms.h"
 
 namespace orva::asm_tool {
+
+// Completes a pattern whose mnemonic, syntax and opcode word are set, for an
+// instruction of `form`: its template items, its slots (placement and offset
+// from the form's fields, in written order) and its length. Returns what is
+// wrong when the template does not fit the form, or an empty string.
+std::string fill_form_pattern(Pattern& p, Form form);
 
 class PatternSet {
  public:
