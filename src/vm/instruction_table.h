@@ -170,27 +170,33 @@ struct RowMatch {
   bool found = false;
 };
 
-// The opcodes whose low byte selects a row of the table.
-constexpr bool selects_row_by_low_byte(uint8_t opcode) {
-  return opcode == 123 || opcode == 124 || opcode == 251 || opcode == 254 || opcode == 255;
+namespace detail {
+// The opcodes with rows selected by the low byte, numbered in table order.
+struct SubTables {
+  int8_t of_opcode[256];
+  int count;
+};
+constexpr SubTables build_sub_tables() {
+  SubTables t{};
+  for (auto& v : t.of_opcode) v = -1;
+  for (const InstructionRow& r : INSTRUCTION_ROWS) {
+    if (r.sub >= 0 && t.of_opcode[r.opcode] < 0) t.of_opcode[r.opcode] = static_cast<int8_t>(t.count++);
+  }
+  return t;
 }
+inline constexpr SubTables SUB_TABLES = build_sub_tables();
+constexpr int sub_table_index(uint8_t opcode) { return SUB_TABLES.of_opcode[opcode]; }
+}  // namespace detail
+
+// The opcodes whose low byte selects a row of the table (123, 124, 251, 254
+// and 255).
+constexpr bool selects_row_by_low_byte(uint8_t opcode) { return detail::sub_table_index(opcode) >= 0; }
 
 namespace detail {
-constexpr int sub_table_index(uint8_t opcode) {
-  switch (opcode) {
-    case 123: return 0;
-    case 124: return 1;
-    case 251: return 2;
-    case 254: return 3;
-    case 255: return 4;
-    default: return -1;
-  }
-}
-
 struct RowIndex {
   int16_t by_opcode[256];  // rows with sub -1 (BRANCH rows also cover opcode + 1)
-  int16_t by_sub[5][256];  // rows with a selecting low byte
-  uint8_t address_form[5][256];
+  int16_t by_sub[SUB_TABLES.count][256];  // rows with a selecting low byte
+  uint8_t address_form[SUB_TABLES.count][256];
 };
 
 constexpr RowIndex build_row_index() {
