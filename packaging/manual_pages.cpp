@@ -6,7 +6,7 @@
 
 #include "asm/zbasm_command_line.h"
 #include "disasm/zbdis_command_line.h"
-#include "shell/options.h"
+#include "command_line/options.h"
 #include "zbfont/zbfont_command_line.h"
 
 namespace {

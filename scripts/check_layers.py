@@ -13,7 +13,7 @@ import re
 import sys
 
 LAYERS = """
-vm platform
+vm platform command_line
 runtime
 dispatch
 files

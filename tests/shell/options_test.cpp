@@ -1,6 +1,6 @@
 // The command line: the option table's parsing, the GAME path forms, and the
 // orva program's answers (status, first line) to whole command lines.
-#include "shell/options.h"
+#include "command_line/options.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "asm/assembler.h"
-#include "shell/game_path.h"
+#include "command_line/game_path.h"
 #include "support/case_names.h"
 
 extern char** environ;

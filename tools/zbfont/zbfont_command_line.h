@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "shell/option_table.h"
+#include "command_line/option_table.h"
 
 namespace orva::zbfont {
 

@@ -1,4 +1,4 @@
-#include "shell/options.h"
+#include "command_line/options.h"
 
 #include <cerrno>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "shell/option_table.h"
+#include "command_line/option_table.h"
 
 #include <cctype>
 #include <cstdio>

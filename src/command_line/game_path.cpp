@@ -1,4 +1,4 @@
-#include "shell/game_path.h"
+#include "command_line/game_path.h"
 
 #include <sys/stat.h>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/option_table.h"
+#include "command_line/option_table.h"
 
 namespace orva {
 
