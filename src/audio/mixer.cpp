@@ -8,11 +8,36 @@ namespace orva {
 Mixer::Mixer(uint32_t rate) : rate_(rate) {}
 
 std::unique_ptr<SoundBuffer> Mixer::replace_sound(std::unique_ptr<SoundBuffer> next) {
-  std::lock_guard<std::mutex> g(lock_);
-  std::swap(sound_, next);
-  sound_pos_ = 0;
-  sound_playing_.store(sound_ && sound_->frames() > 0, std::memory_order_release);
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    std::swap(sound_, next);
+    sound_pos_ = 0;
+    sound_playing_.store(sound_ && sound_->frames() > 0, std::memory_order_release);
+  }
+  if (sound_playing()) wake_output();
   return next;
+}
+
+bool Mixer::idle() {
+  std::lock_guard<std::mutex> g(lock_);
+  const bool sound = sound_ && sound_pos_ < sound_->frames();
+  // A stopped piece's reverberation plays on only through a synthesiser.
+  const bool tail = synth_ && tail_left_ > 0;
+  return !sound && !music_on_ && !tail && preroll_left_ == 0;
+}
+
+void Mixer::set_wake(std::function<void()> wake) {
+  std::lock_guard<std::mutex> g(lock_);
+  wake_ = std::move(wake);
+}
+
+void Mixer::wake_output() {
+  std::function<void()> wake;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    wake = wake_;
+  }
+  if (wake) wake();
 }
 
 bool Mixer::start_synth_locked(const std::vector<uint8_t>& midi) {
@@ -31,16 +56,21 @@ bool Mixer::start_synth_locked(const std::vector<uint8_t>& midi) {
 }
 
 bool Mixer::start_music(const std::vector<uint8_t>& midi) {
-  std::lock_guard<std::mutex> g(lock_);
-  if (synth_to_come_) {
-    // Position 0 until the synth is there: the music clock does not run.
-    music_on_ = false;
-    preroll_left_ = 0;
-    waiting_music_ = &midi;
-    music_frames_.store(0, std::memory_order_release);
-    return true;
+  bool started;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (synth_to_come_) {
+      // Position 0 until the synth is there: the music clock does not run.
+      music_on_ = false;
+      preroll_left_ = 0;
+      waiting_music_ = &midi;
+      music_frames_.store(0, std::memory_order_release);
+      return true;
+    }
+    started = start_synth_locked(midi);
   }
-  return start_synth_locked(midi);
+  if (started) wake_output();
+  return started;
 }
 
 void Mixer::stop_music() {
@@ -53,12 +83,18 @@ void Mixer::stop_music() {
 }
 
 bool Mixer::install_synth(MusicSynth* synth) {
-  std::lock_guard<std::mutex> g(lock_);
-  synth_ = synth;
-  synth_to_come_ = false;
-  const std::vector<uint8_t>* waiting = waiting_music_;
-  waiting_music_ = nullptr;
-  return !waiting || start_synth_locked(*waiting);
+  bool started = false;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    synth_ = synth;
+    synth_to_come_ = false;
+    const std::vector<uint8_t>* waiting = waiting_music_;
+    waiting_music_ = nullptr;
+    if (!waiting) return true;
+    started = start_synth_locked(*waiting);
+  }
+  if (started) wake_output();
+  return started;
 }
 
 void Mixer::set_volume(int percent) { volume_.store(std::clamp(percent, 0, 100)); }

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -54,11 +55,15 @@ class Mixer final : public AudioSource {
   void set_mute(bool mute);
 
   void render(float* out, uint32_t frames) override;
+  bool idle() override;
+  void set_wake(std::function<void()> wake) override;
 
   static constexpr uint32_t MUSIC_TAIL_SECONDS = 3;
 
  private:
   bool start_synth_locked(const std::vector<uint8_t>& midi);
+  // Tells the output that something plays (called without lock_ held).
+  void wake_output();
   void render_chunk(float* out, uint32_t frames);
 
   const uint32_t rate_;
@@ -73,6 +78,7 @@ class Mixer final : public AudioSource {
   uint64_t tail_left_ = 0;  // frames the synth may still render after a stop
   float preroll_[2 * MusicSynth::BLOCK_FRAMES] = {};
   uint32_t preroll_left_ = 0;
+  std::function<void()> wake_;
   // Readable without the lock.
   std::atomic<bool> sound_playing_{false};
   std::atomic<uint64_t> music_frames_{0};

@@ -3,12 +3,18 @@
 // works over it. No test opens a real audio device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "audio/music_player.h"
 #include "audio/audio_system.h"
+#include "audio/mixer.h"
+#include "platform/audio/audio_output.h"
 #include "audio_test_files.h"
 #include "shell/owned_runtime.h"
 #include "vm/event_codes.h"
@@ -69,6 +75,87 @@ TEST(ClockOutput, MusicTimePassesInRealTimeWithoutADevice) {
   // a little early.
   EXPECT_GE(Clock::now() - t0, std::chrono::milliseconds(80));
   EXPECT_EQ(is_music_playing(h.rt), 0);
+}
+
+// A source whose idleness the test sets, counting what is pulled.
+struct IdleSource final : AudioSource {
+  void render(float* out, uint32_t frames) override {
+    std::fill(out, out + 2 * size_t{frames}, 0.0f);
+    pulled.fetch_add(frames);
+  }
+  bool idle() override { return is_idle.load(); }
+  void set_wake(std::function<void()> w) override {
+    std::lock_guard<std::mutex> g(lock);
+    wake = std::move(w);
+  }
+  void start_playing() {
+    is_idle.store(false);
+    std::lock_guard<std::mutex> g(lock);
+    if (wake) wake();
+  }
+  bool has_wake() {
+    std::lock_guard<std::mutex> g(lock);
+    return static_cast<bool>(wake);
+  }
+  std::atomic<bool> is_idle{true};
+  std::atomic<uint64_t> pulled{0};
+  std::mutex lock;
+  std::function<void()> wake;
+};
+
+// Whether `pulled` grows within `limit`.
+bool pulls_within(IdleSource& s, Clock::duration limit) {
+  const uint64_t before = s.pulled.load();
+  const auto end = Clock::now() + limit;
+  while (Clock::now() < end) {
+    if (s.pulled.load() != before) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return false;
+}
+
+// Nothing to pace while nothing plays: the clock sleeps until a sound or the
+// music starts, then keeps time again from that moment.
+TEST(ClockOutput, SleepsWhileTheSourceIsIdleAndWakesWhenSomethingPlays) {
+  IdleSource source;
+  auto out = make_clock_audio_output(44100);
+  ASSERT_TRUE(out->start(source));
+  EXPECT_TRUE(source.has_wake());
+  EXPECT_FALSE(pulls_within(source, std::chrono::milliseconds(60)));
+  source.start_playing();
+  EXPECT_TRUE(pulls_within(source, std::chrono::seconds(5)));
+  // Back to idle: it stops pulling once it has seen that.
+  source.is_idle.store(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  EXPECT_FALSE(pulls_within(source, std::chrono::milliseconds(60)));
+  out->stop();
+  EXPECT_FALSE(source.has_wake());
+}
+
+// The mixer is idle exactly while neither a sound nor the music plays, and
+// wakes its output when either starts.
+TEST(MixerIdle, IdleWhileNothingPlays) {
+  Mixer m(44100);
+  int wakes = 0;
+  m.set_wake([&wakes] { ++wakes; });
+  ASSERT_TRUE(m.install_synth(nullptr));
+  EXPECT_TRUE(m.idle());
+  auto sound = std::make_unique<SoundBuffer>();
+  sound->samples.assign(2 * 100, 0.25f);
+  m.replace_sound(std::move(sound));
+  EXPECT_FALSE(m.idle());
+  EXPECT_EQ(wakes, 1);
+  std::vector<float> buf(2 * 256);
+  m.render(buf.data(), 256);  // past the sound's end
+  EXPECT_TRUE(m.idle());
+  m.replace_sound(nullptr);  // no sound: nothing to wake for
+  EXPECT_EQ(wakes, 1);
+  const std::vector<uint8_t> midi = short_piece();
+  ASSERT_TRUE(m.start_music(midi));
+  EXPECT_FALSE(m.idle());
+  EXPECT_EQ(wakes, 2);
+  m.stop_music();
+  EXPECT_TRUE(m.idle()) << "without a synthesiser no reverberation follows";
 }
 
 TEST(ClockOutput, DeviceThatCannotBeOpenedFallsBackToTheClockWithOneLine) {

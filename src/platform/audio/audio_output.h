@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,13 @@ class AudioSource {
  public:
   virtual ~AudioSource() = default;
   virtual void render(float* out, uint32_t frames) = 0;
+  // True while render() would only write silence and change nothing (no
+  // sound, no music): an output nobody hears may then stop pulling until
+  // the source calls the function given to set_wake().
+  virtual bool idle() { return false; }
+  // `wake` is called each time something starts to play (from the thread
+  // that starts it, never while render() runs); empty: nobody to wake.
+  virtual void set_wake(std::function<void()> wake) { (void)wake; }
 };
 
 class AudioOutput {
@@ -50,7 +58,8 @@ class AudioOutput {
 // initialised or no device can be opened.
 std::unique_ptr<AudioOutput> make_sdl_audio_output(uint32_t rate);
 
-// Silence paced by the monotonic clock.
+// Silence paced by the monotonic clock; while its source is idle it sleeps
+// until woken.
 std::unique_ptr<AudioOutput> make_clock_audio_output(uint32_t rate);
 
 // Pulls only through pump().

@@ -1,5 +1,6 @@
 // Outputs without a device: the clock output renders in real time on a pump
-// thread and discards the frames; the manual output renders only when asked.
+// thread and discards the frames, and sleeps while nothing plays; the manual
+// output renders only when asked.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -27,6 +28,14 @@ class ClockAudioOutput final : public AudioOutput {
       std::lock_guard<std::mutex> g(lock_);
       stopping_ = false;
     }
+    source_ = &source;
+    source.set_wake([this] {
+      {
+        std::lock_guard<std::mutex> g(lock_);
+        started_playing_ = true;
+      }
+      wake_.notify_all();
+    });
     thread_ = std::thread([this, &source] { run(source); });
     return true;
   }
@@ -39,20 +48,31 @@ class ClockAudioOutput final : public AudioOutput {
     }
     wake_.notify_all();
     thread_.join();
+    source_->set_wake({});
+    source_ = nullptr;
   }
 
   uint32_t sample_rate() const override { return rate_; }
 
  private:
   // Renders as many frames as the clock says have passed since the start,
-  // every 5 ms, in chunks of a fixed buffer.
+  // every 5 ms, in chunks of a fixed buffer. While the source is idle there
+  // is nothing to pace: the thread sleeps until something starts to play,
+  // and the clock starts again from then.
   void run(AudioSource& source) {
     using clock = std::chrono::steady_clock;
     std::vector<float> buffer(size_t{PUMP_CHUNK_FRAMES} * AUDIO_CHANNELS);
-    const auto t0 = clock::now();
+    auto t0 = clock::now();
     uint64_t rendered = 0;
     std::unique_lock<std::mutex> g(lock_);
     while (!stopping_) {
+      if (source.idle()) {
+        wake_.wait(g, [this] { return stopping_ || started_playing_; });
+        started_playing_ = false;
+        t0 = clock::now();
+        rendered = 0;
+        continue;
+      }
       g.unlock();
       const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(clock::now() - t0);
       const uint64_t due = static_cast<uint64_t>(elapsed.count()) * rate_ / 1000000;
@@ -70,6 +90,8 @@ class ClockAudioOutput final : public AudioOutput {
   std::mutex lock_;
   std::condition_variable wake_;
   bool stopping_ = false;
+  bool started_playing_ = false;  // under lock_
+  AudioSource* source_ = nullptr;
   std::thread thread_;
 };
 

@@ -29,6 +29,7 @@ constexpr auto LIVE_RESIZE_GAP = std::chrono::milliseconds(250);
 constexpr auto FULL_SCREEN_WAIT = std::chrono::milliseconds(1500);
 constexpr auto SETTLE_WATCH = std::chrono::milliseconds(2000);
 constexpr auto FRAME_WAIT = std::chrono::milliseconds(300);
+constexpr unsigned WATCH_EVERY = 4;  // ticks
 constexpr int WINDOW_WIDTH = 1000, WINDOW_HEIGHT = 600;
 // The smallest frame the runtime makes (view units): a scale at which it
 // does not fit the display's usable area is lowered.
@@ -596,21 +597,25 @@ void SdlPlatform::after_tick() {
     check_size();
     finish_full_screen_switch(now >= full_screen_deadline_);
   } else if (now < settle_until_) {
-    check_size();
+    // One look at the window every few ticks; the rest only when it changed.
+    if (++watch_ticks_ % WATCH_EVERY != 0) return;
     const SdlWindowPlacement p = placement_of(window_);
+    if (p == watched_) return;
+    watched_ = p;
+    check_size();
     if (applied_frame_ && !full_screen_ && !sdl_full_screen(window_) &&
         SdlWindowPlacement{0, 0, 0, 0, p.top, p.left, p.bottom, p.right} != applied_borders_) {
       apply_frame(*applied_frame_);
+      return;
     }
-    refit();
+    refit(p);
   } else {
     applied_frame_.reset();
   }
 }
 
-void SdlPlatform::refit() {
+void SdlPlatform::refit(const SdlWindowPlacement& p) {
   if (full_screen_ || sdl_full_screen(window_)) return;
-  const SdlWindowPlacement p = placement_of(window_);
   const SdlWindowPlacement fitted = fit_placement(p, usable_area());
   if (fitted == p) return;
   SDL_SetWindowSize(window_, fitted.width, fitted.height);

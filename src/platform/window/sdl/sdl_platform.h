@@ -98,7 +98,7 @@ class SdlPlatform final : public Platform {
   DisplayBounds usable_area() const;
   // Moves the window back inside the usable area, shrinking it where needed
   // (once the decorations are known, or after the user moved it out).
-  void refit();
+  void refit(const SdlWindowPlacement& placement);
   void wake();
   void take_screenshot();
   // The renderer and the texture (sdl_present.cpp).
@@ -149,6 +149,8 @@ class SdlPlatform final : public Platform {
   // in full screen and puts them back later).
   std::optional<WindowFrame> applied_frame_;
   SdlWindowPlacement applied_borders_;
+  SdlWindowPlacement watched_;  // the placement the watch saw last
+  unsigned watch_ticks_ = 0;
   bool told_no_full_screen_ = false;
   bool window_lost_ = false;
   // A full-screen switch completes with the size change it causes (or after
