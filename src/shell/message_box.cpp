@@ -8,6 +8,7 @@
 #include "shell/mac_roman.h"
 #include "runtime/runtime.h"
 #include "shell/shell_state.h"
+#include "shell/window_state.h"
 
 namespace orva {
 
@@ -28,7 +29,8 @@ void run_on_main_and_wait(Runtime& rt, std::atomic<bool>& flag, std::function<vo
 
 void show_message(Runtime& rt, std::string_view text) {
   ShellState& s = rt.shell;
-  if (s.message_box_open.load()) std::fprintf(stderr, "smFLAG\n");
+  // A diagnostic only: it goes to the diagnostic log.
+  if (s.message_box_open.load() && rt.window.diagnostics) write_log_line(rt.window.diagnostics, "", "smFLAG");
   std::string buffer(text.substr(0, MESSAGE_TEXT_MAX));
   run_on_main_and_wait(rt, s.message_box_open, [&rt, buffer] {
     const std::string utf8 = mac_roman_to_utf8(buffer);
