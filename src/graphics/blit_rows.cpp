@@ -35,6 +35,21 @@ inline uint8_t blend_lane(uint8_t d, uint8_t s, uint16_t u, uint16_t v) {
   return static_cast<uint8_t>(static_cast<uint16_t>(d * u + s * v + 127) / 255);
 }
 
+// Pixels k .. n - 1 one at a time, branch-free: `take` holds the colour
+// bytes to copy, all of them or none where the mask byte is set.
+template <bool Keyed, bool Invert>
+__attribute__((always_inline)) inline void direct_pixels(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
+                                                        int32_t k, int32_t n) {
+  for (; k < n; ++k) {
+    const uint32_t d = load_pixel_word(dst + 4 * k);
+    uint32_t s = load_pixel_word(src + 4 * k);
+    if constexpr (Invert) s = ~s;
+    uint32_t take = PIXEL_COLOUR_MASK;
+    if constexpr (Keyed) take &= -static_cast<uint32_t>(mask[k] == 0);
+    store_pixel_word(dst + 4 * k, (d & ~take) | (s & take));
+  }
+}
+
 // Groups of eight pixels with no branch on the mask, then the last few one
 // at a time, equally branch-free, so that short sprite rows with scattered
 // transparent pixels cost no mispredictions. A group is two SSE2 vectors of
@@ -69,14 +84,7 @@ __attribute__((always_inline)) inline void contiguous_direct(uint8_t* dst, const
     _mm_storeu_si128(d + 1, _mm_or_si128(_mm_andnot_si128(take_hi, d_hi), _mm_and_si128(take_hi, s_hi)));
   }
 #endif
-  for (; k < n; ++k) {
-    const uint32_t d = load_pixel_word(dst + 4 * k);
-    uint32_t s = load_pixel_word(src + 4 * k);
-    if constexpr (Invert) s = ~s;
-    uint32_t take = PIXEL_COLOUR_MASK;
-    if constexpr (Keyed) take &= -static_cast<uint32_t>(mask[k] == 0);
-    store_pixel_word(dst + 4 * k, (d & ~take) | (s & take));
-  }
+  direct_pixels<Keyed, Invert>(dst, src, mask, k, n);
 }
 
 // One clone per combination, the loop inlined into each; the AVX2 clone
@@ -116,14 +124,7 @@ __attribute__((target("avx2"))) void direct_row_avx2(uint8_t* dst, const uint8_t
     if constexpr (Invert) s = _mm256_xor_si256(s, _mm256_set1_epi32(-1));
     _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), s, take));
   }
-  for (; k < n; ++k) {
-    const uint32_t d = load_pixel_word(dst + 4 * k);
-    uint32_t s = load_pixel_word(src + 4 * k);
-    if constexpr (Invert) s = ~s;
-    uint32_t take = PIXEL_COLOUR_MASK;
-    if constexpr (Keyed) take &= -static_cast<uint32_t>(mask[k] == 0);
-    store_pixel_word(dst + 4 * k, (d & ~take) | (s & take));
-  }
+  direct_pixels<Keyed, Invert>(dst, src, mask, k, n);
 }
 
 // Asked once: the answer does not change while the program runs.

@@ -430,6 +430,24 @@ struct ColumnMix {
   double w0, w1;
 };
 
+// Calls each(ty, r, w0, w1, next_row) for the destination rows of an
+// enlarging copy inside the clip, in order: ty the target row, r the upper
+// source row, w0 and w1 its weight and the next row's, next_row whether the
+// next row mixes in.
+template <typename Each>
+void for_each_mix_row(const Job& job, Each each) {
+  AxisMix row{double(job.sh) / job.dh, double(job.dh) / job.sh};
+  for (int32_t i = 0; i < job.dh; ++i) {
+    row.advance();
+    const int64_t ty = int64_t{job.dy} + i;
+    if (ty < job.t.clip_top || ty >= job.t.clip_bottom) continue;
+    // The accumulator cannot pass the last source row; the limit only
+    // guards the reads against rounding.
+    const int32_t r = std::min(row.pos, job.sh - 1);
+    each(static_cast<int32_t>(ty), r, row.w0, row.w1, r + 1 < job.sh && row.w1 != 0);
+  }
+}
+
 // Unkeyed and unblended enlarging, whole destination rows at a time on
 // vectors, as the loop below makes them pixel by pixel (see
 // enlarge_mix_row); false, before drawing anything, when the columns do not
@@ -463,25 +481,19 @@ bool enlarge_rows(const Job& job, const SourceTaps<Checked>& src, const std::vec
   };
   std::vector<uint32_t> words(size_t(slots.count));
   GatheredRows gathered;
-  AxisMix row{double(job.sh) / job.dh, double(job.dh) / job.sh};
-  for (int32_t i = 0; i < job.dh; ++i) {
-    row.advance();
-    const int64_t ty = int64_t{job.dy} + i;
-    if (ty < job.t.clip_top || ty >= job.t.clip_bottom) continue;
-    const int32_t r = std::min(row.pos, job.sh - 1);
-    const bool next_row = r + 1 < job.sh && row.w1 != 0;
-    const AreaRowTap rows[2] = {next_row ? row_tap(r, row.w0) : row_tap(r, 1.0),
-                                next_row ? row_tap(r + 1, row.w1) : row_tap(r, 0.0)};
+  for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
+    const AreaRowTap rows[2] = {next_row ? row_tap(r, wy0) : row_tap(r, 1.0),
+                                next_row ? row_tap(r + 1, wy1) : row_tap(r, 0.0)};
     enlarge_mix_row(words.data(), slots, rows, gathered);
-    uint8_t* d = job.t.pixel(job.dx + j0, static_cast<int32_t>(ty));
+    uint8_t* d = job.t.pixel(job.dx + j0, ty);
     if (job.t.xstep == BYTES_PER_PIXEL) {
       write_drawn_row(d, words.data(), j1 - j0);
-      continue;
+      return;
     }
     for (int32_t j = 0; j < j1 - j0; ++j, d += job.t.xstep) {
       store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (words[j] & PIXEL_COLOUR_MASK));
     }
-  }
+  });
   return true;
 }
 
@@ -500,16 +512,7 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
       enlarge_rows(job, src, columns, j0, j1)) {
     return;
   }
-  AxisMix row{double(job.sh) / job.dh, double(job.dh) / job.sh};
-  for (int32_t i = 0; i < job.dh; ++i) {
-    row.advance();
-    const int64_t ty = int64_t{job.dy} + i;
-    if (ty < job.t.clip_top || ty >= job.t.clip_bottom) continue;
-    // The accumulator cannot pass the last source row; the limit only
-    // guards the reads against rounding.
-    const int32_t r = std::min(row.pos, job.sh - 1);
-    const double wy0 = row.w0, wy1 = row.w1;
-    const bool next_row = r + 1 < job.sh && wy1 != 0;
+  for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
     for (int32_t j = j0; j < j1; ++j) {
       const int64_t tx = int64_t{job.dx} + j;
       const int32_t k = columns[j].pos;
@@ -549,7 +552,7 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
         keep_reserved_grey_free(d);
       }
     }
-  }
+  });
 }
 
 template <bool Checked>

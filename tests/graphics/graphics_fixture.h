@@ -49,6 +49,14 @@ class GraphicsTest : public ::testing::Test {
     return h;
   }
   Bitmap& bitmap(uint32_t h) { return *bitmap_at(rt.graphics.bitmaps, h); }
+  // FNV-1a over every byte of a bitmap's pixels, spare bytes and padding
+  // included: pins a picture down bit for bit.
+  uint64_t digest(uint32_t h) {
+    uint64_t d = 1469598103934665603ull;
+    const Bitmap& b = bitmap(h);
+    for (size_t i = 0; i < size_t(b.line_length) * b.physical_height; ++i) d = (d ^ b.pixels[i]) * 1099511628211ull;
+    return d;
+  }
 
   // Physical pixel access, bypassing the orientation.
   uint8_t* physical(uint32_t h, int32_t column, int32_t row) {

@@ -24,15 +24,7 @@ struct LayoutCase {
   uint64_t digest;
 };
 
-class SmoothBlitLayout : public GraphicsTest, public ::testing::WithParamInterface<LayoutCase> {
- protected:
-  uint64_t digest(uint32_t h) {
-    uint64_t d = 1469598103934665603ull;  // FNV-1a over every byte
-    const Bitmap& b = bitmap(h);
-    for (size_t i = 0; i < size_t(b.line_length) * b.physical_height; ++i) d = (d ^ b.pixels[i]) * 1099511628211ull;
-    return d;
-  }
-};
+class SmoothBlitLayout : public GraphicsTest, public ::testing::WithParamInterface<LayoutCase> {};
 
 TEST_P(SmoothBlitLayout, GivesTheSameBytes) {
   const LayoutCase& c = GetParam();
