@@ -5,6 +5,7 @@
 // one bitmap, whose pixel-by-pixel reads see the pixels already written.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <random>
 #include <string>
 
@@ -23,6 +24,9 @@ struct LayoutCase {
   bool keyed, clipped, same_bitmap;
   uint64_t digest;
 };
+
+// Cases print as their names (not as their bytes, padding included).
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 class SmoothBlitLayout : public GraphicsTest, public ::testing::WithParamInterface<LayoutCase> {};
 
