@@ -36,13 +36,13 @@ struct World {
 
   World() {
     const fs::path root = folder.root();
-    for (const char* dir : {"resource/UI", "resource/CommonUI", "resource/Sub/Deep", "resource/Music",
-                            "data/Saves", "outside"}) {
+    for (const char* dir :
+         {"resource/UI", "resource/CommonUI", "resource/Sub/Deep", "resource/Music", "data/Saves", "outside"}) {
       fs::create_directories(root / dir);
     }
-    for (const char* file : {"resource/UI/Button.bmp", "resource/CommonUI/frame.bmp", "resource/Sub/Deep/f.txt",
-                             "resource/main.zb", "resource/Music/Tune.MID", "data/Saves/slot1.sav",
-                             "data/settings.ini", "outside/secret.txt"}) {
+    for (const char* file :
+         {"resource/UI/Button.bmp", "resource/CommonUI/frame.bmp", "resource/Sub/Deep/f.txt", "resource/main.zb",
+          "resource/Music/Tune.MID", "data/Saves/slot1.sav", "data/settings.ini", "outside/secret.txt"}) {
       std::ofstream(root / file) << "x";
     }
     fs::create_directory_symlink(root / "outside", root / "resource/out");

@@ -32,11 +32,11 @@
 #include <jpeglib.h>
 
 #include "audio/sound_services.h"
+#include "dispatch/service_numbers.h"
 #include "fuzz_support.h"
 #include "graphics/bitmap.h"
 #include "graphics/graphics_services.h"
 #include "platform/window/headless/headless_platform.h"
-#include "dispatch/service_numbers.h"
 #include "shell/service_registry.h"
 #include "shell/window_services.h"
 #include "support/jpeg_compress.h"
@@ -55,8 +55,8 @@ constexpr char LARGE_PICTURE_NAME_BYTES[] = "wide\0sparse\0huge\0deep";
 
 void write_file(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::vector<uint8_t> tiny_bmp() {
@@ -88,7 +88,10 @@ std::vector<uint8_t> huge_bmp_header() {
 // An 8 x 8 JPEG whose frame header is rewritten to claim 16383 x 32767.
 std::vector<uint8_t> huge_jpeg(bool progressive) {
   std::vector<uint8_t> bytes = orva::test::compress_jpeg(
-      8, 8, 3, [progressive](jpeg_compress_struct& info) { if (progressive) jpeg_simple_progression(&info); },
+      8, 8, 3,
+      [progressive](jpeg_compress_struct& info) {
+        if (progressive) jpeg_simple_progression(&info);
+      },
       [](uint32_t, uint8_t* row) { std::fill(row, row + 3 * 8, uint8_t{0x60}); });
   for (size_t i = 0; i + 9 < bytes.size(); ++i) {
     if (bytes[i] == 0xFF && (bytes[i + 1] == 0xC0 || bytes[i + 1] == 0xC2)) {
@@ -116,9 +119,8 @@ std::vector<uint8_t> tiny_wav() {
 }
 
 std::vector<uint8_t> tiny_midi() {
-  const uint8_t bytes[] = {'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 0, 0, 1, 0, 96,
-                           'M', 'T', 'r', 'k', 0, 0, 0, 12, 0, 0x90, 60, 100, 96, 0x80, 60, 0,
-                           0, 0xFF, 0x2F, 0};
+  const uint8_t bytes[] = {'M', 'T', 'h', 'd', 0,  0, 0,    6,  0,   0,  0,    1,  0, 96, 'M',  'T',  'r',
+                           'k', 0,   0,   0,   12, 0, 0x90, 60, 100, 96, 0x80, 60, 0, 0,  0xFF, 0x2F, 0};
   return {std::begin(bytes), std::end(bytes)};
 }
 

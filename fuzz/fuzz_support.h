@@ -3,6 +3,7 @@
 // folder below the system's temporary folder for harnesses that touch files.
 #pragma once
 
+#include <unistd.h>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,6 @@
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <unistd.h>
 #include <vector>
 
 #include "dispatch/dispatcher.h"

@@ -5,8 +5,8 @@
 #include <string>
 
 #include "asm/zbasm_command_line.h"
-#include "disasm/zbdis_command_line.h"
 #include "command_line/options.h"
+#include "disasm/zbdis_command_line.h"
 #include "zbfont/zbfont_command_line.h"
 
 namespace {

@@ -50,7 +50,8 @@ Bytes wav(uint16_t channels, uint32_t rate, uint32_t frames) {
 Bytes busy_piece() {
   Bytes t;
   for (int ch = 0; ch < 8; ++ch)
-    for (int k = 0; k < 4; ++k) t.insert(t.end(), {0x00, static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(40 + ch * 5 + k * 4), 90});
+    for (int k = 0; k < 4; ++k)
+      t.insert(t.end(), {0x00, static_cast<uint8_t>(0x90 | ch), static_cast<uint8_t>(40 + ch * 5 + k * 4), 90});
   t.insert(t.end(), {0x83, 0xE1, 0x00, 0x80, 40, 0});  // a long delta, one release
   t.insert(t.end(), {0x00, 0xFF, 0x2F, 0x00});
   Bytes b;

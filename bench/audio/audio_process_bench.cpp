@@ -16,11 +16,11 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <sstream>
-#include <thread>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "asm/assembler.h"
@@ -71,8 +71,8 @@ std::string orva_binary() {
 class Orva {
  public:
   Orva(const Game& game, const std::vector<std::string>& extra) {
-    std::vector<std::string> argv = {orva_binary(), "--headless", "--trace", "-", "--data-dir",
-                                     (game.root / "data").string()};
+    std::vector<std::string> argv = {orva_binary(), "--headless", "--trace",
+                                     "-",           "--data-dir", (game.root / "data").string()};
     argv.insert(argv.end(), extra.begin(), extra.end());
     argv.push_back((game.root / "game").string());
     int fds[2];
@@ -197,7 +197,7 @@ void idle(benchmark::State& state, const std::vector<std::string>& extra) {
 }
 
 const std::vector<std::string> HEADLESS = {};
-const std::vector<std::string> RECORDED = {"--audio-out", "OUT"};            // loads the SoundFont
+const std::vector<std::string> RECORDED = {"--audio-out", "OUT"};                  // loads the SoundFont
 const std::vector<std::string> RECORDED_MUTED = {"--audio-out", "OUT", "--mute"};  // the same without
 
 void BM_FirstEventHeadless(benchmark::State& state) { first_event(state, HEADLESS); }

@@ -44,8 +44,8 @@ double memcpy_pixel_rate() {
 
 void report(benchmark::State& state, int64_t pixels_per_iteration) {
   state.SetItemsProcessed(state.iterations() * pixels_per_iteration);
-  state.counters["Mpix/s"] = benchmark::Counter(double(state.iterations() * pixels_per_iteration) / 1e6,
-                                                benchmark::Counter::kIsRate);
+  state.counters["Mpix/s"] =
+      benchmark::Counter(double(state.iterations() * pixels_per_iteration) / 1e6, benchmark::Counter::kIsRate);
   state.counters["memcpy_pct"] = benchmark::Counter(
       double(state.iterations() * pixels_per_iteration) / memcpy_pixel_rate() * 100, benchmark::Counter::kIsRate);
 }

@@ -118,8 +118,7 @@ std::map<std::string, long long> thread_cpu_ns(pid_t pid) {
 }
 
 // Runs `args` (after it has settled), measures its CPU share, ends it.
-void measure(benchmark::State& state, const std::vector<std::string>& args,
-             const std::vector<std::string>& env = {}) {
+void measure(benchmark::State& state, const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
   for (auto _ : state) {
     const pid_t pid = spawn(args, env);
     std::this_thread::sleep_for(SETTLE);

@@ -16,8 +16,8 @@
 #include "graphics/dirty_rect.h"
 #include "platform/window/sdl/sdl_platform.h"
 #include "platform/window/sdl/sdl_platform_convert.h"
-#include "shell/presentation.h"
 #include "shell/owned_runtime.h"
+#include "shell/presentation.h"
 #include "shell/startup.h"
 
 namespace {
@@ -65,7 +65,8 @@ void BM_MemcpyRect(benchmark::State& state) {
   const int rw = static_cast<int>(state.range(0)), rh = static_cast<int>(state.range(1));
   std::vector<uint8_t> src(size_t(w) * h * 4, 0x5A), dst(size_t(w) * h * 4);
   for (auto _ : state) {
-    for (int y = 0; y < rh; ++y) std::memcpy(dst.data() + size_t(y) * w * 4, src.data() + size_t(y) * w * 4, size_t(rw) * 4);
+    for (int y = 0; y < rh; ++y)
+      std::memcpy(dst.data() + size_t(y) * w * 4, src.data() + size_t(y) * w * 4, size_t(rw) * 4);
     benchmark::DoNotOptimize(dst.data());
     benchmark::ClobberMemory();
   }

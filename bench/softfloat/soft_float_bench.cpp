@@ -87,11 +87,21 @@ void BM_SoftSqrt(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
 }
 
-void BM_HostAdd(benchmark::State& s) { host_binary(s, [](float x, float y) { return x + y; }); }
-void BM_HostSub(benchmark::State& s) { host_binary(s, [](float x, float y) { return x - y; }); }
-void BM_HostMul(benchmark::State& s) { host_binary(s, [](float x, float y) { return x * y; }); }
-void BM_HostDiv(benchmark::State& s) { host_binary(s, [](float x, float y) { return x / y; }); }
-void BM_HostNeg(benchmark::State& s) { host_binary(s, [](float x, float) { return -x; }); }
+void BM_HostAdd(benchmark::State& s) {
+  host_binary(s, [](float x, float y) { return x + y; });
+}
+void BM_HostSub(benchmark::State& s) {
+  host_binary(s, [](float x, float y) { return x - y; });
+}
+void BM_HostMul(benchmark::State& s) {
+  host_binary(s, [](float x, float y) { return x * y; });
+}
+void BM_HostDiv(benchmark::State& s) {
+  host_binary(s, [](float x, float y) { return x / y; });
+}
+void BM_HostNeg(benchmark::State& s) {
+  host_binary(s, [](float x, float) { return -x; });
+}
 void BM_HostSqrt(benchmark::State& s) {
   host_binary(s, [](float x, float) { return std::sqrt(std::fabs(x)); });
 }

@@ -57,8 +57,7 @@ struct TextBench {
     handle = bitmap_create(rt->graphics.bitmaps, 640, 480);
   }
   void draw(int32_t x, int32_t y) {
-    draw_text(*rt, rt->text, handle, x, y,
-              std::span<uint8_t>(reinterpret_cast<uint8_t*>(line.data()), line.size()));
+    draw_text(*rt, rt->text, handle, x, y, std::span<uint8_t>(reinterpret_cast<uint8_t*>(line.data()), line.size()));
   }
 };
 

@@ -73,15 +73,15 @@ void emit_fibonacci(Machine& m) {
   e.op(242, 3);            // n >= 2: recurse
   e.op(50, 0x44).w(0x40);  // fib = n
   e.op(253);
-  e.op(147, 0x40);            // recurse: push n
-  e.op(138, 0x40);            // n - 1
-  e.op(251, 0).d32(FIB);      // fib(n - 1)
-  e.op(150, 0x40);            // pop n
-  e.op(147, 0x44);            // push fib(n - 1)
-  e.op(206, 0x40).d32(2);     // n - 2
-  e.op(251, 0).d32(FIB);      // fib(n - 2)
-  e.op(150, 0x48);            // pop fib(n - 1)
-  e.op(17, 0x44).w(0x48);     // sum
+  e.op(147, 0x40);         // recurse: push n
+  e.op(138, 0x40);         // n - 1
+  e.op(251, 0).d32(FIB);   // fib(n - 1)
+  e.op(150, 0x40);         // pop n
+  e.op(147, 0x44);         // push fib(n - 1)
+  e.op(206, 0x40).d32(2);  // n - 2
+  e.op(251, 0).d32(FIB);   // fib(n - 2)
+  e.op(150, 0x48);         // pop fib(n - 1)
+  e.op(17, 0x44).w(0x48);  // sum
   e.op(253);
 }
 
@@ -212,9 +212,8 @@ double run_vm_case(benchmark::State& state, Emit emit, Native native, Check chec
     vm_best = std::min(vm_best, seconds_per_call(run_vm));
     native_best = std::min(native_best, seconds_per_call(native));
   }
-  state.counters["vm_instructions_per_second"] =
-      benchmark::Counter(static_cast<double>(instructions) * static_cast<double>(state.iterations()),
-                         benchmark::Counter::kIsRate);
+  state.counters["vm_instructions_per_second"] = benchmark::Counter(
+      static_cast<double>(instructions) * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
   state.counters["instructions"] = static_cast<double>(instructions);
   state.counters["native_ns"] = native_best * 1e9;
   state.counters["vm_ns"] = vm_best * 1e9;

@@ -7,11 +7,11 @@
 #include <unistd.h>
 
 #include "audio/soundfont_file.h"
+#include "command_line/game_path.h"
+#include "command_line/options.h"
 #include "debugger/debugger.h"
 #include "platform/window/headless/headless_platform.h"
 #include "platform/window/sdl/sdl_platform.h"
-#include "command_line/game_path.h"
-#include "command_line/options.h"
 #include "shell/owned_runtime.h"
 #include "shell/script_player.h"
 #include "shell/startup.h"

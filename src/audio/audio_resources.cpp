@@ -17,8 +17,7 @@ std::optional<std::string> sound_readable_path(Runtime& rt, std::string_view nam
   return resolve_for_read(rt.files, name, SOUND_PATH_FLAGS);
 }
 
-std::optional<std::vector<uint8_t>> read_audio_file(const std::string& path, size_t max_bytes,
-                                                    std::string* error) {
+std::optional<std::vector<uint8_t>> read_audio_file(const std::string& path, size_t max_bytes, std::string* error) {
   BoundedRead file = read_bounded(path, max_bytes);
   if (!file.ok()) {
     if (error) *error = read_failure_text(file.status, path, max_bytes);

@@ -26,8 +26,7 @@ std::optional<std::string> sound_readable_path(Runtime& rt, std::string_view nam
 
 // The whole file, or nothing when it cannot be read or is larger than
 // `max_bytes`; `error` says which.
-std::optional<std::vector<uint8_t>> read_audio_file(const std::string& path, size_t max_bytes,
-                                                    std::string* error);
+std::optional<std::vector<uint8_t>> read_audio_file(const std::string& path, size_t max_bytes, std::string* error);
 
 // Up to `max_bytes` from the start of the file.
 std::optional<std::vector<uint8_t>> read_audio_file_head(const std::string& path, size_t max_bytes);

@@ -143,8 +143,8 @@ std::optional<MidiSummary> summarise(const uint8_t* data, size_t size, std::stri
   uint32_t id, len;
   MidiSummary out;
   uint16_t tracks;
-  if (!r.u32(id) || id != 0x4D546864 /* MThd */ || !r.u32(len) || len < 6 || len > r.left() ||
-      !r.u16(out.format) || !r.u16(tracks) || !r.u16(out.division) || !r.skip(len - 6))
+  if (!r.u32(id) || id != 0x4D546864 /* MThd */ || !r.u32(len) || len < 6 || len > r.left() || !r.u16(out.format) ||
+      !r.u16(tracks) || !r.u16(out.division) || !r.skip(len - 6))
     return refuse("not a MIDI file");
   if (out.format > 2) return refuse("unknown MIDI file format");
   if (out.division & 0x8000) return refuse("time-code MIDI files are not supported");

@@ -34,8 +34,7 @@ void quiet_fluid_logs() {
   static std::once_flag once;
   std::call_once(once, [] {
     fluid_set_log_function(FLUID_PANIC, log_fluid_panic, nullptr);
-    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG})
-      fluid_set_log_function(level, nullptr, nullptr);
+    for (int level : {FLUID_ERR, FLUID_WARN, FLUID_INFO, FLUID_DBG}) fluid_set_log_function(level, nullptr, nullptr);
     const auto levels = static_cast<GLogLevelFlags>(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
                                                     G_LOG_LEVEL_INFO | G_LOG_LEVEL_DEBUG);
     for (const char* domain : {static_cast<const char*>(nullptr), "libInstPatch"})
@@ -45,8 +44,7 @@ void quiet_fluid_logs() {
 
 }  // namespace
 
-std::unique_ptr<MusicSynth> MusicSynth::create(uint32_t rate, const std::string& soundfont,
-                                               std::string* warning) {
+std::unique_ptr<MusicSynth> MusicSynth::create(uint32_t rate, const std::string& soundfont, std::string* warning) {
   quiet_fluid_logs();
   std::unique_ptr<MusicSynth> m(new MusicSynth());
   fluid_settings_t* settings = new_fluid_settings();
@@ -70,8 +68,7 @@ std::unique_ptr<MusicSynth> MusicSynth::create(uint32_t rate, const std::string&
     return m;
   }
   m->soundfont_id_ = fluid_synth_sfload(synth, soundfont.c_str(), 1);
-  if (m->soundfont_id_ < 0 && warning)
-    *warning = "cannot load the SoundFont " + soundfont + ": music plays silently";
+  if (m->soundfont_id_ < 0 && warning) *warning = "cannot load the SoundFont " + soundfont + ": music plays silently";
   return m;
 }
 
@@ -85,8 +82,7 @@ bool MusicSynth::start(const std::vector<uint8_t>& midi, float* preroll, uint32_
   stop();
   fluid_player_t* player = new_fluid_player(Y(synth_));
   if (!player) return false;
-  if (fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK ||
-      fluid_player_play(player) != FLUID_OK) {
+  if (fluid_player_add_mem(player, midi.data(), midi.size()) != FLUID_OK || fluid_player_play(player) != FLUID_OK) {
     delete_fluid_player(player);
     return false;
   }

@@ -17,8 +17,7 @@ class MusicSynth {
   // The synth renders silence when no SoundFont is given or it cannot be
   // loaded; `warning` then says why. Returns nullptr only when FluidSynth
   // itself cannot be set up.
-  static std::unique_ptr<MusicSynth> create(uint32_t rate, const std::string& soundfont,
-                                            std::string* warning);
+  static std::unique_ptr<MusicSynth> create(uint32_t rate, const std::string& soundfont, std::string* warning);
   ~MusicSynth();
   MusicSynth(const MusicSynth&) = delete;
   MusicSynth& operator=(const MusicSynth&) = delete;

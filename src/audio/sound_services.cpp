@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "files/path_limits.h"
 #include "audio/music_player.h"
 #include "audio/sound_player.h"
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
+#include "files/path_limits.h"
 #include "runtime/runtime.h"
 
 namespace orva {
@@ -27,11 +27,11 @@ constexpr ServiceParam SELECTOR = arg(BEF, "form and selector",
 constexpr ServiceParam NAME = far_arg(BEF, D3C, "sound name (0..2)", "the file name.wav");
 constexpr ServiceParam DATA_OFFSET = arg(D3C, "WAV image offset (3..5)", "into the block of segment B[EF] - 3");
 constexpr ServiceParam DATA_LENGTH = sarg(D38, "WAV image length (3..5)", "cut to the bytes inside the block");
-constexpr ServiceParam NO_INTERRUPT = sarg(BF0, "no-interrupt flag (3..5)",
-                                           "nonzero: ignored while the current sound still plays");
+constexpr ServiceParam NO_INTERRUPT =
+    sarg(BF0, "no-interrupt flag (3..5)", "nonzero: ignored while the current sound still plays");
 constexpr ServiceParam LENGTH_NAME = seg0_arg(D3C, "sound name (6)");
-constexpr ServiceParam LENGTH_MS = result(D40, "length in milliseconds (6 only)",
-                                          "the playing time + 200; 0 for a missing or unreadable file");
+constexpr ServiceParam LENGTH_MS =
+    result(D40, "length in milliseconds (6 only)", "the playing time + 200; 0 for a missing or unreadable file");
 constexpr ServiceParams PARAMS{SELECTOR, NAME, DATA_OFFSET, DATA_LENGTH, NO_INTERRUPT, LENGTH_NAME, LENGTH_MS};
 }  // namespace sound_regs
 

@@ -14,9 +14,7 @@ namespace {
 
 constexpr size_t RIFF_HEADER_BYTES = 12;  // "RIFF", the size of what follows, the form
 
-uint32_t le32(const unsigned char* p) {
-  return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
+uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
 std::string header_problem(int fd, const std::string& path) {
   struct stat st {};

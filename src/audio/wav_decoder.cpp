@@ -15,8 +15,7 @@ std::unique_ptr<SoundBuffer> fail(std::string* error, std::string text) {
 
 }  // namespace
 
-std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32_t rate,
-                                        std::string* error) {
+std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32_t rate, std::string* error) {
   if (size == 0 || data == nullptr) return fail(error, "no sound data");
   if (size > MAX_WAV_BYTES) return fail(error, "sound data too large");
   try {

@@ -20,7 +20,6 @@ inline constexpr uint32_t MAX_SOUND_SECONDS = 240;
 
 // Returns nullptr and a description in `error` when the bytes are not a
 // playable WAV image.
-std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32_t rate,
-                                        std::string* error);
+std::unique_ptr<SoundBuffer> decode_wav(const uint8_t* data, size_t size, uint32_t rate, std::string* error);
 
 }  // namespace orva

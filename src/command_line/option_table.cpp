@@ -222,8 +222,7 @@ int report_outcome(const ProgramDescription& program, ParseOutcome outcome, cons
 
 std::string manual_page(const ProgramDescription& program) {
   std::string out;
-  out += ".TH " + upper(program.name) + " 1 \"\" \"" + program.name + " " + program.version +
-         "\" \"User Commands\"\n";
+  out += ".TH " + upper(program.name) + " 1 \"\" \"" + program.name + " " + program.version + "\" \"User Commands\"\n";
   out += ".SH NAME\n" + troff(program.name) + " \\- " + troff(program.summary) + "\n";
   out += ".SH SYNOPSIS\n";
   for (size_t i = 0; i < program.synopsis.size(); ++i) {
@@ -257,8 +256,8 @@ std::string manual_page(const ProgramDescription& program) {
     for (size_t i = 0; i < program.see_also.size(); ++i) {
       const std::string& ref = program.see_also[i];
       const size_t paren = ref.find('(');
-      out += ".BR " + troff(ref.substr(0, paren)) + " " + ref.substr(paren) + (i + 1 < program.see_also.size() ? "," : "") +
-             "\n";
+      out += ".BR " + troff(ref.substr(0, paren)) + " " + ref.substr(paren) +
+             (i + 1 < program.see_also.size() ? "," : "") + "\n";
     }
   }
   return out;

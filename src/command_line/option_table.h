@@ -38,16 +38,16 @@ struct HelpEntry {
   std::string text;
 };
 struct HelpSection {
-  std::string title;       // in --help: "environment"; in the manual page upper-cased
+  std::string title;  // in --help: "environment"; in the manual page upper-cased
   std::vector<HelpEntry> entries;
   std::vector<std::string> paragraphs;
 };
 
 struct ProgramDescription {
-  std::string name;                   // "orva"
-  std::string version;                // "0.1.0"
-  std::string summary;                // one line for the manual page's NAME
-  std::vector<std::string> synopsis;  // one per form, after the name: "[options] GAME"
+  std::string name;                      // "orva"
+  std::string version;                   // "0.1.0"
+  std::string summary;                   // one line for the manual page's NAME
+  std::vector<std::string> synopsis;     // one per form, after the name: "[options] GAME"
   std::vector<std::string> description;  // paragraphs
   std::vector<OptionSpec> options;
   std::vector<HelpSection> sections;  // after the options

@@ -17,18 +17,18 @@ struct CommandLine {
   std::string data_dir;
   int screen_width = 1280;
   int screen_height = 1024;
-  bool full_screen = false;       // start in full screen
-  int scale = 1;                  // window points per screen pixel
-  std::string screenshot_dir;     // empty: the user's pictures folder
+  bool full_screen = false;    // start in full screen
+  int scale = 1;               // window points per screen pixel
+  std::string screenshot_dir;  // empty: the user's pictures folder
   // Sound.
-  std::string soundfont;          // empty: $ORVA_SOUNDFONT, else the system's General MIDI font
-  std::string audio_out;          // empty: no recording
-  int volume = 100;               // 0..100
+  std::string soundfont;  // empty: $ORVA_SOUNDFONT, else the system's General MIDI font
+  std::string audio_out;  // empty: no recording
+  int volume = 100;       // 0..100
   bool mute = false;
   // Scripted runs.
-  std::string script_path;        // empty: no script
-  std::string record_path;        // empty: no input recording
-  bool debug = false;             // the debugging console on the terminal
+  std::string script_path;  // empty: no script
+  std::string record_path;  // empty: no input recording
+  bool debug = false;       // the debugging console on the terminal
   struct TimedScreenshot {
     long long at_ms;
     std::string path;

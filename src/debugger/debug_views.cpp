@@ -7,8 +7,8 @@
 #include <span>
 
 #include "asm/disassembler.h"
-#include "graphics/bitmap.h"
 #include "dispatch/service_numbers.h"
+#include "graphics/bitmap.h"
 #include "vm/event_codes.h"
 #include "vm/event_queue.h"
 #include "vm/machine.h"
@@ -89,7 +89,8 @@ std::string show_register(const Machine& m, const std::string& name_in, std::str
   std::string offset_text;
   if (name.size() == 3 && name[0] == 'R') {
     offset_text = name.substr(1);
-  } else if (name.size() >= 4 && name[1] == '[' && name.back() == ']' && std::string("BWDQFG").find(name[0]) != std::string::npos) {
+  } else if (name.size() >= 4 && name[1] == '[' && name.back() == ']' &&
+             std::string("BWDQFG").find(name[0]) != std::string::npos) {
     width = name[0];
     offset_text = name.substr(2, name.size() - 3);
   }
@@ -174,8 +175,8 @@ std::string show_queue(const EventQueue& queue) {
 }
 
 std::string show_blocks(const BlockTable& blocks) {
-  std::string out = "block 0: VM memory, " + std::to_string(blocks.vm_memory() ? blocks.vm_memory()->size() : 0) +
-                    " bytes\n";
+  std::string out =
+      "block 0: VM memory, " + std::to_string(blocks.vm_memory() ? blocks.vm_memory()->size() : 0) + " bytes\n";
   int in_use = 0;
   for (uint32_t i = 1; i < blocks.count(); ++i) {
     const MemoryBlock& b = blocks.entry(i);

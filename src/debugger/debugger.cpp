@@ -109,7 +109,7 @@ std::string Debugger::changed_watch(const Machine& m) {
 ExecResult Debugger::run_event(Machine& m, uint16_t code, int32_t p1, int32_t p2, int32_t p3) {
   // The run starts as usual, but not one instruction is executed yet.
   vm_run_event_bounded(m, code, p1, p2, p3, 0);
-  changed_watch(m);  // what the last run left is the start
+  changed_watch(m);           // what the last run left is the start
   bool resumed_here = false;  // the instruction at PC runs without a second stop there
   if (!detached_) {
     bool event_break = false;
@@ -142,8 +142,8 @@ ExecResult Debugger::run_event(Machine& m, uint16_t code, int32_t p1, int32_t p2
         if (!reason.empty()) break;
         if (b.kind == Kind::Code && b.value == pc) reason = "breakpoint " + std::to_string(b.id) + "\n";
         if (b.kind == Kind::Service && (word >> 8) == 250 && (word & 0xFF) == b.value) {
-          reason = "breakpoint " + std::to_string(b.id) + ": service " + service_label(static_cast<uint8_t>(b.value)) +
-                   "\n";
+          reason =
+              "breakpoint " + std::to_string(b.id) + ": service " + service_label(static_cast<uint8_t>(b.value)) + "\n";
         }
       }
       if (reason.empty() && mode_ == Mode::Step && steps_left_ == 0) reason = " ";
@@ -211,9 +211,13 @@ bool Debugger::inside_memory(const Machine& m, uint64_t address, uint64_t length
   if (address + length <= size) return true;
   using ull = unsigned long long;
   char where[48], buf[112];
-  if (length == 1) std::snprintf(where, sizeof where, "%08llx", static_cast<ull>(address));
-  else std::snprintf(where, sizeof where, "%08llx..%08llx", static_cast<ull>(address), static_cast<ull>(address + length - 1));
-  std::snprintf(buf, sizeof buf, "%s is beyond VM memory (00000000..%08llx)\n", where, static_cast<ull>(size ? size - 1 : 0));
+  if (length == 1)
+    std::snprintf(where, sizeof where, "%08llx", static_cast<ull>(address));
+  else
+    std::snprintf(where, sizeof where, "%08llx..%08llx", static_cast<ull>(address),
+                  static_cast<ull>(address + length - 1));
+  std::snprintf(buf, sizeof buf, "%s is beyond VM memory (00000000..%08llx)\n", where,
+                static_cast<ull>(size ? size - 1 : 0));
   say(buf);
   return false;
 }

@@ -36,8 +36,8 @@ class Debugger final : public EventRunner {
   struct Breakpoint {
     int id;
     Kind kind;
-    uint32_t value;   // event code, address, service number, first byte
-    uint32_t length;  // Write: bytes watched
+    uint32_t value;             // event code, address, service number, first byte
+    uint32_t length;            // Write: bytes watched
     std::vector<uint8_t> seen;  // Write: the bytes as last seen
   };
   enum class Mode : uint8_t { Continue, Step, Next };

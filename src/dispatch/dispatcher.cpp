@@ -69,9 +69,7 @@ void host_extended(Runtime& rt) {
   if (ServiceFn fn = rt.services.extended[sub]) fn(rt);
 }
 
-bool is_old_image(const Machine& m) {
-  return (header_byte(m, VERSION_MAJOR_ADDRESS) & 0x7E) == 0;
-}
+bool is_old_image(const Machine& m) { return (header_byte(m, VERSION_MAJOR_ADDRESS) & 0x7E) == 0; }
 
 bool is_frame_image(const Machine& m) {
   const uint8_t major = header_byte(m, VERSION_MAJOR_ADDRESS) & 0x7F;

@@ -55,9 +55,7 @@ inline HostBytes seg0_bytes(const Machine& m, uint32_t offset_reg) {
 }
 
 // VM D[offset_reg]
-inline HostBytes vm_bytes(const Machine& m, uint32_t offset_reg) {
-  return block_bytes(m, 0, m.regs.d(offset_reg));
-}
+inline HostBytes vm_bytes(const Machine& m, uint32_t offset_reg) { return block_bytes(m, 0, m.regs.d(offset_reg)); }
 
 // The bytes of `b` from `skip` on (empty when `skip` reaches its end).
 inline HostBytes bytes_after(HostBytes b, uint64_t skip) {

@@ -42,9 +42,8 @@ struct Cell {
 // The cells the services use, named as the register notation writes them.
 namespace cell {
 inline constexpr Cell D28{ParamForm::Dword, 0x28}, D2C{ParamForm::Dword, 0x2C}, D30{ParamForm::Dword, 0x30},
-    D34{ParamForm::Dword, 0x34}, D38{ParamForm::Dword, 0x38}, D3C{ParamForm::Dword, 0x3C},
-    D40{ParamForm::Dword, 0x40}, D44{ParamForm::Dword, 0x44}, D48{ParamForm::Dword, 0x48},
-    D4C{ParamForm::Dword, 0x4C};
+    D34{ParamForm::Dword, 0x34}, D38{ParamForm::Dword, 0x38}, D3C{ParamForm::Dword, 0x3C}, D40{ParamForm::Dword, 0x40},
+    D44{ParamForm::Dword, 0x44}, D48{ParamForm::Dword, 0x48}, D4C{ParamForm::Dword, 0x4C};
 inline constexpr Cell W38{ParamForm::Word, 0x38};  // the low half of D[38]
 inline constexpr Cell W80{ParamForm::Word, 0x80}, W82{ParamForm::Word, 0x82}, W84{ParamForm::Word, 0x84},
     W86{ParamForm::Word, 0x86}, W88{ParamForm::Word, 0x88}, W8A{ParamForm::Word, 0x8A}, W8C{ParamForm::Word, 0x8C},

@@ -23,8 +23,10 @@ struct ServiceTable {
   void add(ServiceRows rows) {
     for (const ServiceRow& row : rows) {
       if (!row.handler) continue;
-      if (row.extended()) set_extended(static_cast<uint8_t>(row.sub), row.handler);
-      else set(row.number, row.handler);
+      if (row.extended())
+        set_extended(static_cast<uint8_t>(row.sub), row.handler);
+      else
+        set(row.number, row.handler);
     }
   }
 };

@@ -75,8 +75,7 @@ BoundedRead read_bounded(const std::string& path, size_t max_bytes) {
   return read_bounded(f.get(), max_bytes);
 }
 
-BoundedRead read_game_file(FileSystem& fs, std::string_view name, uint8_t flags, size_t max_bytes,
-                           std::string* path) {
+BoundedRead read_game_file(FileSystem& fs, std::string_view name, uint8_t flags, size_t max_bytes, std::string* path) {
   const std::optional<std::string> found = resolve_for_read(fs, name, flags);
   if (!found) return BoundedRead{};
   if (path) *path = *found;

@@ -36,15 +36,13 @@ std::vector<FolderItem> folder_items(const std::string& base, const std::string&
     bool is_folder = e->d_type == DT_DIR;
     if (e->d_type == DT_LNK || e->d_type == DT_UNKNOWN) {
       struct stat st {};
-      const bool link = e->d_type == DT_LNK ||
-                        (::lstat((folder + name).c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+      const bool link = e->d_type == DT_LNK || (::lstat((folder + name).c_str(), &st) == 0 && S_ISLNK(st.st_mode));
       if (link && !find_existing(base, relative_folder + "/" + name)) continue;
       is_folder = ::stat((folder + name).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
     items.push_back({name, is_folder ? ATTR_DIRECTORY : uint8_t{0}});
   }
-  std::sort(items.begin(), items.end(),
-            [](const FolderItem& a, const FolderItem& b) { return a.name < b.name; });
+  std::sort(items.begin(), items.end(), [](const FolderItem& a, const FolderItem& b) { return a.name < b.name; });
   return items;
 }
 

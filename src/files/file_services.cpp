@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "dispatch/service_row.h"
+#include "dispatch/user_message.h"
 #include "files/dir_listing.h"
 #include "files/file_system.h"
 #include "files/file_table.h"
 #include "files/folder_operations.h"
 #include "files/path_limits.h"
-#include "dispatch/memory_args.h"
-#include "dispatch/service_numbers.h"
-#include "dispatch/service_row.h"
-#include "dispatch/user_message.h"
 #include "runtime/runtime.h"
 
 namespace orva {

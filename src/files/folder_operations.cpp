@@ -15,8 +15,7 @@ namespace {
 constexpr std::string_view COMMON_UI_NAME = "../COMMONUI";
 
 bool is_leading_part_of_common_ui(std::string_view name) {
-  return name.size() <= COMMON_UI_NAME.size() &&
-         name_equal_nocase(name, COMMON_UI_NAME.substr(0, name.size()));
+  return name.size() <= COMMON_UI_NAME.size() && name_equal_nocase(name, COMMON_UI_NAME.substr(0, name.size()));
 }
 
 bool is_folder(const std::string& path) {

@@ -17,8 +17,7 @@ constexpr const char* MAKER_FOLDER = "Talvenor";
 bool ends_with_app(const std::string& path) {
   if (path.size() < 4) return false;
   const std::string tail = path.substr(path.size() - 4);
-  return tail[0] == '.' && (tail[1] | 0x20) == 'a' && (tail[2] | 0x20) == 'p' &&
-         (tail[3] | 0x20) == 'p';
+  return tail[0] == '.' && (tail[1] | 0x20) == 'a' && (tail[2] | 0x20) == 'p' && (tail[3] | 0x20) == 'p';
 }
 
 bool is_directory(const std::string& path) {

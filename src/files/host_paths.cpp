@@ -58,9 +58,8 @@ bool lies_inside(const std::string& real_base, const std::string& host_path) {
   const auto real = real_path(host_path);
   if (!real) return false;
   if (real_base == "/") return true;
-  return *real == real_base ||
-         (real->size() > real_base.size() && real->compare(0, real_base.size(), real_base) == 0 &&
-          (*real)[real_base.size()] == '/');
+  return *real == real_base || (real->size() > real_base.size() && real->compare(0, real_base.size(), real_base) == 0 &&
+                                (*real)[real_base.size()] == '/');
 }
 
 // The stored name of the entry `name` in `folder` (which ends in '/').
@@ -112,8 +111,7 @@ std::optional<std::string> find_existing(const std::string& base, std::string_vi
   return host;
 }
 
-std::optional<std::string> path_for_writing(const std::string& base, std::string_view relative,
-                                            bool create_folders) {
+std::optional<std::string> path_for_writing(const std::string& base, std::string_view relative, bool create_folders) {
   const auto parts = components_of(relative);
   if (!parts) return std::nullopt;
   const std::string folder = folder_of(base);

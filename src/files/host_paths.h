@@ -23,8 +23,7 @@ std::optional<std::string> find_existing(const std::string& base, std::string_vi
 // are created, outermost first, down to the last component's parent; a
 // failed creation is not reported here (the open that follows fails).
 // Nothing when the path would lie outside the base.
-std::optional<std::string> path_for_writing(const std::string& base, std::string_view relative,
-                                            bool create_folders);
+std::optional<std::string> path_for_writing(const std::string& base, std::string_view relative, bool create_folders);
 
 // The same for a folder that is itself to be created: the base and its own
 // parents are created when missing, the folders between the base and the new

@@ -14,14 +14,14 @@ struct FolderCodeRule {
 constexpr const char* PICTURE = "picture";
 
 constexpr FolderCodeRule FOLDER_CODES[FIRST_BASE_ONLY_CODE] = {
-    {"", nullptr},          // 0: the name as it is
-    {"UI/", PICTURE},       // 1
-    {"IMAGES/", PICTURE},   // 2
-    {"Backgnds/", PICTURE}, // 3
-    {"Music/", ".mid"},     // 4
-    {"", ".wav"},           // 5
-    {"", PICTURE},          // 6
-    {"CommonUI/", PICTURE}, // 7
+    {"", nullptr},           // 0: the name as it is
+    {"UI/", PICTURE},        // 1
+    {"IMAGES/", PICTURE},    // 2
+    {"Backgnds/", PICTURE},  // 3
+    {"Music/", ".mid"},      // 4
+    {"", ".wav"},            // 5
+    {"", PICTURE},           // 6
+    {"CommonUI/", PICTURE},  // 7
 };
 
 }  // namespace

@@ -46,10 +46,10 @@ FileStream as_stream(RegularFile file) {
 bool RegularFile::special() const { return type != 0 && !S_ISREG(type) && !S_ISDIR(type); }
 
 std::string RegularFile::special_reason() const {
-  const char* what = S_ISFIFO(type)                    ? "a FIFO"
-                     : S_ISSOCK(type)                  ? "a socket"
+  const char* what = S_ISFIFO(type)                   ? "a FIFO"
+                     : S_ISSOCK(type)                 ? "a socket"
                      : S_ISCHR(type) || S_ISBLK(type) ? "a device"
-                                                       : "not a file";
+                                                      : "not a file";
   return std::string("it is ") + what + ", not a regular file";
 }
 

@@ -15,9 +15,9 @@
 namespace orva {
 
 struct RegularFile {
-  UniqueFd fd;        // open, blocking as usual, when the path is a regular file
-  mode_t type = 0;    // the file type found (S_IFREG, S_IFDIR, S_IFIFO ...), 0 when there is none
-  int error = 0;      // the errno of an open that failed
+  UniqueFd fd;      // open, blocking as usual, when the path is a regular file
+  mode_t type = 0;  // the file type found (S_IFREG, S_IFDIR, S_IFIFO ...), 0 when there is none
+  int error = 0;    // the errno of an open that failed
 
   // Something other than a file or a folder is at the path.
   bool special() const;

@@ -16,10 +16,10 @@
 // Leftovers of that naming are swept by the same rules.
 #pragma once
 
+#include <sys/types.h>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <sys/types.h>
 
 namespace orva {
 

@@ -62,8 +62,8 @@ uint32_t bitmap_create(BitmapTable& table, int32_t width, int32_t height, bool w
   if (bytes != 0 && !pixels) return BITMAP_TABLE_FULL;
 
   if (handle == table.count) ++table.count;
-  fill_slot(table, table.slots[handle], std::move(pixels), static_cast<uint16_t>(w),
-            static_cast<uint16_t>(height), with_platform_context);
+  fill_slot(table, table.slots[handle], std::move(pixels), static_cast<uint16_t>(w), static_cast<uint16_t>(height),
+            with_platform_context);
   return handle;
 }
 
@@ -91,8 +91,7 @@ void screen_bitmap_create(BitmapTable& table, int32_t width, int32_t height) {
 }
 
 void screen_bitmap_create(GraphicsState& graphics) {
-  screen_bitmap_create(graphics.bitmaps, graphics.largest_display_width.load(),
-                       graphics.largest_display_height.load());
+  screen_bitmap_create(graphics.bitmaps, graphics.largest_display_width.load(), graphics.largest_display_height.load());
 }
 
 void bitmap_set_orientation(Bitmap& b, uint16_t orientation) {

@@ -49,9 +49,7 @@ inline uint32_t make_colour(uint8_t red, uint8_t green, uint8_t blue) {
   return uint32_t{red} | uint32_t{green} << 8 | uint32_t{blue} << 16;
 }
 // The colour value of the pixel at `p` (bytes 1, 2, 3).
-inline uint32_t pixel_colour(const uint8_t* p) {
-  return make_colour(p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE]);
-}
+inline uint32_t pixel_colour(const uint8_t* p) { return make_colour(p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE]); }
 
 // Zero-filled heap bytes released with free(): large bitmaps get lazily
 // mapped zero pages instead of being written twice.
@@ -76,16 +74,16 @@ struct Bitmap;
 using PlatformContextFactory = std::unique_ptr<PlatformContext> (*)(Bitmap& bitmap);
 
 struct Bitmap {
-  HeapBytes pixels;    // physical_height x line_length bytes
-  HeapBytes key_mask;  // physical_width x physical_height bytes, non-zero = transparent; may be null
+  HeapBytes pixels;          // physical_height x line_length bytes
+  HeapBytes key_mask;        // physical_width x physical_height bytes, non-zero = transparent; may be null
   uint16_t line_length = 0;  // 4 x physical_width
   uint16_t orientation = 0;  // 0..7 valid; other values make every drawing fail
   uint16_t physical_width = 0;
   uint16_t physical_height = 0;
   uint16_t logical_width = 0;
   uint16_t logical_height = 0;
-  int32_t clip_left = 0;    // first logical column drawing may touch
-  int32_t clip_right = 0;   // first logical column beyond the clip
+  int32_t clip_left = 0;   // first logical column drawing may touch
+  int32_t clip_right = 0;  // first logical column beyond the clip
   int32_t clip_top = 0;
   int32_t clip_bottom = 0;
   std::unique_ptr<PlatformContext> platform_context;
@@ -118,8 +116,7 @@ inline const Bitmap* bitmap_at(const BitmapTable& table, uint32_t handle) {
 // be allocated or would pass the bitmap budget (bitmap_budget.h); the table
 // is then unchanged. A zero width or height gives a
 // bitmap without pixels on which every drawing does nothing.
-uint32_t bitmap_create(BitmapTable& table, int32_t width, int32_t height,
-                       bool with_platform_context = false);
+uint32_t bitmap_create(BitmapTable& table, int32_t width, int32_t height, bool with_platform_context = false);
 void bitmap_free(BitmapTable& table, uint32_t handle);
 // Re-creates slot 0 at width x height (the largest display size). The pixels
 // are not cleared; the shell clears them. Sizes are limited to what a bitmap

@@ -6,7 +6,6 @@
 #include "graphics/drawing.h"
 #include "graphics/graphics_state.h"
 #include "graphics/text_key_names.h"
-#include "graphics/graphics_state.h"
 
 namespace orva {
 namespace {
@@ -53,8 +52,8 @@ inline uint32_t bit_range(uint32_t lo, uint32_t hi) {
 // Writes the ink of glyph columns lo..hi-1 of one row; `at_lo` is where
 // glyph column lo of the row lies.
 template <bool Blended>
-inline void draw_row(const uint8_t* row, uint32_t row_bytes, uint32_t lo, uint32_t hi, uint8_t* at_lo,
-                     ptrdiff_t xstep, Ink ink, BlendLevel blend) {
+inline void draw_row(const uint8_t* row, uint32_t row_bytes, uint32_t lo, uint32_t hi, uint8_t* at_lo, ptrdiff_t xstep,
+                     Ink ink, BlendLevel blend) {
   for (uint32_t base = lo & ~31u; base < hi; base += 32) {
     uint32_t bits = row_chunk(row, base / 8, row_bytes);
     bits &= bit_range(lo > base ? lo - base : 0, std::min<uint32_t>(hi - base, 32));
@@ -68,12 +67,11 @@ inline void draw_row(const uint8_t* row, uint32_t row_bytes, uint32_t lo, uint32
 
 // The whole glyph at (gx, gy), every ink pixel inside the bitmap: no tests.
 template <bool Blended>
-void draw_glyph_inside(const DrawTarget& t, const Glyph& g, int32_t gx, int32_t gy, Ink ink,
-                       BlendLevel blend) {
+void draw_glyph_inside(const DrawTarget& t, const Glyph& g, int32_t gx, int32_t gy, Ink ink, BlendLevel blend) {
   const uint32_t row_bytes = g.row_bytes();
   for (uint32_t r = 0; r < g.rows; ++r) {
-    draw_row<Blended>(g.bits + r * row_bytes, row_bytes, 0, g.width, t.pixel(gx, gy + static_cast<int32_t>(r)),
-                      t.xstep, ink, blend);
+    draw_row<Blended>(g.bits + r * row_bytes, row_bytes, 0, g.width, t.pixel(gx, gy + static_cast<int32_t>(r)), t.xstep,
+                      ink, blend);
   }
 }
 
@@ -81,8 +79,8 @@ void draw_glyph_inside(const DrawTarget& t, const Glyph& g, int32_t gx, int32_t 
 // passed over, drawing stops at the first row at or below its bottom, and
 // within a row only columns inside it are written.
 template <bool Blended>
-void draw_glyph_clipped(const DrawTarget& t, const Glyph& g, int64_t gx, int64_t gy, const Area& area,
-                        Ink ink, BlendLevel blend) {
+void draw_glyph_clipped(const DrawTarget& t, const Glyph& g, int64_t gx, int64_t gy, const Area& area, Ink ink,
+                        BlendLevel blend) {
   const int64_t lo = std::max<int64_t>(0, area.left - gx);
   const int64_t hi = std::min<int64_t>(g.width, area.right - gx);
   if (lo >= hi) return;
@@ -92,14 +90,14 @@ void draw_glyph_clipped(const DrawTarget& t, const Glyph& g, int64_t gx, int64_t
     if (py < area.top) continue;
     if (py >= area.bottom) break;
     uint8_t* at_lo = t.pixel(static_cast<int32_t>(gx + lo), static_cast<int32_t>(py));
-    draw_row<Blended>(g.bits + r * row_bytes, row_bytes, static_cast<uint32_t>(lo),
-                      static_cast<uint32_t>(hi), at_lo, t.xstep, ink, blend);
+    draw_row<Blended>(g.bits + r * row_bytes, row_bytes, static_cast<uint32_t>(lo), static_cast<uint32_t>(hi), at_lo,
+                      t.xstep, ink, blend);
   }
 }
 
 template <bool Blended>
-int64_t draw_glyphs_with(const DrawTarget& t, BlendLevel blend, const Font& font, Ink ink, int32_t x,
-                         int32_t y, std::string_view text) {
+int64_t draw_glyphs_with(const DrawTarget& t, BlendLevel blend, const Font& font, Ink ink, int32_t x, int32_t y,
+                         std::string_view text) {
   const int64_t fh = font.height;
   const Area clip{std::max<int64_t>(t.clip_left, 0), std::max<int64_t>(t.clip_top, 0),
                   std::min<int64_t>(t.clip_right, t.width), std::min<int64_t>(t.clip_bottom, t.height)};
@@ -128,9 +126,7 @@ int64_t draw_glyphs_with(const DrawTarget& t, BlendLevel blend, const Font& font
   return u;
 }
 
-int32_t clamp_i32(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
-}
+int32_t clamp_i32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 }  // namespace
 
@@ -139,8 +135,8 @@ TextExtent text_extent(TextState& state, std::span<uint8_t> text) {
   return text_extent_in(state.fonts.font(state.style.font), s);
 }
 
-int64_t draw_glyphs(const DrawTarget& target, BlendLevel blend, const Font& font, uint32_t colour,
-                    int32_t x, int32_t y, std::string_view text) {
+int64_t draw_glyphs(const DrawTarget& target, BlendLevel blend, const Font& font, uint32_t colour, int32_t x, int32_t y,
+                    std::string_view text) {
   const Ink ink{colour_red(colour), colour_green(colour), colour_blue(colour)};
   if (blend.active()) return draw_glyphs_with<true>(target, blend, font, ink, x, y, text);
   return draw_glyphs_with<false>(target, blend, font, ink, x, y, text);
@@ -161,8 +157,7 @@ void draw_text(GraphicsState& g, const DrawTarget& t, const TextState& state, in
       fill_rect(g, t, left, top, right, bottom, static_cast<uint32_t>(state.style.background), COLOUR_NONE);
   }
   const int64_t end = draw_glyphs(t, g.blend, *font, state.style.colour, x, y, s);
-  if (t.is_screen())
-    dirty_rect_add(g, x, y, clamp_i32(end), clamp_i32(int64_t{y} + font->height));
+  if (t.is_screen()) dirty_rect_add(g, x, y, clamp_i32(end), clamp_i32(int64_t{y} + font->height));
 }
 
 }  // namespace orva

@@ -30,7 +30,7 @@ void draw_text(GraphicsState& graphics, const DrawTarget& target, const TextStat
 
 // The glyph loop on a resolved target, without background or dirty
 // rectangle. Returns the pen column after the last character.
-int64_t draw_glyphs(const DrawTarget& target, BlendLevel blend, const Font& font, uint32_t colour,
-                    int32_t x, int32_t y, std::string_view text);
+int64_t draw_glyphs(const DrawTarget& target, BlendLevel blend, const Font& font, uint32_t colour, int32_t x, int32_t y,
+                    std::string_view text);
 
 }  // namespace orva

@@ -18,15 +18,15 @@ namespace orva {
 // blit costs little more than a call, and inlined into the code that has
 // just resolved the views it reads them from registers rather than memory.
 [[gnu::always_inline]] inline void blit(GraphicsState& graphics, const DrawTarget& dst, int32_t dx, int32_t dy,
-                                        const DrawSource& src, int32_t sx, int32_t sy, int32_t w, int32_t h,
-                                        bool keyed, bool invert);
+                                        const DrawSource& src, int32_t sx, int32_t sy, int32_t w, int32_t h, bool keyed,
+                                        bool invert);
 
 // Scales the sw x sh source rectangle to dw x dh by repeating or dropping
 // source columns and rows. Destination pixels whose source position lies
 // outside the source bitmap are left alone. Equal sizes make the straight
 // copy.
-void stretch_blit(GraphicsState& graphics, const DrawTarget& dst, int32_t dx, int32_t dy, int32_t dw,
-                  int32_t dh, const DrawSource& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh, bool keyed);
+void stretch_blit(GraphicsState& graphics, const DrawTarget& dst, int32_t dx, int32_t dy, int32_t dw, int32_t dh,
+                  const DrawSource& src, int32_t sx, int32_t sy, int32_t sw, int32_t sh, bool keyed);
 // False when such a scaled copy touches neither bitmap: a size is 0, or the
 // sizes differ and one is negative.
 bool stretch_blit_reads(int32_t dw, int32_t dh, int32_t sw, int32_t sh);
@@ -43,7 +43,7 @@ namespace detail {
 // Positions are widened so that no argument can overflow; what is left lies
 // inside both clips.
 __attribute__((always_inline)) inline bool clip_axis(int32_t& s32, int32_t& d32, int32_t& len32, int32_t src_lo,
-                                                    int32_t src_hi, int32_t dst_lo, int32_t dst_hi) {
+                                                     int32_t src_hi, int32_t dst_lo, int32_t dst_hi) {
   int64_t s = s32, d = d32, len = len32;
   if (len <= 0) return false;
   if (s < src_lo) {
@@ -77,8 +77,8 @@ __attribute__((always_inline)) inline bool clip_axis(int32_t& s32, int32_t& d32,
 }  // namespace detail
 
 [[gnu::always_inline]] inline void blit(GraphicsState& g, const DrawTarget& t, int32_t dx, int32_t dy,
-                                        const DrawSource& s, int32_t sx, int32_t sy, int32_t w, int32_t h,
-                                        bool keyed, bool invert) {
+                                        const DrawSource& s, int32_t sx, int32_t sy, int32_t w, int32_t h, bool keyed,
+                                        bool invert) {
   constexpr ptrdiff_t PIXEL = BYTES_PER_PIXEL;
   if (!detail::clip_axis(sx, dx, w, s.clip_left, s.clip_right, t.clip_left, t.clip_right)) return;
   if (!detail::clip_axis(sy, dy, h, s.clip_top, s.clip_bottom, t.clip_top, t.clip_bottom)) return;

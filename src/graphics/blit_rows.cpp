@@ -39,7 +39,7 @@ inline uint8_t blend_lane(uint8_t d, uint8_t s, uint16_t u, uint16_t v) {
 // bytes to copy, all of them or none where the mask byte is set.
 template <bool Keyed, bool Invert>
 __attribute__((always_inline)) inline void direct_pixels(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
-                                                        int32_t k, int32_t n) {
+                                                         int32_t k, int32_t n) {
   for (; k < n; ++k) {
     const uint32_t d = load_pixel_word(dst + 4 * k);
     uint32_t s = load_pixel_word(src + 4 * k);
@@ -58,7 +58,7 @@ __attribute__((always_inline)) inline void direct_pixels(uint8_t* dst, const uin
 // pixel's four bytes).
 template <bool Keyed, bool Invert>
 __attribute__((always_inline)) inline void contiguous_direct(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
-                                                            int32_t n) {
+                                                             int32_t n) {
   int32_t k = 0;
 #if defined(__SSE2__)
   const __m128i colour = _mm_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK));
@@ -89,11 +89,9 @@ __attribute__((always_inline)) inline void contiguous_direct(uint8_t* dst, const
 
 // One clone per combination, the loop inlined into each; the AVX2 clone
 // widens the key test and the merge of the spare byte.
-#define ORVA_DIRECT_ROW(name, keyed, invert)                                                       \
-  ORVA_ROW_CLONES void name(uint8_t* dst, const uint8_t* src,  \
-                                                              const uint8_t* mask, int32_t n,     \
-                                                              BlendLevel) {                       \
-    contiguous_direct<keyed, invert>(dst, src, mask, n);                                          \
+#define ORVA_DIRECT_ROW(name, keyed, invert)                                                                \
+  ORVA_ROW_CLONES void name(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel) { \
+    contiguous_direct<keyed, invert>(dst, src, mask, n);                                                    \
   }
 ORVA_DIRECT_ROW(direct_row, false, false)
 ORVA_DIRECT_ROW(direct_row_keyed, true, false)
@@ -109,8 +107,8 @@ ORVA_DIRECT_ROW(direct_row_keyed_inverted, true, true)
 // instructions of the two-vector form above. The select keeps the spare
 // byte and every masked pixel of the destination as they were.
 template <bool Keyed, bool Invert>
-__attribute__((target("avx2"))) void direct_row_avx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
-                                                     int32_t n, BlendLevel) {
+__attribute__((target("avx2"))) void direct_row_avx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n,
+                                                     BlendLevel) {
   int32_t k = 0;
   const __m256i colour = _mm256_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK));
   for (; k + 8 <= n; k += 8) {
@@ -178,7 +176,7 @@ struct SpareWeights {
 
 template <bool Invert>
 __attribute__((always_inline)) inline void blend_pixels(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                                       int32_t n, uint16_t u, uint16_t v) {
+                                                        int32_t n, uint16_t u, uint16_t v) {
   const SpareWeights spare(u, v);
   for (int32_t k = 0; k < n; ++k) {
     uint8_t* d = dst + ptrdiff_t(k) * BYTES_PER_PIXEL;
@@ -202,7 +200,7 @@ constexpr int32_t BLEND_CHUNK = 256;  // pixels
 
 template <bool Keyed, bool Invert>
 __attribute__((always_inline)) inline void blended_row_body(uint8_t* dst, const uint8_t* src, const uint8_t* mask,
-                                                           int32_t n, uint16_t u, uint16_t v) {
+                                                            int32_t n, uint16_t u, uint16_t v) {
   if constexpr (!Keyed) {
     blend_pixels<Invert>(dst, src, n, u, v);
   } else {
@@ -224,11 +222,9 @@ __attribute__((always_inline)) inline void blended_row_body(uint8_t* dst, const 
 
 // One clone per combination, the loops inlined into each: the AVX2 clone
 // doubles the lanes of the blend, which is bound by arithmetic.
-#define ORVA_BLENDED_ROW(name, keyed, invert)                                                     \
-  ORVA_ROW_CLONES void name(uint8_t* dst, const uint8_t* src, \
-                                                              const uint8_t* mask, int32_t n,    \
-                                                              BlendLevel level) {                \
-    blended_row_body<keyed, invert>(dst, src, mask, n, level.u, level.v);                        \
+#define ORVA_BLENDED_ROW(name, keyed, invert)                                                                     \
+  ORVA_ROW_CLONES void name(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel level) { \
+    blended_row_body<keyed, invert>(dst, src, mask, n, level.u, level.v);                                         \
   }
 ORVA_BLENDED_ROW(blended_row, false, false)
 ORVA_BLENDED_ROW(blended_row_keyed, true, false)
@@ -278,25 +274,21 @@ void stepped(uint8_t* dst, ptrdiff_t dst_step, const uint8_t* src, ptrdiff_t src
 
 ContiguousRow contiguous_row_for(bool keyed, bool invert, bool blended) {
 #if defined(__x86_64__)
-  static constexpr ContiguousRow direct_avx2[2][2] = {
-      {direct_row_avx2<false, false>, direct_row_avx2<false, true>},
-      {direct_row_avx2<true, false>, direct_row_avx2<true, true>}};
+  static constexpr ContiguousRow direct_avx2[2][2] = {{direct_row_avx2<false, false>, direct_row_avx2<false, true>},
+                                                      {direct_row_avx2<true, false>, direct_row_avx2<true, true>}};
   if (!blended && HAS_AVX2) return direct_avx2[keyed][invert];
 #endif
   static constexpr ContiguousRow table[2][2][2] = {
-      {{direct_row, blended_row},
-       {direct_row_inverted, blended_row_inverted}},
-      {{direct_row_keyed, blended_row_keyed},
-       {direct_row_keyed_inverted, blended_row_keyed_inverted}}};
+      {{direct_row, blended_row}, {direct_row_inverted, blended_row_inverted}},
+      {{direct_row_keyed, blended_row_keyed}, {direct_row_keyed_inverted, blended_row_keyed_inverted}}};
   return table[keyed][invert][blended];
 }
 
 SteppedRow stepped_row_for(bool keyed, bool invert, bool blended) {
-  static constexpr SteppedRow table[2][2][2] = {
-      {{stepped<false, false, false>, stepped<false, false, true>},
-       {stepped<false, true, false>, stepped<false, true, true>}},
-      {{stepped<true, false, false>, stepped<true, false, true>},
-       {stepped<true, true, false>, stepped<true, true, true>}}};
+  static constexpr SteppedRow table[2][2][2] = {{{stepped<false, false, false>, stepped<false, false, true>},
+                                                 {stepped<false, true, false>, stepped<false, true, true>}},
+                                                {{stepped<true, false, false>, stepped<true, false, true>},
+                                                 {stepped<true, true, false>, stepped<true, true, true>}}};
   return table[keyed][invert][blended];
 }
 

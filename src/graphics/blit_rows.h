@@ -14,8 +14,7 @@ namespace orva {
 // Rows whose pixels lie next to each other in memory, both running the same
 // way. Pixel k is at dst + 4k, src + 4k, mask + k. The blended loops work on
 // groups of pixels, so the rows must not overlap.
-using ContiguousRow = void (*)(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n,
-                               BlendLevel level);
+using ContiguousRow = void (*)(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel level);
 
 // Rows with arbitrary steps (rotated or mirrored bitmaps, or a copy within
 // one bitmap): pixel k is at dst + k * dst_step, src + k * src_step,

@@ -29,9 +29,7 @@ uint32_t picture_colour(const BmpLayout& l, uint32_t x, uint32_t y) {
   return make_colour(bgr[2], bgr[1], bgr[0]);
 }
 
-bool point_inside(const BmpLayout& l, int32_t x, int32_t y) {
-  return x >= 0 && y >= 0 && x < l.width && y < l.height;
-}
+bool point_inside(const BmpLayout& l, int32_t x, int32_t y) { return x >= 0 && y >= 0 && x < l.width && y < l.height; }
 
 }  // namespace
 
@@ -48,8 +46,7 @@ std::optional<BmpLayout> bmp_parse(std::span<const uint8_t> file) {
   BmpLayout l;
   l.width = read_u16(f + 18);
   l.height = read_u16(f + 22);
-  if (l.width == 0 || l.height == 0 || l.width > MAX_BITMAP_WIDTH || l.height > MAX_BITMAP_HEIGHT)
-    return std::nullopt;
+  if (l.width == 0 || l.height == 0 || l.width > MAX_BITMAP_WIDTH || l.height > MAX_BITMAP_HEIGHT) return std::nullopt;
 
   // The pixel data runs from the offset for (file size - offset) bytes and
   // must all have been read.
@@ -59,8 +56,7 @@ std::optional<BmpLayout> bmp_parse(std::span<const uint8_t> file) {
 
   l.bytes_per_pixel = bits == 8 ? 1 : 3;
   const uint32_t image_size = read_u32(f + 34);
-  l.stride = image_size != 0 ? image_size / l.height
-                             : 4 * ((l.bytes_per_pixel * uint32_t{l.width} + 3) / 4);
+  l.stride = image_size != 0 ? image_size / l.height : 4 * ((l.bytes_per_pixel * uint32_t{l.width} + 3) / 4);
   const uint64_t needed = uint64_t{l.height - 1u} * l.stride + uint64_t{l.bytes_per_pixel} * l.width;
   if (needed > pixel_bytes) return std::nullopt;
   l.rows = f + pixel_offset;
@@ -73,9 +69,7 @@ std::optional<BmpLayout> bmp_parse(std::span<const uint8_t> file) {
   return l;
 }
 
-bool bmp_key_mask_wanted(const BmpLayout& layout, KeyPoints keys) {
-  return point_inside(layout, keys.x1, keys.y1);
-}
+bool bmp_key_mask_wanted(const BmpLayout& layout, KeyPoints keys) { return point_inside(layout, keys.x1, keys.y1); }
 
 bool bmp_decode(const BmpLayout& l, KeyPoints keys, uint8_t* pixels, uint8_t* mask) {
   uint32_t key1 = 0;  // black when no mask is wanted

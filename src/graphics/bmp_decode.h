@@ -22,8 +22,8 @@ inline constexpr uint32_t BMP_RESERVED_GREY_REPLACEMENT = 0x808080;
 struct BmpLayout {
   uint16_t width = 0;
   uint16_t height = 0;
-  uint32_t stride = 0;            // bytes per file row
-  uint32_t bytes_per_pixel = 3;   // 1 (palette indexes) or 3 (blue, green, red)
+  uint32_t stride = 0;           // bytes per file row
+  uint32_t bytes_per_pixel = 3;  // 1 (palette indexes) or 3 (blue, green, red)
   const uint8_t* palette = nullptr;
   uint32_t palette_entries = 0;   // entries present in the header block
   const uint8_t* rows = nullptr;  // file row 0: the picture's bottom row

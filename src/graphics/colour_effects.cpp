@@ -7,7 +7,6 @@
 #include "graphics/colour_model.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
-#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -29,8 +28,8 @@ bool clip_extent(int32_t pos, int32_t len, int32_t lo, int32_t hi, int32_t& firs
 // key mask does not mark. A change to the screen is reported with the clipped
 // rectangle, so that the presentation shows it.
 template <typename Recolour>
-void for_each_unmasked(GraphicsState& g, const DrawSource& s, int32_t x, int32_t y, int32_t width,
-                       int32_t height, Recolour recolour) {
+void for_each_unmasked(GraphicsState& g, const DrawSource& s, int32_t x, int32_t y, int32_t width, int32_t height,
+                       Recolour recolour) {
   int32_t x0, w, y0, h;
   if (!clip_extent(x, width, s.clip_left, s.clip_right, x0, w)) return;
   if (!clip_extent(y, height, s.clip_top, s.clip_bottom, y0, h)) return;
@@ -46,8 +45,8 @@ void for_each_unmasked(GraphicsState& g, const DrawSource& s, int32_t x, int32_t
 
 }  // namespace
 
-void adjust_colours(GraphicsState& g, const DrawSource& bitmap, int32_t x, int32_t y, int32_t width,
-                    int32_t height, int32_t hue, int32_t saturation, int32_t brightness, int32_t contrast) {
+void adjust_colours(GraphicsState& g, const DrawSource& bitmap, int32_t x, int32_t y, int32_t width, int32_t height,
+                    int32_t hue, int32_t saturation, int32_t brightness, int32_t contrast) {
   for_each_unmasked(g, bitmap, x, y, width, height, [&](uint8_t* p) {
     const Hsv hsv = rgb_to_hsv({p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE]});
     const int32_t h = hue >= 0 ? hue % 256 : hsv.hue;
@@ -60,8 +59,8 @@ void adjust_colours(GraphicsState& g, const DrawSource& bitmap, int32_t x, int32
   });
 }
 
-void grey_rect(GraphicsState& g, const DrawSource& bitmap, int32_t x, int32_t y, int32_t width,
-               int32_t height, int32_t brightness, int32_t contrast) {
+void grey_rect(GraphicsState& g, const DrawSource& bitmap, int32_t x, int32_t y, int32_t width, int32_t height,
+               int32_t brightness, int32_t contrast) {
   for_each_unmasked(g, bitmap, x, y, width, height, [&](uint8_t* p) {
     const int32_t level = (299 * p[PIXEL_RED] + 587 * p[PIXEL_GREEN] + 114 * p[PIXEL_BLUE]) / 1000;
     const auto g = static_cast<uint8_t>(apply_brightness_contrast(level, brightness, contrast));
@@ -69,8 +68,8 @@ void grey_rect(GraphicsState& g, const DrawSource& bitmap, int32_t x, int32_t y,
   });
 }
 
-void gradient_rect(GraphicsState& graphics, const DrawTarget& t, int32_t x, int32_t y, int32_t width,
-                   int32_t height, uint8_t hue) {
+void gradient_rect(GraphicsState& graphics, const DrawTarget& t, int32_t x, int32_t y, int32_t width, int32_t height,
+                   uint8_t hue) {
   if (width == 0 || height == 0) return;
   const BlendLevel level = graphics.blend;
   const int64_t W = std::abs(int64_t{width}), H = std::abs(int64_t{height});

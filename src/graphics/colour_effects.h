@@ -16,8 +16,8 @@ struct GraphicsState;
 // keeps the pixel's own. The view is a source view: it carries the mask.
 void adjust_colours(GraphicsState& graphics, const DrawSource& bitmap, int32_t x, int32_t y, int32_t width,
                     int32_t height, int32_t hue, int32_t saturation, int32_t brightness, int32_t contrast);
-void grey_rect(GraphicsState& graphics, const DrawSource& bitmap, int32_t x, int32_t y, int32_t width,
-               int32_t height, int32_t brightness, int32_t contrast);
+void grey_rect(GraphicsState& graphics, const DrawSource& bitmap, int32_t x, int32_t y, int32_t width, int32_t height,
+               int32_t brightness, int32_t contrast);
 
 // A |width| x |height| square: black top row, full value bottom row, grey
 // left column, the saturated hue in the right column. A negative width puts

@@ -21,8 +21,8 @@ std::optional<uint32_t> get_pixel(const DrawTarget& target, int32_t x, int32_t y
 
 // Both end points included. Uses and advances the line pattern, one bit per
 // pixel inside the clip.
-void draw_line(GraphicsState& graphics, const DrawTarget& target, int32_t x1, int32_t y1, int32_t x2,
-               int32_t y2, uint32_t colour);
+void draw_line(GraphicsState& graphics, const DrawTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+               uint32_t colour);
 // `points` holds `count` little-endian (x, y) pairs of signed 16-bit values;
 // `points_size` is the number of bytes readable there: points past it are
 // not read.
@@ -35,12 +35,12 @@ uint32_t set_line_pattern(GraphicsState& graphics, uint32_t pattern);
 
 // x2 and y2 exclusive, corners in any order; fill and frame may be
 // COLOUR_NONE.
-void fill_rect(GraphicsState& graphics, const DrawTarget& target, int32_t x1, int32_t y1, int32_t x2,
-               int32_t y2, uint32_t fill, uint32_t frame);
+void fill_rect(GraphicsState& graphics, const DrawTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+               uint32_t fill, uint32_t frame);
 
 // Bounding box with x2 and y2 exclusive, corners in any order; fill may be
 // COLOUR_NONE, and an outline of COLOUR_NONE takes the fill colour.
-void draw_ellipse(GraphicsState& graphics, const DrawTarget& target, int32_t x1, int32_t y1, int32_t x2,
-                  int32_t y2, uint32_t fill, uint32_t outline);
+void draw_ellipse(GraphicsState& graphics, const DrawTarget& target, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                  uint32_t fill, uint32_t outline);
 
 }  // namespace orva

@@ -8,7 +8,6 @@
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
 #include "graphics/span_fill.h"
-#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -20,8 +19,8 @@ constexpr int64_t MAX_ELLIPSE_EXTENT = int64_t{1} << 20;
 
 }  // namespace
 
-void draw_ellipse(GraphicsState& g, const DrawTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-                  uint32_t fill, uint32_t outline) {
+void draw_ellipse(GraphicsState& g, const DrawTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t fill,
+                  uint32_t outline) {
   if (outline == COLOUR_NONE) outline = fill;
   if (x1 == x2 || y1 == y2) {
     draw_line(g, t, x1, y1, x2, y2, outline);

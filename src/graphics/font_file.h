@@ -29,15 +29,15 @@ inline constexpr uint32_t FONT_RECORD_SIZE = 6 + 4 * GLYPHS_PER_FONT;
 inline constexpr uint32_t GLYPH_HEADER_SIZE = 4;
 
 // Font flags.
-inline constexpr uint16_t FONT_FLAG_STYLE = 0x0001;        // must match the requested style bit 0
-inline constexpr uint16_t FONT_FLAG_VARIANT = 0x0006;      // bits 1-2: exact match preferred
-inline constexpr uint16_t FONT_FLAG_INK_LAST = 0x0004;     // the last character measures by its ink width
+inline constexpr uint16_t FONT_FLAG_STYLE = 0x0001;     // must match the requested style bit 0
+inline constexpr uint16_t FONT_FLAG_VARIANT = 0x0006;   // bits 1-2: exact match preferred
+inline constexpr uint16_t FONT_FLAG_INK_LAST = 0x0004;  // the last character measures by its ink width
 
 struct Glyph {
-  uint8_t width = 0;    // pixels per row
-  uint8_t top = 0;      // rows between the top of the text box and the first glyph row
-  uint8_t rows = 0;     // glyph rows present
-  uint8_t advance = 0;  // pixels to the next character
+  uint8_t width = 0;              // pixels per row
+  uint8_t top = 0;                // rows between the top of the text box and the first glyph row
+  uint8_t rows = 0;               // glyph rows present
+  uint8_t advance = 0;            // pixels to the next character
   const uint8_t* bits = nullptr;  // rows x row_bytes() bytes; null when there are no rows
 
   uint32_t row_bytes() const { return (uint32_t{width} + 7) / 8; }
@@ -78,9 +78,7 @@ constexpr uint32_t glyph_index(uint8_t code) {
   return code < 128 ? code - 32u : code - 64u;
 }
 
-inline const Glyph& font_glyph(const Font& font, uint8_t code) {
-  return font.glyphs[glyph_index(code)];
-}
+inline const Glyph& font_glyph(const Font& font, uint8_t code) { return font.glyphs[glyph_index(code)]; }
 
 // Builds the font index over `bytes`, which the result takes over. Fonts whose
 // offset entry or record lies outside the bytes are absent; a file shorter

@@ -4,13 +4,13 @@
 // unchanged.
 #include "graphics/graphics_services.h"
 
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "dispatch/service_row.h"
 #include "graphics/colour_model.h"
 #include "graphics/drawing.h"
 #include "graphics/graphics_state.h"
 #include "graphics/handle_drawing.h"
-#include "dispatch/memory_args.h"
-#include "dispatch/service_numbers.h"
-#include "dispatch/service_row.h"
 #include "runtime/runtime.h"
 
 namespace orva {
@@ -56,15 +56,15 @@ constexpr ServiceParams BUILD_MASK{HANDLE, KEY1, KEY2};
 namespace blit_regs {
 constexpr ServiceParam DEST = arg(D3C, "destination handle"), DEST_X = sarg(W8E, "destination x"),
                        DEST_Y = sarg(W8C, "destination y"), SOURCE = arg(D38, "source handle"),
-                       SOURCE_X = sarg(W8A, "source x"), SOURCE_Y = sarg(W88, "source y"),
-                       WIDTH = sarg(W86, "width"), HEIGHT = sarg(W84, "height");
+                       SOURCE_X = sarg(W8A, "source x"), SOURCE_Y = sarg(W88, "source y"), WIDTH = sarg(W86, "width"),
+                       HEIGHT = sarg(W84, "height");
 constexpr ServiceParams BLIT{DEST, DEST_X, DEST_Y, SOURCE, SOURCE_X, SOURCE_Y, WIDTH, HEIGHT};
 
 constexpr ServiceParam DEST_WIDTH = sarg(W82, "destination width"), DEST_HEIGHT = sarg(W80, "destination height"),
                        SOURCE_WIDTH = sarg(W86, "source width", "below 0: smooth scaling from -W[86] columns"),
                        SOURCE_HEIGHT = sarg(W84, "source height");
-constexpr ServiceParams STRETCH{DEST,     DEST_X,   DEST_Y,       DEST_WIDTH,   DEST_HEIGHT,
-                                SOURCE,   SOURCE_X, SOURCE_Y,     SOURCE_WIDTH, SOURCE_HEIGHT};
+constexpr ServiceParams STRETCH{DEST,   DEST_X,   DEST_Y,   DEST_WIDTH,   DEST_HEIGHT,
+                                SOURCE, SOURCE_X, SOURCE_Y, SOURCE_WIDTH, SOURCE_HEIGHT};
 }  // namespace blit_regs
 
 namespace shape_regs {
@@ -76,8 +76,7 @@ constexpr ServiceParams CORNERS{HANDLE, X1, Y1, X2, Y2, FILL, FRAME};
 constexpr ServiceParams CORNERS_FILL{HANDLE, X1, Y1, X2, Y2, FILL};
 constexpr ServiceParams CORNERS_FRAME{HANDLE, X1, Y1, X2, Y2, FRAME};
 
-constexpr ServiceParam X = sarg(W8E, "x"), Y = sarg(W8C, "y"), WIDTH = sarg(W8A, "width"),
-                       HEIGHT = sarg(W88, "height");
+constexpr ServiceParam X = sarg(W8E, "x"), Y = sarg(W8C, "y"), WIDTH = sarg(W8A, "width"), HEIGHT = sarg(W88, "height");
 constexpr ServiceParam SIZED_FILL = arg(D38, "fill colour", "0x00BBGGRR; -1 none; -2 a gradient"),
                        SIZED_FRAME = arg(D34, "frame colour", "0x00BBGGRR; -1 none; -2 a gradient"),
                        HUE = arg(BEA, "gradient hue");
@@ -94,7 +93,8 @@ constexpr ServiceParam PIXEL_COLOUR = arg(D38, "colour"), PIXEL_OUT = result(D38
 constexpr ServiceParams SET_PIXEL{HANDLE, X, Y, PIXEL_COLOUR};
 constexpr ServiceParams GET_PIXEL{HANDLE, X, Y, PIXEL_OUT};
 
-constexpr ServiceParam PATTERN = arg(D30, "line pattern", "bit 31 decides each line pixel, then the pattern rotates left; 0xFFFFFFFF solid"),
+constexpr ServiceParam PATTERN = arg(D30, "line pattern",
+                                     "bit 31 decides each line pixel, then the pattern rotates left; 0xFFFFFFFF solid"),
                        PREVIOUS_PATTERN = result(D30, "previous pattern");
 constexpr ServiceParams LINE_PATTERN{PATTERN, PREVIOUS_PATTERN};
 }  // namespace shape_regs
@@ -193,7 +193,9 @@ void svc_fill_rect(Runtime& rt) {
   const ServiceCall c(rt.machine);
   fill_rect_service(rt, c.get(shape_regs::FILL), c.get(shape_regs::FRAME));
 }
-void svc_fill_rect_fill(Runtime& rt) { fill_rect_service(rt, ServiceCall(rt.machine).get(shape_regs::FILL), COLOUR_NONE); }
+void svc_fill_rect_fill(Runtime& rt) {
+  fill_rect_service(rt, ServiceCall(rt.machine).get(shape_regs::FILL), COLOUR_NONE);
+}
 void svc_fill_rect_frame(Runtime& rt) {
   fill_rect_service(rt, COLOUR_NONE, ServiceCall(rt.machine).get(shape_regs::FRAME));
 }
@@ -249,8 +251,7 @@ void svc_draw_ellipse(Runtime& rt) {
   using namespace shape_regs;
   const ServiceCall c(rt.machine);
   const int32_t x = c.get_signed(X), y = c.get_signed(Y);
-  draw_ellipse(rt, c.get(HANDLE), x, y, x + c.get_signed(WIDTH), y + c.get_signed(HEIGHT), c.get(FILL),
-               c.get(OUTLINE));
+  draw_ellipse(rt, c.get(HANDLE), x, y, x + c.get_signed(WIDTH), y + c.get_signed(HEIGHT), c.get(FILL), c.get(OUTLINE));
 }
 
 void svc_set_line_pattern(Runtime& rt) {
@@ -263,7 +264,9 @@ void svc_bitmap_set_clip(Runtime& rt) {
   using namespace bitmap_regs;
   const ServiceCall c(rt.machine);
   Bitmap* b = bitmap_at(rt.graphics.bitmaps, c.get(HANDLE));
-  if (b) bitmap_set_clip(*b, c.get_signed(CLIP_X), c.get_signed(CLIP_Y), c.get_signed(CLIP_WIDTH), c.get_signed(CLIP_HEIGHT));
+  if (b)
+    bitmap_set_clip(*b, c.get_signed(CLIP_X), c.get_signed(CLIP_Y), c.get_signed(CLIP_WIDTH),
+                    c.get_signed(CLIP_HEIGHT));
 }
 
 void svc_bitmap_get_clip(Runtime& rt) {
@@ -287,8 +290,8 @@ void svc_bitmap_build_mask(Runtime& rt) {
 void svc_rgb_to_hsv(Runtime& rt) {
   using namespace colour_regs;
   const ServiceCall c(rt.machine);
-  const Hsv hsv = rgb_to_hsv({static_cast<uint8_t>(c.get(RED)), static_cast<uint8_t>(c.get(GREEN)),
-                              static_cast<uint8_t>(c.get(BLUE))});
+  const Hsv hsv = rgb_to_hsv(
+      {static_cast<uint8_t>(c.get(RED)), static_cast<uint8_t>(c.get(GREEN)), static_cast<uint8_t>(c.get(BLUE))});
   c.set(HUE_OUT, hsv.hue);
   c.set(SATURATION_OUT, hsv.saturation);
   c.set(VALUE_OUT, hsv.value);
@@ -307,13 +310,15 @@ void svc_hsv_to_rgb(Runtime& rt) {
 }
 
 constexpr const char* CLIPPED = "Drawing stays inside the bitmap's clip rectangle; nothing is reported.";
-constexpr const char* BLIT_EDGES = "The copy is clipped to the destination's clip and the source's clip: a "
-                                   "source rectangle past the source's clip is shortened, the destination "
-                                   "position stays. Unknown handles draw nothing.";
-constexpr const char* STRETCH_EDGES = "Sizes below 1 draw nothing; equal sizes copy as service 36 does. The smooth "
-                                      "form averages the covered source pixels; shrinking one way and enlarging "
-                                      "the other goes through a temporary bitmap (nothing is drawn when no handle "
-                                      "is free for it).";
+constexpr const char* BLIT_EDGES =
+    "The copy is clipped to the destination's clip and the source's clip: a "
+    "source rectangle past the source's clip is shortened, the destination "
+    "position stays. Unknown handles draw nothing.";
+constexpr const char* STRETCH_EDGES =
+    "Sizes below 1 draw nothing; equal sizes copy as service 36 does. The smooth "
+    "form averages the covered source pixels; shrinking one way and enlarging "
+    "the other goes through a temporary bitmap (nothing is drawn when no handle "
+    "is free for it).";
 
 constexpr ServiceRow ROWS[] = {
     {.number = SVC_BITMAP_CREATE,
@@ -450,10 +455,11 @@ constexpr ServiceRow ROWS[] = {
      .summary = "Builds the bitmap's key mask: the pixels of either key colour become hidden for the keyed "
                 "blits.",
      .edges = "Give the same colour twice for one key."},
-    {.number = SVC_RGB_TO_HSV,
-     .handler = svc_rgb_to_hsv,
-     .params = colour_regs::TO_HSV,
-     .summary = "Converts a colour to hue, saturation and value, each 0..255: (255, 0, 0) gives (0, 255, 255).",
+    {
+        .number = SVC_RGB_TO_HSV,
+        .handler = svc_rgb_to_hsv,
+        .params = colour_regs::TO_HSV,
+        .summary = "Converts a colour to hue, saturation and value, each 0..255: (255, 0, 0) gives (0, 255, 255).",
     },
     {.number = SVC_HSV_TO_RGB,
      .handler = svc_hsv_to_rgb,

@@ -6,6 +6,7 @@
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jpeglib.h>
+// jerror.h names the codes of jpeglib.h's messages.
 #include <jerror.h>
 
 namespace orva {
@@ -32,10 +33,8 @@ bool is_corrupt_data_warning(int code) {
     case JWRN_HUFF_BAD_CODE:
     case JWRN_JPEG_EOF:
     case JWRN_MUST_RESYNC:
-    case JWRN_NOT_SEQUENTIAL:
-      return true;
-    default:
-      return false;
+    case JWRN_NOT_SEQUENTIAL: return true;
+    default: return false;
   }
 }
 

@@ -9,7 +9,6 @@
 #include "graphics/drawing.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
-#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -30,8 +29,7 @@ struct PatternPen {
 
 // Visits positions `first` ... `last` along one axis at fixed `across`,
 // already clipped, in the direction from first to last.
-void straight_run(const DrawTarget& t, PatternPen& pen, bool vertical, int32_t across, int32_t first,
-                  int32_t last) {
+void straight_run(const DrawTarget& t, PatternPen& pen, bool vertical, int32_t across, int32_t first, int32_t last) {
   const int32_t dir = last >= first ? 1 : -1;
   const ptrdiff_t along_step = (vertical ? t.ystep : t.xstep) * dir;
   uint8_t* p = vertical ? t.pixel(across, first) : t.pixel(first, across);
@@ -94,8 +92,7 @@ void bresenham(const DrawTarget& t, PatternPen& pen, int32_t x1, int32_t y1, int
 
 }  // namespace
 
-void draw_line(GraphicsState& g, const DrawTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
-               uint32_t colour) {
+void draw_line(GraphicsState& g, const DrawTarget& t, int32_t x1, int32_t y1, int32_t x2, int32_t y2, uint32_t colour) {
   if (x1 == x2 && y1 == y2) {
     set_pixel(g, t, x1, y1, colour);
     return;
@@ -132,8 +129,8 @@ uint64_t polyline_segments(uint32_t count, const uint8_t* points, uint64_t point
   return n < 2 ? 0 : n - 1;
 }
 
-void draw_polyline(GraphicsState& g, const DrawTarget& t, uint32_t count, const uint8_t* points,
-                   uint64_t points_size, uint32_t colour) {
+void draw_polyline(GraphicsState& g, const DrawTarget& t, uint32_t count, const uint8_t* points, uint64_t points_size,
+                   uint32_t colour) {
   const uint64_t segments = polyline_segments(count, points, points_size);
   auto point = [&](uint64_t i, int32_t& x, int32_t& y) {
     int16_t xy[2];

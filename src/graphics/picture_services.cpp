@@ -2,12 +2,12 @@
 
 #include <string_view>
 
-#include "files/path_limits.h"
-#include "graphics/picture_load.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
+#include "files/path_limits.h"
+#include "graphics/picture_load.h"
 #include "runtime/runtime.h"
 
 namespace orva {
@@ -29,7 +29,6 @@ constexpr ServiceParam HANDLE = arg(D3C, "bitmap handle"), SAVE_NAME = far_arg(B
 constexpr ServiceParam WRITTEN = result(BEE, "written", "1 written, 0 failed");
 constexpr ServiceParams SAVE{HANDLE, SAVE_NAME, FLAGS, WRITTEN};
 }  // namespace picture_regs
-
 
 // Names longer than a name buffer holds are refused by the file layer.
 std::string_view name_argument(const ServiceCall& c, const ServiceParam& name) { return c.text(name, MAX_PATH_BYTES); }
@@ -58,13 +57,15 @@ void svc_bitmap_load_picture(Runtime& rt) {
 void svc_bitmap_save_bmp(Runtime& rt) {
   using namespace picture_regs;
   const ServiceCall c(rt.machine);
-  const bool written = bitmap_save_bmp(rt, c.get(HANDLE), name_argument(c, SAVE_NAME), static_cast<uint8_t>(c.get(FLAGS)));
+  const bool written =
+      bitmap_save_bmp(rt, c.get(HANDLE), name_argument(c, SAVE_NAME), static_cast<uint8_t>(c.get(FLAGS)));
   c.set(WRITTEN, written ? 1 : 0);
 }
 
-constexpr const char* LOAD_EDGES = "0 for a missing file, a BMP of other than 8 or 24 bits, a compressed one, or "
-                                   "no free handle. A pixel (129, 129, 129) loads as (128, 128, 128) unless it "
-                                   "is the key colour.";
+constexpr const char* LOAD_EDGES =
+    "0 for a missing file, a BMP of other than 8 or 24 bits, a compressed one, or "
+    "no free handle. A pixel (129, 129, 129) loads as (128, 128, 128) unless it "
+    "is the key colour.";
 
 constexpr ServiceRow ROWS[] = {
     {.number = SVC_BITMAP_LOAD_BMP,

@@ -2,7 +2,6 @@
 #include "graphics/drawing.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
-#include "graphics/graphics_state.h"
 
 namespace orva {
 

@@ -4,11 +4,11 @@
 #include <cstring>
 #include <vector>
 
-#include "graphics/print_drawing.h"
-#include "graphics/print_job.h"
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
+#include "graphics/print_drawing.h"
+#include "graphics/print_job.h"
 #include "runtime/runtime.h"
 
 namespace orva {
@@ -120,12 +120,13 @@ void svc_print_lines(Runtime& rt) {
 
 void svc_print_rect(Runtime& rt) {
   const ServiceCall c(rt.machine);
-  print_rect(rt.print, c.get_signed(PAGE_X), c.get_signed(PAGE_Y), c.get_signed(RECT_WIDTH),
-             c.get_signed(RECT_HEIGHT), c.get(FILL), c.get(FRAME));
+  print_rect(rt.print, c.get_signed(PAGE_X), c.get_signed(PAGE_Y), c.get_signed(RECT_WIDTH), c.get_signed(RECT_HEIGHT),
+             c.get(FILL), c.get(FRAME));
 }
 
-constexpr const char* ON_A_PAGE = "Page coordinates are points from the top left of the printable area, y "
-                                  "downward. Outside an open page nothing is drawn.";
+constexpr const char* ON_A_PAGE =
+    "Page coordinates are points from the top left of the printable area, y "
+    "downward. Outside an open page nothing is drawn.";
 
 constexpr ServiceRow ROWS[] = {
     {.number = SVC_PRINT_BEGIN,

@@ -206,11 +206,10 @@ void area_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy) {
       row_taps.clear();
       for (uint32_t r = rows.first[i]; r < rows.first[i + 1]; ++r) {
         const CoverTap& tap = rows.taps[r];
-        row_taps.push_back({tap.cover, s.start + tap.pixel, Keyed ? s.mask_start + tap.mask : nullptr,
-                            !Checked || tap.inside});
+        row_taps.push_back(
+            {tap.cover, s.start + tap.pixel, Keyed ? s.mask_start + tap.mask : nullptr, !Checked || tap.inside});
       }
-      area_average_row(means.data(), slots, row_taps.data(), static_cast<int32_t>(row_taps.size()),
-                       gathered);
+      area_average_row(means.data(), slots, row_taps.data(), static_cast<int32_t>(row_taps.size()), gathered);
       uint8_t* d = t.pixel(job.dx + j0, job.dy + i);
       if (t.xstep == BYTES_PER_PIXEL) {
         write_drawn_row(d, means.data(), j1 - j0);
@@ -383,9 +382,9 @@ struct AxisMix {
 // one, or nothing, by the neighbour share rule of keyed enlarging. The
 // neighbours n1a/n1b lie on one side of the pair, n2a/n2b on the other.
 template <bool Checked>
-void mix_pair(uint8_t* d, const SourceTaps<Checked>& src, int32_t ka, int32_t ra, int32_t kb, int32_t rb,
-              double wa, double wb, bool has_before, int32_t k1a, int32_t r1a, int32_t k1b, int32_t r1b,
-              bool has_after, int32_t k2a, int32_t r2a, int32_t k2b, int32_t r2b) {
+void mix_pair(uint8_t* d, const SourceTaps<Checked>& src, int32_t ka, int32_t ra, int32_t kb, int32_t rb, double wa,
+              double wb, bool has_before, int32_t k1a, int32_t r1a, int32_t k1b, int32_t r1b, bool has_after,
+              int32_t k2a, int32_t r2a, int32_t k2b, int32_t r2b) {
   const uint8_t* pa = src.pixel(ka, ra);
   const uint8_t* pb = src.pixel(kb, rb);
   if (!src.keyed) {
@@ -547,8 +546,7 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
         mix_pair(d, src, k, r, k + 1, r, wx0, wx1, r > 0, k, r - 1, k + 1, r - 1, r < job.sh - 1, k, r + 1, k + 1,
                  r + 1);
       } else if (!src.masked(k, r)) {
-        blend_rgb(d, src.pixel(k, r)[PIXEL_RED], src.pixel(k, r)[PIXEL_GREEN], src.pixel(k, r)[PIXEL_BLUE],
-                  job.level);
+        blend_rgb(d, src.pixel(k, r)[PIXEL_RED], src.pixel(k, r)[PIXEL_GREEN], src.pixel(k, r)[PIXEL_BLUE], job.level);
         keep_reserved_grey_free(d);
       }
     }
@@ -561,8 +559,9 @@ void run(const Job& job, const SourceTaps<Checked>& src) {
     const int32_t rx = job.sw / job.dw, ry = job.sh / job.dh;
     if (!Checked && job.sw % job.dw == 0 && job.sh % job.dh == 0 && int64_t{rx} * ry < BLOCK_LIMIT) {
       using Block = void (*)(const Job&, const DrawSource&, int32_t, int32_t, int32_t, int32_t);
-      static constexpr Block by_width[2][3] = {{block_average<false, 0>, block_average<false, 1>, block_average<false, 2>},
-                                               {block_average<true, 0>, block_average<true, 1>, block_average<true, 2>}};
+      static constexpr Block by_width[2][3] = {
+          {block_average<false, 0>, block_average<false, 1>, block_average<false, 2>},
+          {block_average<true, 0>, block_average<true, 1>, block_average<true, 2>}};
       by_width[src.keyed][rx <= 2 ? rx : 0](job, src.s, src.sx, src.sy, rx, ry);
     } else if (src.keyed) {
       area_average<Checked, true>(job, src.s, src.sx, src.sy);

@@ -37,8 +37,8 @@ void fill_row_blended(uint8_t* p, int32_t n, ptrdiff_t xstep, uint32_t colour, B
 
 }  // namespace
 
-void fill_clipped_area(const DrawTarget& t, int32_t left, int32_t top, int32_t right, int32_t bottom,
-                       uint32_t colour, BlendLevel level) {
+void fill_clipped_area(const DrawTarget& t, int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t colour,
+                       BlendLevel level) {
   if (right <= left || bottom <= top) return;
   const int32_t n = right - left;
   if (level.active()) {
@@ -48,8 +48,7 @@ void fill_clipped_area(const DrawTarget& t, int32_t left, int32_t top, int32_t r
   }
 }
 
-void fill_span(const DrawTarget& t, int32_t x_first, int32_t x_last, int32_t y, uint32_t colour,
-               BlendLevel level) {
+void fill_span(const DrawTarget& t, int32_t x_first, int32_t x_last, int32_t y, uint32_t colour, BlendLevel level) {
   if (y < t.clip_top || y >= t.clip_bottom) return;
   const int32_t left = std::max(x_first, t.clip_left);
   const int32_t right = std::min(x_last + 1, t.clip_right);

@@ -8,7 +8,6 @@
 #include "graphics/blit_rows.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
-#include "graphics/graphics_state.h"
 
 namespace orva {
 
@@ -82,7 +81,8 @@ void copy_rows(const DrawTarget& t, const DrawSource& s, const std::vector<AxisT
     uint8_t* d = t.start + r.dst;
     const uint8_t* p = s.start + r.src;
     const uint8_t* m = Keyed ? s.mask_start + r.mask : nullptr;
-    for (const AxisTap& c : columns) copy_tap<Keyed, Blended>(d + c.dst, p + c.src, Keyed ? m + c.mask : nullptr, level);
+    for (const AxisTap& c : columns)
+      copy_tap<Keyed, Blended>(d + c.dst, p + c.src, Keyed ? m + c.mask : nullptr, level);
   }
 }
 
@@ -98,8 +98,8 @@ void copy_columns(const DrawTarget& t, const DrawSource& s, const std::vector<Ax
   }
 }
 
-using CopyFn = void (*)(const DrawTarget&, const DrawSource&, const std::vector<AxisTap>&,
-                        const std::vector<AxisTap>&, BlendLevel);
+using CopyFn = void (*)(const DrawTarget&, const DrawSource&, const std::vector<AxisTap>&, const std::vector<AxisTap>&,
+                        BlendLevel);
 
 }  // namespace
 
@@ -119,10 +119,10 @@ void stretch_blit(GraphicsState& g, const DrawTarget& dst, int32_t dx, int32_t d
   const DrawSource* s = &src;
   const bool use_mask = keyed && s->has_mask();
 
-  const std::vector<AxisTap> columns = axis_taps(dx, dw, sx, sw, t->clip_left, t->clip_right, s->width,
-                                                 t->xstep, s->xstep, s->mask_xstep);
-  const std::vector<AxisTap> rows = axis_taps(dy, dh, sy, sh, t->clip_top, t->clip_bottom, s->height,
-                                              t->ystep, s->ystep, s->mask_ystep);
+  const std::vector<AxisTap> columns =
+      axis_taps(dx, dw, sx, sw, t->clip_left, t->clip_right, s->width, t->xstep, s->xstep, s->mask_xstep);
+  const std::vector<AxisTap> rows =
+      axis_taps(dy, dh, sy, sh, t->clip_top, t->clip_bottom, s->height, t->ystep, s->ystep, s->mask_ystep);
   if (!columns.empty() && !rows.empty()) {
     const bool same_bitmap = t->bitmap == s->bitmap;
     static constexpr CopyFn by_rows[2][2] = {{copy_rows<false, false>, copy_rows<false, true>},

@@ -52,8 +52,7 @@ int32_t screen_height(Runtime& rt) {
 
 // A straight copy into the scratch bitmap: the background it takes must be
 // the destination's pixels exactly, whatever the blend level.
-void copy_into_scratch(Runtime& rt, const Scratch& s, uint32_t src, int32_t sx, int32_t sy, int32_t w,
-                       int32_t h) {
+void copy_into_scratch(Runtime& rt, const Scratch& s, uint32_t src, int32_t sx, int32_t sy, int32_t w, int32_t h) {
   const uint8_t level = rt.graphics.blend.set(0);
   blit(rt, s.handle, 0, 0, src, sx, sy, w, h, false, false);
   rt.graphics.blend.set(level);
@@ -65,8 +64,8 @@ void fill_scratch(const Scratch& s, int32_t w, int32_t h, uint32_t colour) {
   h = std::min<int32_t>(h, b.physical_height);
   // The pixel as a little-endian word: red, green, blue in bytes 1..3, the
   // spare byte 0 kept.
-  const uint32_t rgb = uint32_t{colour_red(colour)} << 8 | uint32_t{colour_green(colour)} << 16 |
-                       uint32_t{colour_blue(colour)} << 24;
+  const uint32_t rgb =
+      uint32_t{colour_red(colour)} << 8 | uint32_t{colour_green(colour)} << 16 | uint32_t{colour_blue(colour)} << 24;
   for (int32_t y = 0; y < h; ++y) {
     uint8_t* row = b.pixels.get() + size_t(y) * b.line_length;
     for (int32_t x = 0; x < w; ++x) {
@@ -85,8 +84,8 @@ RgbColour rgb_of(uint32_t colour) {
 // Draws the text on the scratch bitmap's top `size` rows, its line box's
 // top at row 0 and its start at column 0. Only the first `columns` columns
 // are touched.
-void render_text(const Scratch& s, const TextFont& font, std::u32string_view codes, int32_t columns,
-                 int32_t size, uint16_t flags, uint32_t colour) {
+void render_text(const Scratch& s, const TextFont& font, std::u32string_view codes, int32_t columns, int32_t size,
+                 uint16_t flags, uint32_t colour) {
   Bitmap& b = *s.bitmap;
   columns = std::min<int32_t>(columns, b.physical_width);
   TextCanvas& canvas = *s.canvas;
@@ -117,10 +116,9 @@ void system_text_init(Runtime& rt, uint32_t requested_width) {
 
   const int32_t rows = screen_height(rt);
   st.max_height = rows >= TALL_SCREEN ? rows / 15 : DEFAULT_MAX_HEIGHT;
-  const int32_t width =
-      std::min<int32_t>(std::max<int32_t>(static_cast<int32_t>(std::min<uint32_t>(requested_width, 65535)),
-                                          MIN_SCRATCH_WIDTH),
-                        MAX_BITMAP_WIDTH);
+  const int32_t width = std::min<int32_t>(
+      std::max<int32_t>(static_cast<int32_t>(std::min<uint32_t>(requested_width, 65535)), MIN_SCRATCH_WIDTH),
+      MAX_BITMAP_WIDTH);
 
   BitmapTable& table = rt.graphics.bitmaps;
   const uint32_t handle = bitmap_create(table, width, st.max_height);
@@ -165,8 +163,7 @@ uint32_t draw_system_text(Runtime& rt, const SystemTextRequest& r) {
   const bool italic = flags & STYLE_ITALIC;
   const int32_t text_width = st.prefix_widths[fit.drawn];
   const int32_t drawn_width = text_width + (italic ? size / 6 : 0);
-  const uint32_t result =
-      character_bytes(st.characters, fit.used) + static_cast<uint32_t>(drawn_width) * 65536u;
+  const uint32_t result = character_bytes(st.characters, fit.used) + static_cast<uint32_t>(drawn_width) * 65536u;
   if (flags & STYLE_MEASURE_ONLY) return result;
 
   // The scratch bitmap is read and written in its own layout.

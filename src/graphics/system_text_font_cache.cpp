@@ -15,8 +15,10 @@ bool sample_fits(const TextFont* font, int32_t pixel_size) {
 
 void unlink(FontCache& cache, int32_t i) {
   FontCacheEntry& e = cache.entries[i];
-  if (e.previous != NO_ENTRY) cache.entries[e.previous].next = e.next;
-  else cache.head = e.next;
+  if (e.previous != NO_ENTRY)
+    cache.entries[e.previous].next = e.next;
+  else
+    cache.head = e.next;
   if (e.next != NO_ENTRY) cache.entries[e.next].previous = e.previous;
   e.previous = e.next = NO_ENTRY;
   --cache.length;

@@ -18,7 +18,7 @@ inline constexpr int32_t FONT_CACHE_SIZE = 100;
 inline constexpr int32_t NO_ENTRY = -1;
 
 struct FontCacheEntry {
-  int32_t size = -1;  // pixel size the font was made for; -1: free entry
+  int32_t size = -1;   // pixel size the font was made for; -1: free entry
   int32_t style = -1;  // style flags & STYLE_FONT_BITS
   int32_t previous = NO_ENTRY;
   int32_t next = NO_ENTRY;
@@ -42,7 +42,6 @@ const TextFont* font_cache_lookup(FontCache& cache, const SystemFonts& fonts, in
 // The font `name` from `fonts` at the largest point size, 4 at the least, whose line
 // height for the sizing sample is below `pixel_size` pixels and whose width
 // for it is below 2048.
-std::unique_ptr<TextFont> make_font_for_pixel_size(const SystemFonts& fonts, std::string_view name,
-                                                   int32_t pixel_size);
+std::unique_ptr<TextFont> make_font_for_pixel_size(const SystemFonts& fonts, std::string_view name, int32_t pixel_size);
 
 }  // namespace orva

@@ -1,9 +1,9 @@
 #include "graphics/system_text_services.h"
 
-#include "graphics/system_text.h"
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
+#include "graphics/system_text.h"
 #include "runtime/runtime.h"
 
 namespace orva {

@@ -13,8 +13,8 @@ FontQueryResult font_metrics(const FontFile& fonts, uint16_t index) {
   return {index, f->height, f->metric};
 }
 
-uint16_t font_best_fit(const FontFile& fonts, std::string_view text, uint16_t max_width,
-                       uint16_t max_height, uint16_t style) {
+uint16_t font_best_fit(const FontFile& fonts, std::string_view text, uint16_t max_width, uint16_t max_height,
+                       uint16_t style) {
   int exact = -1;
   int partial = -1;
   for (uint32_t i = 0; i < fonts.count(); ++i) {

@@ -26,8 +26,8 @@ FontQueryResult font_metrics(const FontFile& fonts, uint16_t index);
 // and the text measures at most max_width in it; among those the highest
 // index whose flag bits 1-2 also equal the style's wins, else the highest
 // index that qualifies, else font 0.
-uint16_t font_best_fit(const FontFile& fonts, std::string_view text, uint16_t max_width,
-                       uint16_t max_height, uint16_t style);
+uint16_t font_best_fit(const FontFile& fonts, std::string_view text, uint16_t max_width, uint16_t max_height,
+                       uint16_t style);
 
 inline constexpr uint32_t WIDTH_TABLE_BYTES = 512;
 

@@ -15,9 +15,7 @@ namespace orva {
 
 // Whether texts are rewritten on a platform whose command key has this name
 // (the runtime keeps it in HostServiceState::command_key_name).
-constexpr bool key_names_need_rewrite(std::string_view command_key_name) {
-  return command_key_name == "Cmd";
-}
+constexpr bool key_names_need_rewrite(std::string_view command_key_name) { return command_key_name == "Cmd"; }
 
 // Four passes over the `length` bytes at `text`, each replacing every
 // occurrence, left to right and case-sensitively: "Ctl" -> "Cmd",

@@ -3,15 +3,15 @@
 #include <span>
 #include <string_view>
 
+#include "dispatch/dispatcher.h"
+#include "dispatch/memory_args.h"
+#include "dispatch/service_numbers.h"
+#include "dispatch/service_row.h"
 #include "graphics/bitmap_text.h"
 #include "graphics/handle_drawing.h"
 #include "graphics/text_font_query.h"
 #include "graphics/text_key_names.h"
 #include "graphics/text_styles.h"
-#include "dispatch/dispatcher.h"
-#include "dispatch/memory_args.h"
-#include "dispatch/service_numbers.h"
-#include "dispatch/service_row.h"
 #include "runtime/runtime.h"
 
 namespace orva {
@@ -39,7 +39,6 @@ constexpr ServiceParams SET_STYLE{BACKGROUND, COLOUR, STYLE_FONT};
 constexpr ServiceParam HANDLE = arg(D3C, "bitmap handle"), X = sarg(W8E, "x"), Y = sarg(W8C, "y", "of the top");
 constexpr ServiceParams DRAW{HANDLE, X, Y, TEXT};
 }  // namespace text_regs
-
 
 // The text state, its key-name rewrite following the platform's command key
 // name.

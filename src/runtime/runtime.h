@@ -51,7 +51,7 @@ struct Runtime {
   FileSystem& files;
   SettingsText& settings;
   GraphicsState& graphics;
-  TextState& text;  // bitmap fonts and the text style
+  TextState& text;               // bitmap fonts and the text style
   SystemTextState& system_text;  // text in system fonts
   PrintState& print;
   AudioState& audio;

@@ -159,8 +159,8 @@ std::string version_text(const OsVersion& os) {
 }
 
 std::string copy_notice_text() {
-  return std::string("Sorry, the \"Make a copy\" feature is not supported on\n") +
-         "the Mac version of this game.\n\n" + "Please pass this website to your friends: " + ORVA_MAKER_WEB_ADDRESS;
+  return std::string("Sorry, the \"Make a copy\" feature is not supported on\n") + "the Mac version of this game.\n\n" +
+         "Please pass this website to your friends: " + ORVA_MAKER_WEB_ADDRESS;
 }
 
 std::string format_double_text(double value) {

@@ -55,9 +55,7 @@ int32_t copy_escaped(const SettingsText& s, int32_t& pos, std::span<uint8_t> des
 // Whether a new line placed at `pos` (the end of the current section) needs
 // a line break before it: a section edited by hand may end without one, and
 // the new line must not join the last line (or the header line).
-bool needs_line_break_before(const SettingsText& s, int32_t pos) {
-  return pos > 0 && !is_cr_or_lf(s.at(pos - 1));
-}
+bool needs_line_break_before(const SettingsText& s, int32_t pos) { return pos > 0 && !is_cr_or_lf(s.at(pos - 1)); }
 
 // Places the new line key, '=', `rest`, line feed at the end of the current
 // section (the cursor, after a failed find_key). Returns the position after
@@ -65,8 +63,7 @@ bool needs_line_break_before(const SettingsText& s, int32_t pos) {
 int32_t append_line(SettingsText& s, std::string_view key, std::string_view rest) {
   int32_t pos = s.cursor;
   const bool line_break = needs_line_break_before(s, pos);
-  const int64_t size = (line_break ? 1 : 0) + static_cast<int64_t>(key.size()) + 2 +
-                       static_cast<int64_t>(rest.size());
+  const int64_t size = (line_break ? 1 : 0) + static_cast<int64_t>(key.size()) + 2 + static_cast<int64_t>(rest.size());
   if (size > INT32_MAX || !text_insert(s, pos, static_cast<int32_t>(size))) return NO_POSITION;
   if (line_break) s.text[pos++] = '\n';
   write_bytes(s, pos, key);

@@ -37,8 +37,7 @@ void trim_to_sections(SettingsText& s) {
   const void* zero = std::memchr(s.text.get(), 0, static_cast<size_t>(s.used));
   s.used = static_cast<int32_t>(static_cast<const uint8_t*>(zero) - s.text.get()) + 1;
   const void* bracket = std::memchr(s.text.get(), '[', static_cast<size_t>(s.end()));
-  const int32_t first = bracket ? static_cast<int32_t>(static_cast<const uint8_t*>(bracket) - s.text.get())
-                                : s.end();
+  const int32_t first = bracket ? static_cast<int32_t>(static_cast<const uint8_t*>(bracket) - s.text.get()) : s.end();
   if (first > 0) {
     std::memmove(s.text.get(), s.text.get() + first, static_cast<size_t>(s.used - first));
     s.used -= first;

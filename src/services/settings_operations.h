@@ -16,7 +16,7 @@ namespace orva {
 struct FileSystem;
 
 // Load statuses.
-inline constexpr int32_t SETTINGS_LOADED = 0;         // read whole, every section verified
+inline constexpr int32_t SETTINGS_LOADED = 0;  // read whole, every section verified
 inline constexpr int32_t SETTINGS_SHORT_OR_NO_MEMORY = 1;
 inline constexpr int32_t SETTINGS_SECTION_FAILED = 2;  // at least one section failed its checksum
 inline constexpr int32_t SETTINGS_NEW_TEXT = -1;       // no file (or under 10 bytes): empty text

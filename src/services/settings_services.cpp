@@ -6,8 +6,8 @@
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
-#include "services/settings_operations.h"
 #include "runtime/runtime.h"
+#include "services/settings_operations.h"
 
 namespace orva {
 namespace {
@@ -31,8 +31,9 @@ constexpr ServiceParam NUMBER = arg(D38, "value", "written as an unsigned 32-bit
 constexpr ServiceParam FORMAT = sarg(D34, "format", "1 octal (010), 2 hexadecimal (0x000000FF), other decimal");
 constexpr ServiceParam STATUS = sresult(D40, "status");
 constexpr ServiceParam LOAD_STATUS =
-    sresult(D40, "status", "0 read and verified, 2 a section failed its checksum, 1 short read or no memory, "
-                           "-1 no file (a new empty text)");
+    sresult(D40, "status",
+            "0 read and verified, 2 a section failed its checksum, 1 short read or no memory, "
+            "-1 no file (a new empty text)");
 constexpr ServiceParam DONE = sresult(D40, "status", "1 done, 0 failed");
 constexpr ServiceParam FOUND = sresult(D40, "status", "1 found, 0 not");
 constexpr ServiceParam COPIED = sresult(D40, "status", "the bytes copied; -1 cut at the capacity or unended; 0 none");
@@ -115,9 +116,7 @@ void svc_settings_next_section(Runtime& rt) {
   set_status(c, settings_next_section(rt.settings, destination(c)));
 }
 void svc_settings_clear(Runtime& rt) { settings_clear(rt.settings); }
-void svc_settings_at_line_end(Runtime& rt) {
-  set_status(ServiceCall(rt.machine), settings_at_line_end(rt.settings));
-}
+void svc_settings_at_line_end(Runtime& rt) { set_status(ServiceCall(rt.machine), settings_at_line_end(rt.settings)); }
 void svc_settings_section_failed(Runtime& rt) {
   set_status(ServiceCall(rt.machine), settings_section_failed(rt.settings));
 }

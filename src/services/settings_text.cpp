@@ -49,10 +49,14 @@ bool parse_number(const SettingsText& s, int32_t& pos, uint32_t& value) {
     for (;;) {
       const uint8_t c = s.at(p);
       uint32_t digit;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      else break;
+      if (c >= '0' && c <= '9')
+        digit = c - '0';
+      else if (c >= 'A' && c <= 'F')
+        digit = c - 'A' + 10;
+      else if (c >= 'a' && c <= 'f')
+        digit = c - 'a' + 10;
+      else
+        break;
       value = value * 16 + digit;
       ++p;
     }
@@ -129,8 +133,7 @@ bool find_section(SettingsText& s, std::string_view name) {
     s.current_section = pos;
     const int32_t limit = next_section(s, pos);
     const int64_t bracket = int64_t{pos} + SECTION_NAME_OFFSET + static_cast<int64_t>(name.size());
-    if (bracket < limit &&
-        bytes_equal(s.text.get() + pos + SECTION_NAME_OFFSET, name) &&
+    if (bracket < limit && bytes_equal(s.text.get() + pos + SECTION_NAME_OFFSET, name) &&
         s.at(static_cast<int32_t>(bracket)) == ']') {
       return true;
     }
@@ -155,8 +158,7 @@ int32_t find_key(SettingsText& s, std::string_view key) {
     while (p < limit && (is_blank(s.at(p)) || s.at(p) == '\n' || s.at(p) == '\r')) ++p;
     if (p >= limit || s.at(p) == '[' || s.at(p) == 0) break;
     const int64_t equals = int64_t{p} + static_cast<int64_t>(key.size());
-    if (equals < limit && bytes_equal(s.text.get() + p, key) &&
-        s.at(static_cast<int32_t>(equals)) == '=') {
+    if (equals < limit && bytes_equal(s.text.get() + p, key) && s.at(static_cast<int32_t>(equals)) == '=') {
       s.cursor = p;
       return skip_line(s, p, limit) - p;
     }

@@ -1,10 +1,10 @@
 #include "services/string_services.h"
 
 #include "dispatch/memory_args.h"
-#include "services/memory_operations.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
 #include "runtime/runtime.h"
+#include "services/memory_operations.h"
 
 namespace orva {
 
@@ -18,14 +18,18 @@ enum class Addressing { Far, Vm };
 // (B[EE], D[38]) or VM D[38].
 template <Addressing A>
 constexpr ServiceParam first_operand(const char* role) {
-  if constexpr (A == Addressing::Far) return far_arg(BEF, D3C, role);
-  else return vm_arg(D3C, role);
+  if constexpr (A == Addressing::Far)
+    return far_arg(BEF, D3C, role);
+  else
+    return vm_arg(D3C, role);
 }
 
 template <Addressing A>
 constexpr ServiceParam second_operand(const char* role) {
-  if constexpr (A == Addressing::Far) return far_arg(BEE, D38, role);
-  else return vm_arg(D38, role);
+  if constexpr (A == Addressing::Far)
+    return far_arg(BEE, D38, role);
+  else
+    return vm_arg(D38, role);
 }
 
 template <Addressing A>
@@ -142,12 +146,13 @@ void svc_append_newline(Runtime& rt) {
 
 // The row numbers of one addressing form.
 struct FormNumbers {
-  uint8_t str_append, mem_copy, mem_move, str_copy, str_compare, str_compare_nocase, str_length, mem_set,
-      mem_compare, mem_fill16, mem_fill32;
+  uint8_t str_append, mem_copy, mem_move, str_copy, str_compare, str_compare_nocase, str_length, mem_set, mem_compare,
+      mem_fill16, mem_fill32;
 };
 
-constexpr const char* OVERLAP_NOTE = "Overlapping ranges are copied as if through a buffer. The count is cut to the "
-                                     "bytes left in either block.";
+constexpr const char* OVERLAP_NOTE =
+    "Overlapping ranges are copied as if through a buffer. The count is cut to the "
+    "bytes left in either block.";
 
 template <Addressing A>
 constexpr std::array<ServiceRow, 11> form_rows(const FormNumbers& n) {
@@ -213,13 +218,13 @@ constexpr std::array<ServiceRow, 11> form_rows(const FormNumbers& n) {
   }};
 }
 
-constexpr auto FAR_ROWS = form_rows<Addressing::Far>(
-    {SVC_STR_APPEND, SVC_MEM_COPY, SVC_MEM_MOVE, SVC_STR_COPY, SVC_STR_COMPARE, SVC_STR_COMPARE_NOCASE,
-     SVC_STR_LENGTH, SVC_MEM_SET, SVC_MEM_COMPARE, SVC_MEM_FILL16, SVC_MEM_FILL32});
-constexpr auto VM_ROWS = form_rows<Addressing::Vm>(
-    {SVC_STR_APPEND_VM, SVC_MEM_COPY_VM, SVC_MEM_MOVE_VM, SVC_STR_COPY_VM, SVC_STR_COMPARE_VM,
-     SVC_STR_COMPARE_NOCASE_VM, SVC_STR_LENGTH_VM, SVC_MEM_SET_VM, SVC_MEM_COMPARE_VM, SVC_MEM_FILL16_VM,
-     SVC_MEM_FILL32_VM});
+constexpr auto FAR_ROWS = form_rows<Addressing::Far>({SVC_STR_APPEND, SVC_MEM_COPY, SVC_MEM_MOVE, SVC_STR_COPY,
+                                                      SVC_STR_COMPARE, SVC_STR_COMPARE_NOCASE, SVC_STR_LENGTH,
+                                                      SVC_MEM_SET, SVC_MEM_COMPARE, SVC_MEM_FILL16, SVC_MEM_FILL32});
+constexpr auto VM_ROWS =
+    form_rows<Addressing::Vm>({SVC_STR_APPEND_VM, SVC_MEM_COPY_VM, SVC_MEM_MOVE_VM, SVC_STR_COPY_VM, SVC_STR_COMPARE_VM,
+                               SVC_STR_COMPARE_NOCASE_VM, SVC_STR_LENGTH_VM, SVC_MEM_SET_VM, SVC_MEM_COMPARE_VM,
+                               SVC_MEM_FILL16_VM, SVC_MEM_FILL32_VM});
 
 constexpr ServiceRow NEWLINE_ROWS[] = {
     {.number = SVC_APPEND_NEWLINE,

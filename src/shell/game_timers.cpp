@@ -1,8 +1,8 @@
 #include "shell/game_timers.h"
 
-#include "graphics/bitmap.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
+#include "graphics/bitmap.h"
 #include "graphics/graphics_state.h"
 #include "runtime/runtime.h"
 #include "shell/shell_state.h"

@@ -1,7 +1,7 @@
 #include "shell/input_translation.h"
 
-#include "shell/key_codes.h"
 #include "runtime/runtime.h"
+#include "shell/key_codes.h"
 #include "shell/shell_state.h"
 #include "vm/event_codes.h"
 
@@ -55,9 +55,7 @@ void for_each_utf16_unit(const std::string& s, F f) {
 
 }  // namespace
 
-void InputTranslator::post(uint16_t code, int32_t p1, int32_t p2, int32_t p3) {
-  rt_.vm.queue.post(code, p1, p2, p3);
-}
+void InputTranslator::post(uint16_t code, int32_t p1, int32_t p2, int32_t p3) { rt_.vm.queue.post(code, p1, p2, p3); }
 
 RuntimeCommand InputTranslator::handle(const InputEvent& e) {
   switch (e.kind) {
@@ -91,11 +89,15 @@ RuntimeCommand InputTranslator::handle(const InputEvent& e) {
       return RuntimeCommand::None;
     }
     case InputKind::Text: text(e); break;
-    case InputKind::ButtonDown: text_source_ = TextSource::None; button_down(e); break;
-    case InputKind::ButtonUp: text_source_ = TextSource::None; button_up(e); break;
-    case InputKind::PointerMove:
-      post(EV_MOUSE_MOVE, e.x, e.y, static_cast<int32_t>(rt_.shell.mods.load()));
+    case InputKind::ButtonDown:
+      text_source_ = TextSource::None;
+      button_down(e);
       break;
+    case InputKind::ButtonUp:
+      text_source_ = TextSource::None;
+      button_up(e);
+      break;
+    case InputKind::PointerMove: post(EV_MOUSE_MOVE, e.x, e.y, static_cast<int32_t>(rt_.shell.mods.load())); break;
     case InputKind::Wheel: wheel(e); break;
   }
   return RuntimeCommand::None;
@@ -154,11 +156,26 @@ void InputTranslator::button_down(const InputEvent& e) {
   uint32_t mods = rt_.shell.mods.load();
   int32_t code;
   switch (e.button) {
-    case BUTTON_LEFT: mods |= MOD_LEFT_BUTTON; code = BUTTON_CODE_LEFT; break;
-    case BUTTON_RIGHT: mods |= MOD_RIGHT_BUTTON; code = BUTTON_CODE_RIGHT; break;
-    case BUTTON_MIDDLE: mods |= MOD_MIDDLE_BUTTON; code = BUTTON_CODE_MIDDLE; break;
-    case 3: mods |= MOD_BUTTON_3; code = BUTTON_X1; break;
-    default: mods |= MOD_HIGHER_BUTTON; code = BUTTON_X2; break;
+    case BUTTON_LEFT:
+      mods |= MOD_LEFT_BUTTON;
+      code = BUTTON_CODE_LEFT;
+      break;
+    case BUTTON_RIGHT:
+      mods |= MOD_RIGHT_BUTTON;
+      code = BUTTON_CODE_RIGHT;
+      break;
+    case BUTTON_MIDDLE:
+      mods |= MOD_MIDDLE_BUTTON;
+      code = BUTTON_CODE_MIDDLE;
+      break;
+    case 3:
+      mods |= MOD_BUTTON_3;
+      code = BUTTON_X1;
+      break;
+    default:
+      mods |= MOD_HIGHER_BUTTON;
+      code = BUTTON_X2;
+      break;
   }
   rt_.shell.mods.store(mods);
   post(EV_KEY_DOWN, code, static_cast<int32_t>(mods), pack_position(e.x, e.y));
@@ -168,11 +185,26 @@ void InputTranslator::button_up(const InputEvent& e) {
   uint32_t mods = rt_.shell.mods.load();
   int32_t code;
   switch (e.button) {
-    case BUTTON_LEFT: mods &= ~MOD_LEFT_BUTTON; code = BUTTON_CODE_LEFT; break;
-    case BUTTON_RIGHT: mods &= ~MOD_RIGHT_BUTTON; code = BUTTON_CODE_RIGHT; break;
-    case BUTTON_MIDDLE: mods &= ~MOD_MIDDLE_BUTTON; code = BUTTON_CODE_MIDDLE; break;
-    case 3: mods &= ~MOD_BUTTON_3; code = BUTTON_X1; break;
-    default: mods &= ~MOD_HIGHER_BUTTON; code = BUTTON_X2; break;
+    case BUTTON_LEFT:
+      mods &= ~MOD_LEFT_BUTTON;
+      code = BUTTON_CODE_LEFT;
+      break;
+    case BUTTON_RIGHT:
+      mods &= ~MOD_RIGHT_BUTTON;
+      code = BUTTON_CODE_RIGHT;
+      break;
+    case BUTTON_MIDDLE:
+      mods &= ~MOD_MIDDLE_BUTTON;
+      code = BUTTON_CODE_MIDDLE;
+      break;
+    case 3:
+      mods &= ~MOD_BUTTON_3;
+      code = BUTTON_X1;
+      break;
+    default:
+      mods &= ~MOD_HIGHER_BUTTON;
+      code = BUTTON_X2;
+      break;
   }
   rt_.shell.mods.store(mods);
   post(EV_KEY_UP, code, static_cast<int32_t>(mods), pack_position(e.x, e.y));

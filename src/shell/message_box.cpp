@@ -5,8 +5,8 @@
 
 #include "platform/process/log_text.h"
 #include "platform/window/platform.h"
-#include "shell/mac_roman.h"
 #include "runtime/runtime.h"
+#include "shell/mac_roman.h"
 #include "shell/shell_state.h"
 #include "shell/window_state.h"
 

@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <thread>
 
+#include "dispatch/dispatcher.h"
 #include "graphics/bitmap.h"
 #include "graphics/graphics_state.h"
 #include "platform/process/log_text.h"
 #include "platform/window/platform.h"
-#include "dispatch/dispatcher.h"
+#include "runtime/runtime.h"
 #include "shell/message_box.h"
 #include "shell/presentation.h"
-#include "runtime/runtime.h"
 #include "shell/shell_state.h"
 #include "shell/startup.h"
 #include "shell/window_notifications.h"
@@ -22,9 +22,7 @@ void RuntimeHost::service_call(Machine&, uint8_t number) { dispatch_service(rt_,
 
 void RuntimeHost::show_message(std::string_view text) { orva::show_message(rt_, text); }
 
-void RuntimeHost::debug_log(std::string_view line) {
-  write_log_line(debug_log_, "", line);
-}
+void RuntimeHost::debug_log(std::string_view line) { write_log_line(debug_log_, "", line); }
 
 void RuntimeHost::set_presentation_hold(bool hold) { rt_.vm.presentation_hold.store(hold); }
 
@@ -45,9 +43,8 @@ uint16_t RuntimeHost::run_event(uint16_t code, int32_t p1, int32_t p2, int32_t p
                                : vm_run_event_bounded(rt_.machine, code, p1, p2, p3, UINT64_MAX);
   if (!trace_) return r.result;
   const char* name = event_name(code);
-  std::fprintf(trace_, "event %s (%u) p1=%d p2=%d p3=%d -> result %u after %llu instructions\n",
-               name ? name : "?", code, p1, p2, p3, r.result,
-               static_cast<unsigned long long>(r.instructions));
+  std::fprintf(trace_, "event %s (%u) p1=%d p2=%d p3=%d -> result %u after %llu instructions\n", name ? name : "?",
+               code, p1, p2, p3, r.result, static_cast<unsigned long long>(r.instructions));
   std::fflush(trace_);
   return r.result;
 }

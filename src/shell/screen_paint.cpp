@@ -21,8 +21,7 @@ std::string format(const char* f, auto... args) {
 
 }  // namespace
 
-std::optional<PixelRect> clip_paint_rect(ViewRect d, int view_height, int physical_width,
-                                         int physical_height,
+std::optional<PixelRect> clip_paint_rect(ViewRect d, int view_height, int physical_width, int physical_height,
                                          const std::function<void(const std::string&)>& log) {
   if (d.height > view_height) d.height = view_height;
   if (d.x < 0) {
@@ -81,8 +80,7 @@ void paint_screen_rect(Runtime& rt, const ScreenRect& r) {
   // The window keeps a copy of everything presented, so that it can show
   // any part of the screen later without reading the bitmap while the image
   // draws: the whole presented rectangle goes over, as far as pixels exist.
-  const PixelRect copy{std::max(0, r.min_x), std::max(0, r.min_y), std::min(pw, r.max_x),
-                       std::min(ph, r.max_y)};
+  const PixelRect copy{std::max(0, r.min_x), std::max(0, r.min_y), std::min(pw, r.max_x), std::min(ph, r.max_y)};
   if (copy.left >= copy.right || copy.top >= copy.bottom || !screen.pixels) return;
   platform.present_pixels({screen.pixels.get(), screen.line_length, pw, ph}, copy);
 }

@@ -23,8 +23,7 @@ struct ViewRect {
 // of `d` shows, for a view `view_height` high over a bitmap of the given
 // physical size; nothing when no pixel is left. Every clipping step that
 // changes the rectangle writes its line to `log`.
-std::optional<PixelRect> clip_paint_rect(ViewRect d, int view_height, int physical_width,
-                                         int physical_height,
+std::optional<PixelRect> clip_paint_rect(ViewRect d, int view_height, int physical_width, int physical_height,
                                          const std::function<void(const std::string&)>& log);
 
 // The view rectangle that presenting `r` invalidates: x = left,

@@ -14,8 +14,8 @@
 #include "graphics/bitmap.h"
 #include "graphics/graphics_state.h"
 #include "platform/window/screenshot_file.h"
-#include "shell/key_codes.h"
 #include "runtime/runtime.h"
+#include "shell/key_codes.h"
 #include "shell/presentation.h"
 
 namespace orva {
@@ -117,9 +117,8 @@ bool parse_step(std::string_view line, uint32_t previous_ms, ScriptStep& step, s
   if (relative) time.erase(0, 1);
   // Times reach a day, so that a long recorded session plays back.
   char* end = nullptr;
-  const long long ms = time.empty() || !std::isdigit(static_cast<unsigned char>(time[0]))
-                           ? -1
-                           : std::strtoll(time.c_str(), &end, 10);
+  const long long ms =
+      time.empty() || !std::isdigit(static_cast<unsigned char>(time[0])) ? -1 : std::strtoll(time.c_str(), &end, 10);
   if (ms < 0 || *end != '\0' || ms > MAX_SCRIPT_MS) {
     error = "a step starts with its time in milliseconds (or +MS)";
     return false;
@@ -143,11 +142,16 @@ bool parse_step(std::string_view line, uint32_t previous_ms, ScriptStep& step, s
   auto button = [&](size_t at) {
     if (w.size() <= at) return true;
     const std::string b = lower(w[at]);
-    if (b == "left") step.button = BUTTON_LEFT;
-    else if (b == "right") step.button = BUTTON_RIGHT;
-    else if (b == "middle") step.button = BUTTON_MIDDLE;
-    else if (b == "x1") step.button = BUTTON_X1_NUMBER;
-    else if (b == "x2") step.button = BUTTON_X2_NUMBER;
+    if (b == "left")
+      step.button = BUTTON_LEFT;
+    else if (b == "right")
+      step.button = BUTTON_RIGHT;
+    else if (b == "middle")
+      step.button = BUTTON_MIDDLE;
+    else if (b == "x1")
+      step.button = BUTTON_X1_NUMBER;
+    else if (b == "x2")
+      step.button = BUTTON_X2_NUMBER;
     else {
       error = "unknown button " + w[at];
       return false;
@@ -176,7 +180,9 @@ bool parse_step(std::string_view line, uint32_t previous_ms, ScriptStep& step, s
     return true;
   }
   if (action == "click" || action == "down" || action == "up") {
-    step.action = action == "click" ? ScriptAction::Click : action == "down" ? ScriptAction::ButtonDown : ScriptAction::ButtonUp;
+    step.action = action == "click"  ? ScriptAction::Click
+                  : action == "down" ? ScriptAction::ButtonDown
+                                     : ScriptAction::ButtonUp;
     if (w.size() != 4 && w.size() != 5) {
       error = "expected: " + action + " X Y [left|right|middle|x1|x2]";
       return false;
@@ -242,15 +248,13 @@ std::string key_text(int key_code, const KeyModifiers& modifiers) {
   if (vk >= 'A' && vk <= 'Z') return std::string(1, static_cast<char>(modifiers.shift ? vk : vk - 'A' + 'a'));
   // The digit row and the punctuation keys of a US keyboard: the character
   // each types alone and with Shift.
-  static constexpr std::array<std::array<char, 3>, 21> TYPED = {{{'1', '1', '!'}, {'2', '2', '@'}, {'3', '3', '#'},
-                                                                  {'4', '4', '$'}, {'5', '5', '%'}, {'6', '6', '^'},
-                                                                  {'7', '7', '&'}, {'8', '8', '*'}, {'9', '9', '('},
-                                                                  {'0', '0', ')'}, {char(187), '=', '+'},
-                                                                  {char(189), '-', '_'}, {char(221), ']', '}'},
-                                                                  {char(219), '[', '{'}, {char(222), '\'', '"'},
-                                                                  {char(186), ';', ':'}, {char(220), '\\', '|'},
-                                                                  {char(188), ',', '<'}, {char(191), '/', '?'},
-                                                                  {char(190), '.', '>'}, {char(192), '`', '~'}}};
+  static constexpr std::array<std::array<char, 3>, 21> TYPED = {
+      {{'1', '1', '!'},        {'2', '2', '@'},       {'3', '3', '#'},        {'4', '4', '$'},
+       {'5', '5', '%'},        {'6', '6', '^'},       {'7', '7', '&'},        {'8', '8', '*'},
+       {'9', '9', '('},        {'0', '0', ')'},       {char(187), '=', '+'},  {char(189), '-', '_'},
+       {char(221), ']', '}'},  {char(219), '[', '{'}, {char(222), '\'', '"'}, {char(186), ';', ':'},
+       {char(220), '\\', '|'}, {char(188), ',', '<'}, {char(191), '/', '?'},  {char(190), '.', '>'},
+       {char(192), '`', '~'}}};
   for (const auto& [key_vk, alone, shifted] : TYPED) {
     if (static_cast<uint8_t>(key_vk) == vk) return std::string(1, modifiers.shift ? shifted : alone);
   }
@@ -319,9 +323,9 @@ std::string script_key_name(int key_code) {
     std::vector<std::string> names;
     for (char c = 'a'; c <= 'z'; ++c) names.emplace_back(1, c);
     for (char c = '0'; c <= '9'; ++c) names.emplace_back(1, c);
-    for (const char* n : {",", ".", "/", ";", "'", "[", "]", "\\", "-", "=", "`", "space", "return", "tab", "escape",
-                          "backspace", "delete", "left", "right", "up", "down", "home", "end", "pageup", "pagedown",
-                          "shift", "ctrl", "alt"}) {
+    for (const char* n : {",",    ".",     "/",      ";",      "'",        "[",         "]",      "\\",   "-",     "=",
+                          "`",    "space", "return", "tab",    "escape",   "backspace", "delete", "left", "right", "up",
+                          "down", "home",  "end",    "pageup", "pagedown", "shift",     "ctrl",   "alt"}) {
       names.emplace_back(n);
     }
     for (int f = 1; f <= 12; ++f) names.push_back("f" + std::to_string(f));
@@ -362,7 +366,8 @@ bool parse_script(std::string_view text, Script& out, std::string& error) {
     steps.push_back(std::move(step));
     if (end == text.size()) break;
   }
-  std::stable_sort(steps.begin(), steps.end(), [](const ScriptStep& a, const ScriptStep& b) { return a.at_ms < b.at_ms; });
+  std::stable_sort(steps.begin(), steps.end(),
+                   [](const ScriptStep& a, const ScriptStep& b) { return a.at_ms < b.at_ms; });
   out.steps = std::move(steps);
   return true;
 }
@@ -561,8 +566,8 @@ bool ScriptPlayer::run(const ScriptStep& step, uint32_t now_ms) {
       const bool late = now_ms - step.at_ms > SETTLE_LIMIT_MS;
       if (!late && !target_.screen_settled()) return false;
       if (late) {
-        std::fprintf(stderr, "orva: script: the game was still busy at %u ms; screenshot %s taken anyway\n",
-                     step.at_ms, step.text.c_str());
+        std::fprintf(stderr, "orva: script: the game was still busy at %u ms; screenshot %s taken anyway\n", step.at_ms,
+                     step.text.c_str());
       }
       if (!target_.screenshot(step.text)) {
         std::fprintf(stderr, "orva: script: cannot write the screenshot %s\n", step.text.c_str());
@@ -642,7 +647,8 @@ bool write_screen_png(Runtime& rt, const std::string& path) {
 
 uint64_t script_clock_ns() {
   return static_cast<uint64_t>(
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count());
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+          .count());
 }
 
 ScriptedMainLoop::ScriptedMainLoop(Runtime& rt, MainLoopClient& shell, PlatformEventSink& sink, Script script,

@@ -47,13 +47,13 @@ namespace orva {
 struct Runtime;
 
 enum class ScriptAction : uint8_t {
-  Key,         // down and up
+  Key,  // down and up
   KeyDown,
   KeyUp,
-  Press,       // key down without the text it types
-  Type,        // characters, each with its key where one exists
-  Text,        // text only
-  Click,       // button down and up
+  Press,  // key down without the text it types
+  Type,   // characters, each with its key where one exists
+  Text,   // text only
+  Click,  // button down and up
   ButtonDown,
   ButtonUp,
   Move,

@@ -19,7 +19,7 @@ struct ShellState {
   std::atomic<bool> live_resize{false};
   std::atomic<bool> frame_change_busy{false};
   std::atomic<uint32_t> mods{0};
-  std::atomic<int32_t> client_width{1100};   // client_size_report
+  std::atomic<int32_t> client_width{1100};  // client_size_report
   std::atomic<int32_t> client_height{600};
   std::atomic<int32_t> largest_display_width{0};
   std::atomic<int32_t> largest_display_height{0};

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/audio_system.h"
+#include "dispatch/dispatcher.h"
 #include "files/bounded_read.h"
 #include "files/file_system.h"
 #include "files/folders.h"
@@ -17,15 +18,14 @@
 #include "graphics/text_state.h"
 #include "platform/process/log_text.h"
 #include "platform/process/termination_signals.h"
-#include "dispatch/dispatcher.h"
+#include "runtime/runtime.h"
 #include "shell/game_timers.h"
-#include "shell/service_registry.h"
+#include "shell/input_recorder.h"
 #include "shell/message_box.h"
 #include "shell/presentation.h"
-#include "runtime/runtime.h"
 #include "shell/screen_paint.h"
-#include "shell/input_recorder.h"
 #include "shell/script_player.h"
+#include "shell/service_registry.h"
 #include "shell/shell_events.h"
 #include "shell/shell_state.h"
 #include "shell/window_state.h"
@@ -41,7 +41,7 @@ constexpr const char* IMAGE_NAME = "main.zb";
 struct ScreenSize {
   int32_t width, height;
 };
-constexpr ScreenSize SCREEN_SIZE_TABLE[] = {{640, 480},   {800, 600},   {1024, 768}, {1152, 864},
+constexpr ScreenSize SCREEN_SIZE_TABLE[] = {{640, 480},   {800, 600},   {1024, 768},   {1152, 864},
                                             {1280, 1024}, {1600, 1200}, {60000, 60000}};
 
 }  // namespace
@@ -52,8 +52,7 @@ namespace {
 std::string load_failure_text(LoadStatus status, const std::vector<uint8_t>& bytes) {
   switch (status) {
     case LoadStatus::NotFound: return "not found";
-    case LoadStatus::HeaderShort:
-      return "too short for a program image (" + std::to_string(bytes.size()) + " bytes)";
+    case LoadStatus::HeaderShort: return "too short for a program image (" + std::to_string(bytes.size()) + " bytes)";
     case LoadStatus::NotImage: return "not a program image";
     case LoadStatus::TooNew: return "the image needs a newer version of orva";
     case LoadStatus::NoMemory: return "not enough memory for the image";
@@ -79,9 +78,12 @@ bool load_program_image(Runtime& rt) {
     // Read whole, at most MAX_IMAGE_FILE_BYTES; a larger file is refused
     // unread, with the message for memory the image cannot have.
     file = read_bounded(*path, MAX_IMAGE_FILE_BYTES);
-    if (file.ok()) status = load_image_bytes(rt.machine, file.bytes);
-    else if (file.status == ReadStatus::ReadFailed) status = LoadStatus::HeaderShort;
-    else if (file.status != ReadStatus::CannotOpen) status = LoadStatus::NoMemory;
+    if (file.ok())
+      status = load_image_bytes(rt.machine, file.bytes);
+    else if (file.status == ReadStatus::ReadFailed)
+      status = LoadStatus::HeaderShort;
+    else if (file.status != ReadStatus::CannotOpen)
+      status = LoadStatus::NoMemory;
     if (!file.ok()) write_log_line(stderr, "orva: ", read_failure_text(file.status, *path, MAX_IMAGE_FILE_BYTES));
   }
   if (status == LoadStatus::Ok) {
@@ -113,8 +115,8 @@ void measure_displays(Runtime& rt) {
   const Bitmap& screen = rt.graphics.bitmaps.slots[SCREEN_BITMAP];
   int32_t size_class = 0;
   if (screen.logical_width >= 640) {
-    for (int32_t i = 0; SCREEN_SIZE_TABLE[i].width <= screen.logical_width &&
-                        SCREEN_SIZE_TABLE[i].height <= screen.logical_height;
+    for (int32_t i = 0;
+         SCREEN_SIZE_TABLE[i].width <= screen.logical_width && SCREEN_SIZE_TABLE[i].height <= screen.logical_height;
          ++i) {
       size_class = i;
     }
@@ -265,8 +267,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.window.diagnostics = options.debug_log;
   // A printout's viewer writes into the debug log file, never onto the
   // runtime's own standard error.
-  rt.print.viewer.output_fd =
-      options.debug_log && options.debug_log != stderr ? ::fileno(options.debug_log) : -1;
+  rt.print.viewer.output_fd = options.debug_log && options.debug_log != stderr ? ::fileno(options.debug_log) : -1;
   host.set_trace(options.trace);
   host.set_event_runner(options.event_runner);
   rt.machine.host = &host;

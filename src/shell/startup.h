@@ -17,13 +17,13 @@ struct Script;
 
 struct RuntimeOptions {
   std::string game_path;
-  std::string name;       // display name override (empty: none)
-  std::string data_dir;   // data base override (empty: none)
+  std::string name;           // display name override (empty: none)
+  std::string data_dir;       // data base override (empty: none)
   FILE* debug_log = nullptr;  // the image's debug lines (none by default)
   FILE* trace = nullptr;
   AudioOptions audio;
-  const Script* script = nullptr;  // --script and --screenshot-at: played from the main loop
-  FILE* record = nullptr;          // --record: the player's input is written here as a script
+  const Script* script = nullptr;       // --script and --screenshot-at: played from the main loop
+  FILE* record = nullptr;               // --record: the player's input is written here as a script
   EventRunner* event_runner = nullptr;  // --debug: runs every event in place of the plain loop
 };
 

@@ -59,8 +59,7 @@ void frame_changed(Runtime& rt) {
   change.width = size.width;
   change.height = size.height;
   change.exchange = true;
-  if (!rt.shell.frame_change_busy.load() &&
-      (size.width != w.last_view_width || size.height != w.last_view_height)) {
+  if (!rt.shell.frame_change_busy.load() && (size.width != w.last_view_width || size.height != w.last_view_height)) {
     w.last_view_width = size.width;
     w.last_view_height = size.height;
     change.grow = true;
@@ -90,8 +89,7 @@ void resized(Runtime& rt) {
     if (s.full_screen.load()) {
       set_client_size_report(rt, size.width - deco.width, size.height - deco.height);
     } else {
-      set_client_size_report(rt, s.requested_width.load() - deco.width,
-                             s.requested_height.load() - deco.height);
+      set_client_size_report(rt, s.requested_width.load() - deco.width, s.requested_height.load() - deco.height);
     }
   }
 }

@@ -9,8 +9,8 @@
 #include "dispatch/service_row.h"
 #include "platform/process/log_text.h"
 #include "platform/window/platform.h"
-#include "shell/message_box.h"
 #include "runtime/runtime.h"
+#include "shell/message_box.h"
 #include "shell/shell_state.h"
 
 namespace orva {

@@ -30,7 +30,7 @@ struct FrameRecord {
 // time), so the main thread only records the change and the VM thread
 // applies it before its next run.
 struct ScreenChange {
-  bool set_size = true;   // false: only post `event`
+  bool set_size = true;  // false: only post `event`
   int32_t width = 0, height = 0;
   bool exchange = false;  // exchange width and height when the orientation is odd
   bool grow = false;      // re-create the screen when the size exceeds its pixels

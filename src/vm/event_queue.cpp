@@ -7,8 +7,7 @@ namespace orva {
 namespace {
 
 bool merges(uint16_t code, int32_t p3) {
-  return code == EV_MOUSE_MOVE || code == EV_FAST_TICK || code == EV_SLOW_TICK ||
-         (code == EV_CLIENT_SIZE && p3 == 0);
+  return code == EV_MOUSE_MOVE || code == EV_FAST_TICK || code == EV_SLOW_TICK || (code == EV_CLIENT_SIZE && p3 == 0);
 }
 
 bool is_release(uint16_t code) { return code == EV_KEY_UP || code == EV_CHAR_KEY_UP; }

@@ -29,8 +29,8 @@ struct Cpu {
   Machine& m;
   uint8_t* mem;   // VM memory, block 0 (never changed during a run)
   uint8_t* regs;  // the register file's bytes (likewise)
-  int32_t cw;           // ConditionWord, written back to the machine when the run ends
-  bool sm;              // signed_mode, likewise
+  int32_t cw;     // ConditionWord, written back to the machine when the run ends
+  bool sm;        // signed_mode, likewise
 };
 
 // ---- Registers ---------------------------------------------------------------
@@ -97,13 +97,17 @@ enum class Space : uint8_t { VM, SEG1, SEG2 };
 
 template <typename T, Space S>
 ORVA_INLINE T load_from(const Cpu& c, uint32_t address) {
-  if constexpr (S == Space::VM) return load<T>(c, address);
-  else return c.m.load_block<T>(D(c, S == Space::SEG1 ? reg::SEG1 : reg::SEG2), address);
+  if constexpr (S == Space::VM)
+    return load<T>(c, address);
+  else
+    return c.m.load_block<T>(D(c, S == Space::SEG1 ? reg::SEG1 : reg::SEG2), address);
 }
 template <typename T, Space S>
 ORVA_INLINE void store_to(Cpu& c, uint32_t address, T v) {
-  if constexpr (S == Space::VM) store<T>(c, address, v);
-  else c.m.store_block<T>(D(c, S == Space::SEG1 ? reg::SEG1 : reg::SEG2), address, v);
+  if constexpr (S == Space::VM)
+    store<T>(c, address, v);
+  else
+    c.m.store_block<T>(D(c, S == Space::SEG1 ? reg::SEG1 : reg::SEG2), address, v);
 }
 
 // Copies between the register file and VM memory for register ranges that can

@@ -35,17 +35,26 @@ inline uint64_t code_u64(const uint8_t* code, uint32_t at) {
 // indices, SIMM16 sign-extended to 32 bits, the rest at their own width.
 template <Field K>
 [[gnu::always_inline]] inline auto read_field(const uint8_t* code, uint8_t low, uint32_t at) {
-  if constexpr (K == Field::LOW_REG) return uint32_t{low};
-  else if constexpr (K == Field::LOW_IMM || K == Field::LOW_DISP) return low;
-  else if constexpr (K == Field::WORD_REG) return uint32_t{code_u16(code, at)};
-  else if constexpr (K == Field::REG_LO || K == Field::REG_HI) return uint32_t{code[at]};
-  else if constexpr (K == Field::IMM8) return code[at];
-  else if constexpr (K == Field::IMM16) return code_u16(code, at);
+  if constexpr (K == Field::LOW_REG)
+    return uint32_t{low};
+  else if constexpr (K == Field::LOW_IMM || K == Field::LOW_DISP)
+    return low;
+  else if constexpr (K == Field::WORD_REG)
+    return uint32_t{code_u16(code, at)};
+  else if constexpr (K == Field::REG_LO || K == Field::REG_HI)
+    return uint32_t{code[at]};
+  else if constexpr (K == Field::IMM8)
+    return code[at];
+  else if constexpr (K == Field::IMM16)
+    return code_u16(code, at);
   else if constexpr (K == Field::SIMM16)
     return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(code_u16(code, at))));
-  else if constexpr (K == Field::IMM32 || K == Field::ADDR32) return code_u32(code, at);
-  else if constexpr (K == Field::IMM64) return code_u64(code, at);
-  else static_assert(K != Field::PAD16, "a skipped word has no value");
+  else if constexpr (K == Field::IMM32 || K == Field::ADDR32)
+    return code_u32(code, at);
+  else if constexpr (K == Field::IMM64)
+    return code_u64(code, at);
+  else
+    static_assert(K != Field::PAD16, "a skipped word has no value");
 }
 
 // Operand I of form F.
@@ -81,20 +90,22 @@ struct Operands;
 // register field by the register's contents, any other field by its value.
 template <Form F, size_t I, typename V, typename RegisterValue>
 [[gnu::always_inline]] inline uint32_t address_term(V value, RegisterValue reg) {
-  if constexpr (is_register_field(form_info(F).fields[I])) return reg(value);
-  else return static_cast<uint32_t>(value);
+  if constexpr (is_register_field(form_info(F).fields[I]))
+    return reg(value);
+  else
+    return static_cast<uint32_t>(value);
 }
 
 #define ORVA_OPERANDS_BODY_0(F) \
   Operands(const uint8_t*, uint8_t) {}
-#define ORVA_OPERANDS_BODY_1(F, a)                                             \
+#define ORVA_OPERANDS_BODY_1(F, a)                                            \
   OperandType<F, 0> a;                                                        \
   Operands(const uint8_t* code, uint8_t low) : a(operand<F, 0>(code, low)) {} \
   template <typename R>                                                       \
   [[gnu::always_inline]] uint32_t address(R reg) const {                      \
     return address_term<F, 0>(a, reg);                                        \
   }
-#define ORVA_OPERANDS_BODY_2(F, a, b)                                                                       \
+#define ORVA_OPERANDS_BODY_2(F, a, b)                                                                      \
   OperandType<F, 0> a;                                                                                     \
   OperandType<F, 1> b;                                                                                     \
   Operands(const uint8_t* code, uint8_t low) : a(operand<F, 0>(code, low)), b(operand<F, 1>(code, low)) {} \
@@ -102,14 +113,14 @@ template <Form F, size_t I, typename V, typename RegisterValue>
   [[gnu::always_inline]] uint32_t address(R reg) const {                                                   \
     return address_term<F, 0>(a, reg) + address_term<F, 1>(b, reg);                                        \
   }
-#define ORVA_OPERANDS_BODY_3(F, a, b, c)                                                           \
-  OperandType<F, 0> a;                                                                            \
-  OperandType<F, 1> b;                                                                            \
-  OperandType<F, 2> c;                                                                            \
-  Operands(const uint8_t* code, uint8_t low)                                                      \
-      : a(operand<F, 0>(code, low)), b(operand<F, 1>(code, low)), c(operand<F, 2>(code, low)) {}  \
-  template <typename R>                                                                           \
-  [[gnu::always_inline]] uint32_t address(R reg) const {                                          \
+#define ORVA_OPERANDS_BODY_3(F, a, b, c)                                                         \
+  OperandType<F, 0> a;                                                                           \
+  OperandType<F, 1> b;                                                                           \
+  OperandType<F, 2> c;                                                                           \
+  Operands(const uint8_t* code, uint8_t low)                                                     \
+      : a(operand<F, 0>(code, low)), b(operand<F, 1>(code, low)), c(operand<F, 2>(code, low)) {} \
+  template <typename R>                                                                          \
+  [[gnu::always_inline]] uint32_t address(R reg) const {                                         \
     return address_term<F, 0>(a, reg) + address_term<F, 1>(b, reg) + address_term<F, 2>(c, reg); \
   }
 
@@ -117,16 +128,16 @@ template <Form F, size_t I, typename V, typename RegisterValue>
 // order the form lists its fields. `address(reg)` is the sum of the operands,
 // a register operand by its contents (`reg(offset)`): the address that an
 // address form, or an indirect jump, names.
-#define ORVA_OPERANDS(form_name, ...)                                                                     \
-  template <>                                                                                             \
-  struct Operands<Form::form_name> {                                                                      \
-    static constexpr Form form = Form::form_name;                                                         \
-    static constexpr uint32_t length = form_info(Form::form_name).length;                                 \
-    static constexpr uint32_t size() { return length; }                                                   \
-    static_assert(names_every_operand(Form::form_name, ORVA_OPERANDS_COUNT(__VA_ARGS__)),                 \
-                  "the names differ from the form's operands");                                           \
-    ORVA_OPERANDS_CAT(ORVA_OPERANDS_BODY_, ORVA_OPERANDS_COUNT(__VA_ARGS__))(Form::form_name __VA_OPT__(, ) \
-                                                                                 __VA_ARGS__)             \
+#define ORVA_OPERANDS(form_name, ...)                                                     \
+  template <>                                                                             \
+  struct Operands<Form::form_name> {                                                      \
+    static constexpr Form form = Form::form_name;                                         \
+    static constexpr uint32_t length = form_info(Form::form_name).length;                 \
+    static constexpr uint32_t size() { return length; }                                   \
+    static_assert(names_every_operand(Form::form_name, ORVA_OPERANDS_COUNT(__VA_ARGS__)), \
+                  "the names differ from the form's operands");                           \
+    ORVA_OPERANDS_CAT(ORVA_OPERANDS_BODY_, ORVA_OPERANDS_COUNT(__VA_ARGS__))              \
+    (Form::form_name __VA_OPT__(, ) __VA_ARGS__)                                          \
   };
 
 ORVA_OPERANDS(NONE)

@@ -51,10 +51,14 @@ enum class Arith : uint8_t { ADD, SUB, MUL, DIV };
 
 template <Arith A, typename F>
 ORVA_INLINE F arith(F a, F b) {
-  if constexpr (A == Arith::ADD) return a + b;
-  else if constexpr (A == Arith::SUB) return a - b;
-  else if constexpr (A == Arith::MUL) return a * b;
-  else return a / b;
+  if constexpr (A == Arith::ADD)
+    return a + b;
+  else if constexpr (A == Arith::SUB)
+    return a - b;
+  else if constexpr (A == Arith::MUL)
+    return a * b;
+  else
+    return a / b;
 }
 
 // ---- Single-precision registers (254/112..119) ---------------------------------------------
@@ -163,8 +167,8 @@ struct StackSlots {
 
   static constexpr bool forms_match_table() {
     constexpr Form forms[STACK_OPS] = {
-        Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_X, IMM_FORM, Form::S,
-        Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_X, Form::S, Form::S,
+        Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_X, IMM_FORM,  Form::S,
+        Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_ADDR, Form::S_X, Form::S,   Form::S,
         Form::S,      Form::S,      Form::S,      Form::S,      Form::S,      Form::S,   Form::S_X, Form::S_X};
     for (uint8_t i = 0; i < STACK_OPS; ++i)
       if (table_form(254, static_cast<uint8_t>(FIRST + i)) != forms[i]) return false;

@@ -19,13 +19,17 @@ namespace orva {
 // and 16 bits (by signed_mode), wrapped at 32, CW64 at 64.
 template <typename T>
 ORVA_INLINE int32_t general_difference_cw(const Cpu& c, T d, T s) {
-  if constexpr (sizeof(T) == 8) return cw64_signed(d - s);
-  else return cw_difference(d, s, c.sm);
+  if constexpr (sizeof(T) == 8)
+    return cw64_signed(d - s);
+  else
+    return cw_difference(d, s, c.sm);
 }
 template <typename T>
 ORVA_INLINE int32_t general_value_cw(T r) {
-  if constexpr (sizeof(T) == 8) return cw64_signed(r);
-  else return cw_from(r);
+  if constexpr (sizeof(T) == 8)
+    return cw64_signed(r);
+  else
+    return cw_from(r);
 }
 
 // Applies operation `op` to the destination at `dst` (a register or VM memory,
@@ -76,9 +80,12 @@ template <uint8_t MODE, size_t I>
 ORVA_INLINE uint32_t general_operand(const uint8_t* code) {
   constexpr GeneralOperand o = GENERAL_MODES[MODE].operands[I];
   static_assert(o.kind != GeneralOperandKind::IMM, "an immediate is read at the instruction's width");
-  if constexpr (o.kind == GeneralOperandKind::REG_BYTE) return code[o.offset];
-  else if constexpr (o.kind == GeneralOperandKind::REG_WORD) return code_u16(code, o.offset);
-  else return code_u32(code, o.offset);
+  if constexpr (o.kind == GeneralOperandKind::REG_BYTE)
+    return code[o.offset];
+  else if constexpr (o.kind == GeneralOperandKind::REG_WORD)
+    return code_u16(code, o.offset);
+  else
+    return code_u32(code, o.offset);
 }
 
 // The sum of operands FIRST.. of mode MODE, registers by their contents.
@@ -87,8 +94,10 @@ ORVA_INLINE uint32_t general_sum(const Cpu& c, const uint8_t* code, std::index_s
   auto term = [&]<size_t K>() __attribute__((always_inline)) {
     constexpr GeneralOperandKind kind = GENERAL_MODES[MODE].operands[K].kind;
     const uint32_t v = general_operand<MODE, K>(code);
-    if constexpr (kind == GeneralOperandKind::REG_BYTE || kind == GeneralOperandKind::REG_WORD) return D(c, v);
-    else return v;
+    if constexpr (kind == GeneralOperandKind::REG_BYTE || kind == GeneralOperandKind::REG_WORD)
+      return D(c, v);
+    else
+      return v;
   };
   return (uint32_t{0} + ... + term.template operator()<FIRST + I>());
 }

@@ -13,23 +13,23 @@ namespace orva {
 
 // The 20-byte header at the start of the file.
 struct ImageHeader {
-  char magic[4];           // "ZUBO"
-  uint16_t format;         // 0x0042
-  uint8_t version_major;   // 0..5
-  uint8_t version_minor;   // with major 5 only 0
-  uint32_t image_size;     // bytes of the file that form the image, header included
+  char magic[4];          // "ZUBO"
+  uint16_t format;        // 0x0042
+  uint8_t version_major;  // 0..5
+  uint8_t version_minor;  // with major 5 only 0
+  uint32_t image_size;    // bytes of the file that form the image, header included
   uint32_t zero_area_size;
   uint32_t stack_area_size;
 };
 
 enum class LoadStatus : uint8_t {
   Ok,
-  NotFound,       // ".ZB file not found"
-  HeaderShort,    // "Error reading .ZB file"
-  NotImage,       // "Not a .ZB file"
-  TooNew,         // "This .ZB file requires a newer ORVA.EXE"
-  NoMemory,       // "Error allocating .ZB memory"
-  BodyShort,      // no message
+  NotFound,     // ".ZB file not found"
+  HeaderShort,  // "Error reading .ZB file"
+  NotImage,     // "Not a .ZB file"
+  TooNew,       // "This .ZB file requires a newer ORVA.EXE"
+  NoMemory,     // "Error allocating .ZB memory"
+  BodyShort,    // no message
 };
 
 // The message shown for a failed load, or nullptr for none.
@@ -39,8 +39,8 @@ bool parse_image_header(std::span<const uint8_t> bytes, ImageHeader& out);
 
 // The 20 header bytes of an image of the given version and sizes; its image
 // size is the header alone.
-std::vector<uint8_t> header_only_image(uint32_t zero_area_size, uint32_t stack_area_size,
-                                       uint8_t version_major = 5, uint8_t version_minor = 0);
+std::vector<uint8_t> header_only_image(uint32_t zero_area_size, uint32_t stack_area_size, uint8_t version_major = 5,
+                                       uint8_t version_minor = 0);
 
 // Builds VM memory from the bytes of an image file: checks the header, lays
 // out image, zero area and stack area, sets the image record (stack base,

@@ -71,8 +71,7 @@ inline constexpr FormInfo FORM_INFO[] = {
 #define IMM64 Field::IMM64
 #define ADDR32 Field::ADDR32
 #define PAD16 Field::PAD16
-    ORVA_FORMS(ORVA_FORM_INFO)
-    ORVA_ADDRESS_FORMS(ORVA_ADDRESS_FORM_INFO)
+    ORVA_FORMS(ORVA_FORM_INFO) ORVA_ADDRESS_FORMS(ORVA_ADDRESS_FORM_INFO)
 #undef LOW_REG
 #undef LOW_IMM
 #undef LOW_DISP
@@ -112,9 +111,7 @@ constexpr uint8_t field_bytes(Field f) {
   return 0;
 }
 
-constexpr bool is_low_byte_field(Field f) {
-  return f == Field::LOW_REG || f == Field::LOW_IMM || f == Field::LOW_DISP;
-}
+constexpr bool is_low_byte_field(Field f) { return f == Field::LOW_REG || f == Field::LOW_IMM || f == Field::LOW_DISP; }
 constexpr bool is_register_field(Field f) {
   return f == Field::LOW_REG || f == Field::WORD_REG || f == Field::REG_LO || f == Field::REG_HI;
 }
@@ -194,7 +191,7 @@ constexpr bool selects_row_by_low_byte(uint8_t opcode) { return detail::sub_tabl
 
 namespace detail {
 struct RowIndex {
-  int16_t by_opcode[256];  // rows with sub -1 (BRANCH rows also cover opcode + 1)
+  int16_t by_opcode[256];                 // rows with sub -1 (BRANCH rows also cover opcode + 1)
   int16_t by_sub[SUB_TABLES.count][256];  // rows with a selecting low byte
   uint8_t address_form[SUB_TABLES.count][256];
 };

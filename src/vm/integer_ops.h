@@ -197,8 +197,10 @@ template <typename T, typename Op>
 ORVA_INLINE void int_reg_reg(Cpu& c, const Operands<Form::R_R>& o) {
   const T d = rget<T>(c, o.rd);
   T r;
-  if constexpr (Op::takes_count) r = Op::apply(c, d, rget<uint8_t>(c, o.rs));
-  else r = Op::apply(c, d, rget<T>(c, o.rs));
+  if constexpr (Op::takes_count)
+    r = Op::apply(c, d, rget<uint8_t>(c, o.rs));
+  else
+    r = Op::apply(c, d, rget<T>(c, o.rs));
   if constexpr (Op::stores) rset<T>(c, o.rd, r);
 }
 
@@ -207,8 +209,10 @@ template <typename T, typename Op, typename O>
 ORVA_INLINE void int_reg_imm(Cpu& c, const O& o) {
   const T d = rget<T>(c, o.rd);
   T r;
-  if constexpr (Op::takes_count) r = Op::apply(c, d, static_cast<uint8_t>(o.imm));
-  else r = Op::apply(c, d, static_cast<T>(o.imm));
+  if constexpr (Op::takes_count)
+    r = Op::apply(c, d, static_cast<uint8_t>(o.imm));
+  else
+    r = Op::apply(c, d, static_cast<T>(o.imm));
   if constexpr (Op::stores) rset<T>(c, o.rd, r);
 }
 
@@ -218,10 +222,14 @@ enum class Unary : uint8_t { INC, DEC, NOT, NEG };
 
 template <typename T, Unary U>
 ORVA_INLINE T unary(T v) {
-  if constexpr (U == Unary::INC) return static_cast<T>(v + 1);
-  else if constexpr (U == Unary::DEC) return static_cast<T>(v - 1);
-  else if constexpr (U == Unary::NOT) return static_cast<T>(~v);
-  else return static_cast<T>(Wide<T>{0} - v);
+  if constexpr (U == Unary::INC)
+    return static_cast<T>(v + 1);
+  else if constexpr (U == Unary::DEC)
+    return static_cast<T>(v - 1);
+  else if constexpr (U == Unary::NOT)
+    return static_cast<T>(~v);
+  else
+    return static_cast<T>(Wide<T>{0} - v);
 }
 
 template <typename T, Unary U>
@@ -260,9 +268,12 @@ ORVA_INLINE uint32_t read_by_area(const Cpu& c, uint32_t off) {
   return rget<uint8_t>(c, off);
 }
 ORVA_INLINE void write_by_area(Cpu& c, uint32_t off, uint32_t v) {
-  if (off <= 0x7F) set_D(c, off, v);
-  else if (off <= 0xDF) rset<uint16_t>(c, off, static_cast<uint16_t>(v));
-  else rset<uint8_t>(c, off, static_cast<uint8_t>(v));
+  if (off <= 0x7F)
+    set_D(c, off, v);
+  else if (off <= 0xDF)
+    rset<uint16_t>(c, off, static_cast<uint16_t>(v));
+  else
+    rset<uint8_t>(c, off, static_cast<uint8_t>(v));
 }
 
 ORVA_INLINE void lowest_set_bit(Cpu& c, const Operands<Form::R_R>& o) {
@@ -284,8 +295,10 @@ ORVA_INLINE void memory_unary(Cpu& c, const uint8_t* code) {
 template <typename T, AddressForm A>
 ORVA_INLINE void memory_test(Cpu& c, const uint8_t* code) {
   const T v = load<T>(c, form_address<A>(c, code).address);
-  if constexpr (sizeof(T) == 8) c.cw = cw64(v);
-  else c.cw = cw_from(v);
+  if constexpr (sizeof(T) == 8)
+    c.cw = cw64(v);
+  else
+    c.cw = cw_from(v);
 }
 
 // ---- The 64-bit group (opcode 255) ----------------------------------------------------
@@ -299,12 +312,32 @@ template <Op64 OP, bool imm_form>
 ORVA_INLINE uint64_t apply64(Cpu& c, uint64_t d, uint64_t s) {
   const unsigned n = static_cast<unsigned>(s & 63);
   switch (OP) {
-    case Op64::SHL: { const uint64_t r = d << n; c.cw = cw64(r); return r; }
-    case Op64::SHR: { const uint64_t r = shift_right(d, n, c.sm); c.cw = cw64(r); return r; }
-    case Op64::ROL: { const uint64_t r = std::rotl(d, static_cast<int>(n)); c.cw = cw64(r); return r; }
-    case Op64::ROR: { const uint64_t r = std::rotr(d, static_cast<int>(n)); c.cw = cw64(r); return r; }
+    case Op64::SHL: {
+      const uint64_t r = d << n;
+      c.cw = cw64(r);
+      return r;
+    }
+    case Op64::SHR: {
+      const uint64_t r = shift_right(d, n, c.sm);
+      c.cw = cw64(r);
+      return r;
+    }
+    case Op64::ROL: {
+      const uint64_t r = std::rotl(d, static_cast<int>(n));
+      c.cw = cw64(r);
+      return r;
+    }
+    case Op64::ROR: {
+      const uint64_t r = std::rotr(d, static_cast<int>(n));
+      c.cw = cw64(r);
+      return r;
+    }
     case Op64::ADD: return d + s;
-    case Op64::SUB: { const uint64_t r = d - s; c.cw = cw64(r); return r; }
+    case Op64::SUB: {
+      const uint64_t r = d - s;
+      c.cw = cw64(r);
+      return r;
+    }
     case Op64::MUL: return d * s;
     case Op64::DIV: {
       const uint64_t r = divide(d, s, c.sm);
@@ -367,8 +400,10 @@ ORVA_INLINE void unary64(Cpu& c, const Operands<Form::S_X>& o) {
 // In-place extensions to 64 bits: 8 and 16 signed, 32 unsigned.
 template <typename From>
 ORVA_INLINE void extend64(Cpu& c, const Operands<Form::S_X>& o) {
-  if constexpr (std::is_signed_v<From>) rset<uint64_t>(c, o.x, static_cast<uint64_t>(int64_t{rget<From>(c, o.x)}));
-  else rset<uint64_t>(c, o.x, rget<From>(c, o.x));
+  if constexpr (std::is_signed_v<From>)
+    rset<uint64_t>(c, o.x, static_cast<uint64_t>(int64_t{rget<From>(c, o.x)}));
+  else
+    rset<uint64_t>(c, o.x, rget<From>(c, o.x));
 }
 
 }  // namespace orva

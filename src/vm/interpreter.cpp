@@ -72,35 +72,35 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
 // forms. Each checks its row's form and flow.
 
 // An instruction that does not transfer control: decode, run, step over it.
-#define STEP_CASE(label, opcode, low, form, ...)   \
-  label {                                          \
-    CHECK_FORM(opcode, low, form);                 \
-    CHECK_FLOW(opcode, low, false);                \
-    const Operands<Form::form> o(CODE, low_byte);  \
-    __VA_ARGS__(c, o);                             \
-    STEP_OVER(o.size());                           \
-    NEXT;                                          \
+#define STEP_CASE(label, opcode, low, form, ...)  \
+  label {                                         \
+    CHECK_FORM(opcode, low, form);                \
+    CHECK_FLOW(opcode, low, false);               \
+    const Operands<Form::form> o(CODE, low_byte); \
+    __VA_ARGS__(c, o);                            \
+    STEP_OVER(o.size());                          \
+    NEXT;                                         \
   }
 
 // An instruction that transfers control: its handler gives the next address.
-#define JUMP_CASE(label, opcode, low, form, ...)   \
-  label {                                          \
-    CHECK_FORM(opcode, low, form);                 \
-    CHECK_FLOW(opcode, low, true);                 \
-    const Operands<Form::form> o(CODE, low_byte);  \
-    pc = __VA_ARGS__(c, o, pc);                    \
-    NEXT;                                          \
+#define JUMP_CASE(label, opcode, low, form, ...)  \
+  label {                                         \
+    CHECK_FORM(opcode, low, form);                \
+    CHECK_FLOW(opcode, low, true);                \
+    const Operands<Form::form> o(CODE, low_byte); \
+    pc = __VA_ARGS__(c, o, pc);                   \
+    NEXT;                                         \
   }
 
 // An instruction that ends the run with `result`.
-#define STOP_CASE(label, opcode, low, form, result, ...)                                            \
-  label {                                                                                         \
-    CHECK_FORM(opcode, low, form);                                                                \
+#define STOP_CASE(label, opcode, low, form, result, ...)                                           \
+  label {                                                                                          \
+    CHECK_FORM(opcode, low, form);                                                                 \
     static_assert(table_flow(opcode, low) == Flow::STOP, "handler does not stop, the table does"); \
-    const Operands<Form::form> o(CODE, low_byte);                                                 \
-    __VA_ARGS__(c, o);                                                                            \
-    status = result;                                                                              \
-    goto stop;                                                                                    \
+    const Operands<Form::form> o(CODE, low_byte);                                                  \
+    __VA_ARGS__(c, o);                                                                             \
+    status = result;                                                                               \
+    goto stop;                                                                                     \
   }
 
 #define OP(opcode, form, ...) STEP_CASE(op_##opcode:, opcode, 0, form, __VA_ARGS__)
@@ -111,19 +111,17 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
 // In a switch on the low byte: the row whose low byte is an operand.
 #define OTHER_LOW(opcode, form, ...) STEP_CASE(default:, opcode, 0, form, __VA_ARGS__)
 // In a switch on the low byte: the words the table leaves out, no-operations.
-#define RESERVED(opcode)                \
-  default:                              \
-    STEP_OVER(unlisted_length(opcode)); \
-    NEXT;
+#define RESERVED(opcode) \
+  default: STEP_OVER(unlisted_length(opcode)); NEXT;
 
 // Three consecutive opcodes for 8, 16 and 32 bits: handler<T, extra...>.
-#define OP3(op8, op16, op32, form8, form16, form32, handler, ...)  \
-  OP(op8, form8, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)       \
-  OP(op16, form16, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>)    \
+#define OP3(op8, op16, op32, form8, form16, form32, handler, ...) \
+  OP(op8, form8, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)     \
+  OP(op16, form16, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>)  \
   OP(op32, form32, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
-#define JOP3(op8, op16, op32, form, handler, ...)                 \
-  JOP(op8, form, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)      \
-  JOP(op16, form, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>)    \
+#define JOP3(op8, op16, op32, form, handler, ...)               \
+  JOP(op8, form, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)   \
+  JOP(op16, form, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>) \
   JOP(op32, form, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
 #define SUB3(opcode, first, form, handler, ...)                              \
   SUB(opcode, first, form, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)      \
@@ -137,21 +135,20 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
 
 // A group of five sub-operations in the address forms A0..A4:
 // handler<extra..., AddressForm>(c, code).
-#define ADDR_CASE(opcode, base, k, af, handler, ...)                                        \
-  case base + k: {                                                                            \
-    static_assert(table_form(opcode, base + k) == Form::S_ADDR &&                             \
-                      table_row(opcode, base + k).address_form == k,                          \
-                  "address-form group differs from the instruction table");                    \
-    CHECK_FLOW(opcode, base + k, false);                                                      \
-    handler<__VA_ARGS__ __VA_OPT__(, ) AddressForm::af>(c, CODE);                               \
-    STEP_OVER(address_form_length(AddressForm::af));                                          \
-    NEXT;                                                                                      \
+#define ADDR_CASE(opcode, base, k, af, handler, ...)                                                             \
+  case base + k: {                                                                                               \
+    static_assert(table_form(opcode, base + k) == Form::S_ADDR && table_row(opcode, base + k).address_form == k, \
+                  "address-form group differs from the instruction table");                                      \
+    CHECK_FLOW(opcode, base + k, false);                                                                         \
+    handler<__VA_ARGS__ __VA_OPT__(, ) AddressForm::af>(c, CODE);                                                \
+    STEP_OVER(address_form_length(AddressForm::af));                                                             \
+    NEXT;                                                                                                        \
   }
-#define GROUP5(opcode, base, handler, ...)                 \
-  ADDR_CASE(opcode, base, 0, A0, handler, __VA_ARGS__)     \
-  ADDR_CASE(opcode, base, 1, A1, handler, __VA_ARGS__)     \
-  ADDR_CASE(opcode, base, 2, A2, handler, __VA_ARGS__)     \
-  ADDR_CASE(opcode, base, 3, A3, handler, __VA_ARGS__)     \
+#define GROUP5(opcode, base, handler, ...)             \
+  ADDR_CASE(opcode, base, 0, A0, handler, __VA_ARGS__) \
+  ADDR_CASE(opcode, base, 1, A1, handler, __VA_ARGS__) \
+  ADDR_CASE(opcode, base, 2, A2, handler, __VA_ARGS__) \
+  ADDR_CASE(opcode, base, 3, A3, handler, __VA_ARGS__) \
   ADDR_CASE(opcode, base, 4, A4, handler, __VA_ARGS__)
 
 template <bool BUDGETED>
@@ -162,38 +159,30 @@ ExecResult execute(Machine& m, uint64_t budget) {
   ExecStatus status = ExecStatus::Halted;
 
   static const void* const dispatch[256] = {
-      &&op_0, &&op_1, &&op_2, &&op_3, &&op_4, &&op_5, &&op_6, &&op_7,
-      &&op_8, &&op_9, &&op_10, &&op_11, &&op_12, &&op_13, &&op_14, &&op_15,
-      &&op_16, &&op_17, &&op_18, &&op_19, &&op_20, &&op_21, &&op_22, &&op_23,
-      &&op_24, &&op_25, &&op_26, &&op_27, &&op_28, &&op_29, &&op_30, &&op_31,
-      &&op_32, &&op_33, &&op_34, &&op_35, &&op_36, &&op_37, &&op_38, &&op_39,
-      &&op_40, &&op_41, &&op_42, &&op_43, &&op_44, &&op_45, &&op_46, &&op_47,
-      &&op_48, &&op_49, &&op_50, &&op_51, &&op_52, &&op_53, &&op_54, &&op_55,
-      &&op_56, &&op_57, &&op_58, &&op_59, &&op_60, &&op_61, &&op_62, &&op_63,
-      &&op_64, &&op_65, &&op_66, &&op_67, &&op_68, &&op_69, &&op_70, &&op_71,
-      &&op_72, &&op_73, &&op_74, &&op_75, &&op_76, &&op_77, &&op_78, &&op_79,
-      &&op_80, &&op_81, &&op_82, &&op_83, &&op_84, &&op_85, &&op_86, &&op_87,
-      &&op_88, &&op_89, &&op_90, &&op_91, &&op_92, &&op_93, &&op_94, &&op_95,
-      &&op_96, &&op_97, &&op_98, &&op_99, &&op_100, &&op_101, &&op_102, &&op_103,
-      &&op_104, &&op_105, &&op_106, &&op_107, &&op_108, &&op_109, &&op_110, &&op_111,
-      &&op_112, &&op_113, &&op_114, &&op_115, &&op_116, &&op_117, &&op_118, &&op_119,
-      &&op_120, &&op_121, &&op_122, &&op_123, &&op_124, &&op_125, &&op_126, &&op_127,
-      &&op_128, &&op_129, &&op_130, &&op_131, &&op_132, &&op_133, &&op_134, &&op_135,
-      &&op_136, &&op_137, &&op_138, &&op_139, &&op_140, &&op_141, &&op_142, &&op_143,
-      &&op_144, &&op_145, &&op_146, &&op_147, &&op_148, &&op_149, &&op_150, &&op_151,
-      &&op_152, &&op_153, &&op_154, &&op_155, &&op_156, &&op_157, &&op_158, &&op_159,
-      &&op_160, &&op_161, &&op_162, &&op_163, &&op_164, &&op_165, &&op_166, &&op_167,
-      &&op_168, &&op_169, &&op_170, &&op_171, &&op_172, &&op_173, &&op_174, &&op_175,
-      &&op_176, &&op_177, &&op_178, &&op_179, &&op_180, &&op_181, &&op_182, &&op_183,
-      &&op_184, &&op_185, &&op_186, &&op_187, &&op_188, &&op_189, &&op_190, &&op_191,
-      &&op_192, &&op_193, &&op_194, &&op_195, &&op_196, &&op_197, &&op_198, &&op_199,
-      &&op_200, &&op_201, &&op_202, &&op_203, &&op_204, &&op_205, &&op_206, &&op_207,
-      &&op_208, &&op_209, &&op_210, &&op_211, &&op_212, &&op_213, &&op_214, &&op_215,
-      &&op_216, &&op_217, &&op_218, &&op_219, &&op_220, &&op_221, &&op_222, &&op_223,
-      &&op_224, &&op_225, &&op_226, &&op_227, &&op_228, &&op_229, &&op_230, &&op_231,
-      &&op_232, &&op_233, &&op_234, &&op_235, &&op_236, &&op_237, &&op_238, &&op_239,
-      &&op_240, &&op_241, &&op_242, &&op_243, &&op_244, &&op_245, &&op_246, &&op_247,
-      &&op_248, &&op_249, &&op_250, &&op_251, &&op_252, &&op_253, &&op_254, &&op_255};
+      &&op_0,   &&op_1,   &&op_2,   &&op_3,   &&op_4,   &&op_5,   &&op_6,   &&op_7,   &&op_8,   &&op_9,   &&op_10,
+      &&op_11,  &&op_12,  &&op_13,  &&op_14,  &&op_15,  &&op_16,  &&op_17,  &&op_18,  &&op_19,  &&op_20,  &&op_21,
+      &&op_22,  &&op_23,  &&op_24,  &&op_25,  &&op_26,  &&op_27,  &&op_28,  &&op_29,  &&op_30,  &&op_31,  &&op_32,
+      &&op_33,  &&op_34,  &&op_35,  &&op_36,  &&op_37,  &&op_38,  &&op_39,  &&op_40,  &&op_41,  &&op_42,  &&op_43,
+      &&op_44,  &&op_45,  &&op_46,  &&op_47,  &&op_48,  &&op_49,  &&op_50,  &&op_51,  &&op_52,  &&op_53,  &&op_54,
+      &&op_55,  &&op_56,  &&op_57,  &&op_58,  &&op_59,  &&op_60,  &&op_61,  &&op_62,  &&op_63,  &&op_64,  &&op_65,
+      &&op_66,  &&op_67,  &&op_68,  &&op_69,  &&op_70,  &&op_71,  &&op_72,  &&op_73,  &&op_74,  &&op_75,  &&op_76,
+      &&op_77,  &&op_78,  &&op_79,  &&op_80,  &&op_81,  &&op_82,  &&op_83,  &&op_84,  &&op_85,  &&op_86,  &&op_87,
+      &&op_88,  &&op_89,  &&op_90,  &&op_91,  &&op_92,  &&op_93,  &&op_94,  &&op_95,  &&op_96,  &&op_97,  &&op_98,
+      &&op_99,  &&op_100, &&op_101, &&op_102, &&op_103, &&op_104, &&op_105, &&op_106, &&op_107, &&op_108, &&op_109,
+      &&op_110, &&op_111, &&op_112, &&op_113, &&op_114, &&op_115, &&op_116, &&op_117, &&op_118, &&op_119, &&op_120,
+      &&op_121, &&op_122, &&op_123, &&op_124, &&op_125, &&op_126, &&op_127, &&op_128, &&op_129, &&op_130, &&op_131,
+      &&op_132, &&op_133, &&op_134, &&op_135, &&op_136, &&op_137, &&op_138, &&op_139, &&op_140, &&op_141, &&op_142,
+      &&op_143, &&op_144, &&op_145, &&op_146, &&op_147, &&op_148, &&op_149, &&op_150, &&op_151, &&op_152, &&op_153,
+      &&op_154, &&op_155, &&op_156, &&op_157, &&op_158, &&op_159, &&op_160, &&op_161, &&op_162, &&op_163, &&op_164,
+      &&op_165, &&op_166, &&op_167, &&op_168, &&op_169, &&op_170, &&op_171, &&op_172, &&op_173, &&op_174, &&op_175,
+      &&op_176, &&op_177, &&op_178, &&op_179, &&op_180, &&op_181, &&op_182, &&op_183, &&op_184, &&op_185, &&op_186,
+      &&op_187, &&op_188, &&op_189, &&op_190, &&op_191, &&op_192, &&op_193, &&op_194, &&op_195, &&op_196, &&op_197,
+      &&op_198, &&op_199, &&op_200, &&op_201, &&op_202, &&op_203, &&op_204, &&op_205, &&op_206, &&op_207, &&op_208,
+      &&op_209, &&op_210, &&op_211, &&op_212, &&op_213, &&op_214, &&op_215, &&op_216, &&op_217, &&op_218, &&op_219,
+      &&op_220, &&op_221, &&op_222, &&op_223, &&op_224, &&op_225, &&op_226, &&op_227, &&op_228, &&op_229, &&op_230,
+      &&op_231, &&op_232, &&op_233, &&op_234, &&op_235, &&op_236, &&op_237, &&op_238, &&op_239, &&op_240, &&op_241,
+      &&op_242, &&op_243, &&op_244, &&op_245, &&op_246, &&op_247, &&op_248, &&op_249, &&op_250, &&op_251, &&op_252,
+      &&op_253, &&op_254, &&op_255};
   uint8_t low_byte = 0;
 
 // The instruction's bytes in VM memory. `pc` is a 32-bit address held in a
@@ -209,339 +198,338 @@ ExecResult execute(Machine& m, uint64_t budget) {
 // pointers and `pc` live in machine registers at every dispatch; without it
 // the register allocator of this large function keeps them in stack slots
 // and reloads them in every handler.
-#define DISPATCH()                                 \
-  do {                                             \
-    if (BUDGETED && executed == budget)            \
-      goto out_of_budget;                          \
-    if constexpr (BUDGETED) ++executed;            \
-    asm("" : "+r"(c.mem), "+r"(c.regs), "+r"(pc)); \
-    set_D(c, reg::PC, pc);                         \
-    const uint64_t head = code_u64(CODE, 0);       \
-    low_byte = static_cast<uint8_t>(head);         \
-    goto* dispatch[(head >> 8) & 0xFF];            \
+#define DISPATCH()                                          \
+  do {                                                      \
+    if (BUDGETED && executed == budget) goto out_of_budget; \
+    if constexpr (BUDGETED) ++executed;                     \
+    asm("" : "+r"(c.mem), "+r"(c.regs), "+r"(pc));          \
+    set_D(c, reg::PC, pc);                                  \
+    const uint64_t head = code_u64(CODE, 0);                \
+    low_byte = static_cast<uint8_t>(head);                  \
+    goto* dispatch[(head >> 8) & 0xFF];                     \
   } while (false)
 
   DISPATCH();
   {
-      OP(0, NONE, no_operation)
-      OP(1, NONE, no_operation)
-      OP(2, NONE, no_operation)
-      INT_RR3(3, 4, 5, OpShl)
-      INT_RR3(6, 7, 8, OpShr)
-      INT_RR3(9, 10, 11, OpRol)
-      INT_RR3(12, 13, 14, OpRor)
-      INT_RR3(15, 16, 17, OpAdd)
-      INT_RR3(18, 19, 20, OpSub)
-      INT_RR3(21, 22, 23, OpMul)
-      INT_RR3(24, 25, 26, OpDiv)
-      INT_RR3(27, 28, 29, OpRem)
-      INT_RR3(30, 31, 32, OpOr)
-      INT_RR3(33, 34, 35, OpAnd)
-      INT_RR3(36, 37, 38, OpXor)
-      OP(39, R_R, int_reg_reg<uint8_t, OpCmpSigned>)
-      OP(40, R_R, int_reg_reg<uint16_t, OpCmp>)
-      OP(41, R_R, int_reg_reg<uint32_t, OpCmp>)
-      INT_RR3(42, 43, 44, OpTest)
-      OP3(45, 46, 47, R_R, R_R, R_R, exchange_reg)
-      OP3(48, 49, 50, R_R, R_R, R_R, move_reg)
-      OP(51, R_R, move_zero_extend<uint8_t, uint32_t>)
-      OP(52, R_R, move_zero_extend<uint16_t, uint32_t>)
-      OP(53, R_R, move_zero_extend<uint8_t, uint16_t>)
-      OP(54, R_R, count_bits<uint16_t>)
-      OP(55, R_R, count_bits<uint8_t>)
-      OP3(56, 57, 58, R_R, R_R, R_R, load_rs, Space::VM, Base::RS)
-      OP3(59, 60, 61, R_R, R_R, R_R, load_rs, Space::SEG1, Base::RS)
-      OP3(62, 63, 64, R_R, R_R, R_R, load_rs, Space::SEG2, Base::RS)
-      OP3(65, 66, 67, R_R, R_R, R_R, load_rs, Space::VM, Base::FP_RS)
-      OP3(68, 69, 70, R_R, R_R, R_R, store_rs, Space::VM, Base::RS)
-      OP3(71, 72, 73, R_R, R_R, R_R, store_rs, Space::SEG1, Base::RS)
-      OP3(74, 75, 76, R_R, R_R, R_R, store_rs, Space::SEG2, Base::RS)
-      OP3(77, 78, 79, R_R, R_R, R_R, store_rs, Space::VM, Base::FP_RS)
-      OP3(80, 81, 82, R_R, R_R, R_R, store_advance)
-      OP3(83, 84, 85, R_R, R_R, R_R, retreat_load)
+    OP(0, NONE, no_operation)
+    OP(1, NONE, no_operation)
+    OP(2, NONE, no_operation)
+    INT_RR3(3, 4, 5, OpShl)
+    INT_RR3(6, 7, 8, OpShr)
+    INT_RR3(9, 10, 11, OpRol)
+    INT_RR3(12, 13, 14, OpRor)
+    INT_RR3(15, 16, 17, OpAdd)
+    INT_RR3(18, 19, 20, OpSub)
+    INT_RR3(21, 22, 23, OpMul)
+    INT_RR3(24, 25, 26, OpDiv)
+    INT_RR3(27, 28, 29, OpRem)
+    INT_RR3(30, 31, 32, OpOr)
+    INT_RR3(33, 34, 35, OpAnd)
+    INT_RR3(36, 37, 38, OpXor)
+    OP(39, R_R, int_reg_reg<uint8_t, OpCmpSigned>)
+    OP(40, R_R, int_reg_reg<uint16_t, OpCmp>)
+    OP(41, R_R, int_reg_reg<uint32_t, OpCmp>)
+    INT_RR3(42, 43, 44, OpTest)
+    OP3(45, 46, 47, R_R, R_R, R_R, exchange_reg)
+    OP3(48, 49, 50, R_R, R_R, R_R, move_reg)
+    OP(51, R_R, move_zero_extend<uint8_t, uint32_t>)
+    OP(52, R_R, move_zero_extend<uint16_t, uint32_t>)
+    OP(53, R_R, move_zero_extend<uint8_t, uint16_t>)
+    OP(54, R_R, count_bits<uint16_t>)
+    OP(55, R_R, count_bits<uint8_t>)
+    OP3(56, 57, 58, R_R, R_R, R_R, load_rs, Space::VM, Base::RS)
+    OP3(59, 60, 61, R_R, R_R, R_R, load_rs, Space::SEG1, Base::RS)
+    OP3(62, 63, 64, R_R, R_R, R_R, load_rs, Space::SEG2, Base::RS)
+    OP3(65, 66, 67, R_R, R_R, R_R, load_rs, Space::VM, Base::FP_RS)
+    OP3(68, 69, 70, R_R, R_R, R_R, store_rs, Space::VM, Base::RS)
+    OP3(71, 72, 73, R_R, R_R, R_R, store_rs, Space::SEG1, Base::RS)
+    OP3(74, 75, 76, R_R, R_R, R_R, store_rs, Space::SEG2, Base::RS)
+    OP3(77, 78, 79, R_R, R_R, R_R, store_rs, Space::VM, Base::FP_RS)
+    OP3(80, 81, 82, R_R, R_R, R_R, store_advance)
+    OP3(83, 84, 85, R_R, R_R, R_R, retreat_load)
 
-      // Both opcodes of the general instruction share one handler.
-      CHECK_FORM(87, 0, GENERAL);
-      CHECK_FLOW(87, 0, false);
-      STEP_CASE(op_86: op_87:, 86, 0, GENERAL, general_instruction)
+    // Both opcodes of the general instruction share one handler.
+    CHECK_FORM(87, 0, GENERAL);
+    CHECK_FLOW(87, 0, false);
+    STEP_CASE(op_86:op_87:, 86, 0, GENERAL, general_instruction)
 
-      OP3(88, 89, 90, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::VM, Base::RS)
-      OP3(91, 92, 93, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG1, Base::RS)
-      OP3(94, 95, 96, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG2, Base::RS)
-      OP3(97, 98, 99, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::VM, Base::FP_RS)
-      OP3(100, 101, 102, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::VM, Base::RS)
-      OP3(103, 104, 105, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::SEG1, Base::RS)
-      OP3(106, 107, 108, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::SEG2, Base::RS)
-      OP3(109, 110, 111, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::VM, Base::FP_RS)
-      OP3(112, 113, 114, R_R_I32, R_R_I32, R_R_I32, store_advance)
-      OP3(115, 116, 117, R_R_I32, R_R_I32, R_R_I32, retreat_load)
-      OP(118, R_S16, frame_slot_address)
-      OP(119, R_R, lowest_set_bit)
-      OP(120, R_R, clear_range)
-      OP(121, R_R, save_range)
-      OP(122, R_R, restore_range)
+    OP3(88, 89, 90, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::VM, Base::RS)
+    OP3(91, 92, 93, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG1, Base::RS)
+    OP3(94, 95, 96, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG2, Base::RS)
+    OP3(97, 98, 99, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::VM, Base::FP_RS)
+    OP3(100, 101, 102, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::VM, Base::RS)
+    OP3(103, 104, 105, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::SEG1, Base::RS)
+    OP3(106, 107, 108, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::SEG2, Base::RS)
+    OP3(109, 110, 111, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::VM, Base::FP_RS)
+    OP3(112, 113, 114, R_R_I32, R_R_I32, R_R_I32, store_advance)
+    OP3(115, 116, 117, R_R_I32, R_R_I32, R_R_I32, retreat_load)
+    OP(118, R_S16, frame_slot_address)
+    OP(119, R_R, lowest_set_bit)
+    OP(120, R_R, clear_range)
+    OP(121, R_R, save_range)
+    OP(122, R_R, restore_range)
 
-      op_123:
-        switch (low_byte) {
-          SUB(123, 0xFE, S, presentation_hold<true>)
-          SUB(123, 0xFF, S, presentation_hold<false>)
-          OTHER_LOW(123, LOW8, trap_message)
-        }
-      op_124:
-        switch (low_byte) {
-          SUB(124, 0, S, debug_log_line)
-          SUB(124, 1, S, checksum)
-          RESERVED(124)
-        }
+  op_123:
+    switch (low_byte) {
+      SUB(123, 0xFE, S, presentation_hold<true>)
+      SUB(123, 0xFF, S, presentation_hold<false>)
+      OTHER_LOW(123, LOW8, trap_message)
+    }
+  op_124:
+    switch (low_byte) {
+      SUB(124, 0, S, debug_log_line)
+      SUB(124, 1, S, checksum)
+      RESERVED(124)
+    }
 
-      OP(125, R, save_condition)
-      OP(126, R, restore_condition)
-      JOP3(127, 128, 129, R, return_with, 0)
-      JOP3(130, 131, 132, R, return_with, 1)
-      OP3(133, 134, 135, R, R, R, int_unary, Unary::INC)
-      OP3(136, 137, 138, R, R, R, int_unary, Unary::DEC)
-      OP3(139, 140, 141, R, R, R, int_unary, Unary::NOT)
-      OP3(142, 143, 144, R, R, R, int_unary, Unary::NEG)
-      OP3(145, 146, 147, R, R, R, push_reg)
-      OP3(148, 149, 150, R, R, R, pop_reg)
-      OP(151, R, sign_extend<uint8_t, uint16_t>)
-      OP3(152, 153, 154, R_A32, R_A32, R_A32, load_absolute, Space::VM)
-      OP3(155, 156, 157, R_A32, R_A32, R_A32, load_absolute, Space::SEG1)
-      OP3(158, 159, 160, R_A32, R_A32, R_A32, load_absolute, Space::SEG2)
-      OP3(161, 162, 163, R_S16, R_S16, R_S16, load_frame)
-      OP3(164, 165, 166, R_A32, R_A32, R_A32, store_absolute, Space::VM)
-      OP3(167, 168, 169, R_A32, R_A32, R_A32, store_absolute, Space::SEG1)
-      OP3(170, 171, 172, R_A32, R_A32, R_A32, store_absolute, Space::SEG2)
-      OP3(173, 174, 175, R_S16, R_S16, R_S16, store_frame)
-      JOP3(176, 177, 178, R_A32, jump_indexed)
-      JOP3(179, 180, 181, R_A32, jump_keyed)
-      JOP(182, R_A32, call_computed)
-      JOP(183, R_A32, call_table_entry)
-      OP(184, R, sign_extend<uint8_t, uint32_t>)
-      OP(185, R, sign_extend<uint16_t, uint32_t>)
-      OP(186, R_I8, load_immediate<uint8_t>)
-      OP(187, R_I16, load_immediate<uint16_t>)
-      OP(188, R_I32, load_immediate<uint32_t>)
-      INT_COUNT3(189, 190, 191, OpShl)
-      INT_COUNT3(192, 193, 194, OpShr)
-      INT_COUNT3(195, 196, 197, OpRol)
-      INT_COUNT3(198, 199, 200, OpRor)
-      INT_IMM3(201, 202, 203, OpAdd)
-      INT_IMM3(204, 205, 206, OpSub)
-      INT_IMM3(207, 208, 209, OpMul)
-      INT_IMM3(210, 211, 212, OpDiv)
-      INT_IMM3(213, 214, 215, OpRem)
-      INT_IMM3(216, 217, 218, OpOr)
-      INT_IMM3(219, 220, 221, OpAnd)
-      INT_IMM3(222, 223, 224, OpXor)
-      INT_IMM3(225, 226, 227, OpCmp)
-      INT_IMM3(228, 229, 230, OpTest)
-      JOP(231, A32, jump_absolute)
-      JOP(232, BRANCH, short_branch<Cond::ZERO, false>)
-      JOP(233, BRANCH, short_branch<Cond::ZERO, true>)
-      JOP(234, BRANCH, short_branch<Cond::NOT_ZERO, false>)
-      JOP(235, BRANCH, short_branch<Cond::NOT_ZERO, true>)
-      JOP(236, BRANCH, short_branch<Cond::NEGATIVE, false>)
-      JOP(237, BRANCH, short_branch<Cond::NEGATIVE, true>)
-      JOP(238, BRANCH, short_branch<Cond::NOT_POSITIVE, false>)
-      JOP(239, BRANCH, short_branch<Cond::NOT_POSITIVE, true>)
-      JOP(240, BRANCH, short_branch<Cond::POSITIVE, false>)
-      JOP(241, BRANCH, short_branch<Cond::POSITIVE, true>)
-      JOP(242, BRANCH, short_branch<Cond::NOT_NEGATIVE, false>)
-      JOP(243, BRANCH, short_branch<Cond::NOT_NEGATIVE, true>)
-      JOP(244, BRANCH, short_branch<Cond::EVEN, false>)
-      JOP(245, BRANCH, short_branch<Cond::EVEN, true>)
-      JOP(246, BRANCH, short_branch<Cond::ODD, false>)
-      JOP(247, BRANCH, short_branch<Cond::ODD, true>)
-      JOP(248, BRANCH, short_branch<Cond::ALWAYS, false>)
-      JOP(249, BRANCH, short_branch<Cond::ALWAYS, true>)
+    OP(125, R, save_condition)
+    OP(126, R, restore_condition)
+    JOP3(127, 128, 129, R, return_with, 0)
+    JOP3(130, 131, 132, R, return_with, 1)
+    OP3(133, 134, 135, R, R, R, int_unary, Unary::INC)
+    OP3(136, 137, 138, R, R, R, int_unary, Unary::DEC)
+    OP3(139, 140, 141, R, R, R, int_unary, Unary::NOT)
+    OP3(142, 143, 144, R, R, R, int_unary, Unary::NEG)
+    OP3(145, 146, 147, R, R, R, push_reg)
+    OP3(148, 149, 150, R, R, R, pop_reg)
+    OP(151, R, sign_extend<uint8_t, uint16_t>)
+    OP3(152, 153, 154, R_A32, R_A32, R_A32, load_absolute, Space::VM)
+    OP3(155, 156, 157, R_A32, R_A32, R_A32, load_absolute, Space::SEG1)
+    OP3(158, 159, 160, R_A32, R_A32, R_A32, load_absolute, Space::SEG2)
+    OP3(161, 162, 163, R_S16, R_S16, R_S16, load_frame)
+    OP3(164, 165, 166, R_A32, R_A32, R_A32, store_absolute, Space::VM)
+    OP3(167, 168, 169, R_A32, R_A32, R_A32, store_absolute, Space::SEG1)
+    OP3(170, 171, 172, R_A32, R_A32, R_A32, store_absolute, Space::SEG2)
+    OP3(173, 174, 175, R_S16, R_S16, R_S16, store_frame)
+    JOP3(176, 177, 178, R_A32, jump_indexed)
+    JOP3(179, 180, 181, R_A32, jump_keyed)
+    JOP(182, R_A32, call_computed)
+    JOP(183, R_A32, call_table_entry)
+    OP(184, R, sign_extend<uint8_t, uint32_t>)
+    OP(185, R, sign_extend<uint16_t, uint32_t>)
+    OP(186, R_I8, load_immediate<uint8_t>)
+    OP(187, R_I16, load_immediate<uint16_t>)
+    OP(188, R_I32, load_immediate<uint32_t>)
+    INT_COUNT3(189, 190, 191, OpShl)
+    INT_COUNT3(192, 193, 194, OpShr)
+    INT_COUNT3(195, 196, 197, OpRol)
+    INT_COUNT3(198, 199, 200, OpRor)
+    INT_IMM3(201, 202, 203, OpAdd)
+    INT_IMM3(204, 205, 206, OpSub)
+    INT_IMM3(207, 208, 209, OpMul)
+    INT_IMM3(210, 211, 212, OpDiv)
+    INT_IMM3(213, 214, 215, OpRem)
+    INT_IMM3(216, 217, 218, OpOr)
+    INT_IMM3(219, 220, 221, OpAnd)
+    INT_IMM3(222, 223, 224, OpXor)
+    INT_IMM3(225, 226, 227, OpCmp)
+    INT_IMM3(228, 229, 230, OpTest)
+    JOP(231, A32, jump_absolute)
+    JOP(232, BRANCH, short_branch<Cond::ZERO, false>)
+    JOP(233, BRANCH, short_branch<Cond::ZERO, true>)
+    JOP(234, BRANCH, short_branch<Cond::NOT_ZERO, false>)
+    JOP(235, BRANCH, short_branch<Cond::NOT_ZERO, true>)
+    JOP(236, BRANCH, short_branch<Cond::NEGATIVE, false>)
+    JOP(237, BRANCH, short_branch<Cond::NEGATIVE, true>)
+    JOP(238, BRANCH, short_branch<Cond::NOT_POSITIVE, false>)
+    JOP(239, BRANCH, short_branch<Cond::NOT_POSITIVE, true>)
+    JOP(240, BRANCH, short_branch<Cond::POSITIVE, false>)
+    JOP(241, BRANCH, short_branch<Cond::POSITIVE, true>)
+    JOP(242, BRANCH, short_branch<Cond::NOT_NEGATIVE, false>)
+    JOP(243, BRANCH, short_branch<Cond::NOT_NEGATIVE, true>)
+    JOP(244, BRANCH, short_branch<Cond::EVEN, false>)
+    JOP(245, BRANCH, short_branch<Cond::EVEN, true>)
+    JOP(246, BRANCH, short_branch<Cond::ODD, false>)
+    JOP(247, BRANCH, short_branch<Cond::ODD, true>)
+    JOP(248, BRANCH, short_branch<Cond::ALWAYS, false>)
+    JOP(249, BRANCH, short_branch<Cond::ALWAYS, true>)
 
-      OP(250, LOW8, service_call)
+    OP(250, LOW8, service_call)
 
-      // Before version 3 every opcode-251 word is a call (mode 0).
-      op_251:
-        if (low_byte != 0 && !version_has_call_modes(c.mem[VERSION_MAJOR_ADDRESS])) low_byte = 0;
-        switch (low_byte) {
-          JSUB(251, 0, S_A32, call_absolute)
-          SUB(251, 1, S_PAD4, no_operation)
-          JSUB(251, 2, S_X_PAD, jump_through)
-          JSUB(251, 3, S_X_A32, jump_through)
-          JSUB(251, 4, S_A32, jump_through)
-          JSUB(251, 5, S_X_I32_I32, jump_through)
-          JSUB(251, 6, S_LH_PAD, jump_through)
-          JSUB(251, 8, S_A32, conditional_jump<Cond::ZERO>)
-          JSUB(251, 9, S_A32, conditional_jump<Cond::NOT_ZERO>)
-          JSUB(251, 10, S_A32, conditional_jump<Cond::NEGATIVE>)
-          JSUB(251, 11, S_A32, conditional_jump<Cond::NOT_POSITIVE>)
-          JSUB(251, 12, S_A32, conditional_jump<Cond::POSITIVE>)
-          JSUB(251, 13, S_A32, conditional_jump<Cond::NOT_NEGATIVE>)
-          JSUB(251, 14, S_A32, conditional_jump<Cond::EVEN>)
-          JSUB(251, 15, S_A32, conditional_jump<Cond::ODD>)
-          RESERVED(251)
-        }
-      JOP(252, A32, call_memory_word)
-      JOP(253, NONE, return_to_caller)
+  // Before version 3 every opcode-251 word is a call (mode 0).
+  op_251:
+    if (low_byte != 0 && !version_has_call_modes(c.mem[VERSION_MAJOR_ADDRESS])) low_byte = 0;
+    switch (low_byte) {
+      JSUB(251, 0, S_A32, call_absolute)
+      SUB(251, 1, S_PAD4, no_operation)
+      JSUB(251, 2, S_X_PAD, jump_through)
+      JSUB(251, 3, S_X_A32, jump_through)
+      JSUB(251, 4, S_A32, jump_through)
+      JSUB(251, 5, S_X_I32_I32, jump_through)
+      JSUB(251, 6, S_LH_PAD, jump_through)
+      JSUB(251, 8, S_A32, conditional_jump<Cond::ZERO>)
+      JSUB(251, 9, S_A32, conditional_jump<Cond::NOT_ZERO>)
+      JSUB(251, 10, S_A32, conditional_jump<Cond::NEGATIVE>)
+      JSUB(251, 11, S_A32, conditional_jump<Cond::NOT_POSITIVE>)
+      JSUB(251, 12, S_A32, conditional_jump<Cond::POSITIVE>)
+      JSUB(251, 13, S_A32, conditional_jump<Cond::NOT_NEGATIVE>)
+      JSUB(251, 14, S_A32, conditional_jump<Cond::EVEN>)
+      JSUB(251, 15, S_A32, conditional_jump<Cond::ODD>)
+      RESERVED(251)
+    }
+    JOP(252, A32, call_memory_word)
+    JOP(253, NONE, return_to_caller)
 
-      op_254:
-        switch (low_byte) {
-          STOP_SUB(254, 2, S, ExecStatus::Quit, request_quit)
-          STOP_SUB(254, 3, S, ExecStatus::Halted, no_operation)
-          SUB(254, 4, S_I16, enter_frame)
-          SUB(254, 5, S, leave_frame)
-          SUB(254, 6, S, set_signed_mode<false>)
-          SUB(254, 7, S, set_signed_mode<true>)
-          SUB3(254, 16, S_HL, register_pointer, PointerStep::PRE_DECREMENT, true)
-          SUB3(254, 19, S_HL, register_pointer, PointerStep::NONE, true)
-          SUB3(254, 22, S_HL, register_pointer, PointerStep::POST_INCREMENT, true)
-          SUB3(254, 25, S_HL, register_pointer, PointerStep::PRE_DECREMENT, false)
-          SUB3(254, 28, S_HL, register_pointer, PointerStep::NONE, false)
-          SUB3(254, 31, S_HL, register_pointer, PointerStep::POST_INCREMENT, false)
-          SUB(254, 34, S_I16, data_push_imm<uint16_t>)
-          SUB(254, 35, S_I16, data_push_imm<uint16_t>)
-          SUB(254, 36, S_I32, data_push_imm<uint32_t>)
-          GROUP5(254, 37, data_push_at, uint8_t)
-          GROUP5(254, 42, data_push_at, uint16_t)
-          GROUP5(254, 47, data_push_at, uint32_t)
-          GROUP5(254, 52, data_pop_at, uint8_t)
-          GROUP5(254, 57, data_pop_at, uint16_t)
-          GROUP5(254, 62, data_pop_at, uint32_t)
-          GROUP5(254, 67, memory_unary, uint8_t, Unary::INC)
-          GROUP5(254, 72, memory_unary, uint16_t, Unary::INC)
-          GROUP5(254, 77, memory_unary, uint32_t, Unary::INC)
-          GROUP5(254, 82, memory_unary, uint8_t, Unary::DEC)
-          GROUP5(254, 87, memory_unary, uint16_t, Unary::DEC)
-          GROUP5(254, 92, memory_unary, uint32_t, Unary::DEC)
-          SUB3(254, 97, S_X, data_push_reg)
-          SUB3(254, 100, S_X, data_pop_reg)
-          JSUB(254, 103, S_A32, data_call)
-          JSUB(254, 104, S_A32, data_call_memory)
-          JSUB(254, 105, S_X_A32, data_call_computed)
-          JSUB(254, 106, S_X_A32, data_call_table_entry)
-          JSUB(254, 107, S, data_return)
-          SUB(254, 112, S_X, neg_float_reg)
-          SUB(254, 113, S_LH, float_reg_arith<Arith::ADD>)
-          SUB(254, 114, S_LH, float_reg_arith<Arith::SUB>)
-          SUB(254, 115, S_LH, float_reg_arith<Arith::MUL>)
-          SUB(254, 116, S_LH, float_reg_arith<Arith::DIV>)
-          SUB(254, 117, S_X, float_reg_to_int)
-          SUB(254, 118, S_X, int_reg_to_float)
-          SUB(254, 119, S_LH, float_reg_compare)
-          // The FloatStack and the DoubleStack: a run of consecutive instructions
-          // of one stack works on its slots in host registers; a bounded run
-          // executes them one at a time.
-          case FloatStack::FIRST ... FloatStack::FIRST + STACK_OPS - 1:
-            pc = stack_instructions<float, BUDGETED>(c, static_cast<uint32_t>(pc));
-            NEXT;
-          SUB(254, 144, S, soft_binary<soft_add>)
-          SUB(254, 145, S, soft_binary<soft_sub>)
-          SUB(254, 146, S, soft_binary<soft_mul>)
-          SUB(254, 147, S, soft_binary<soft_div>)
-          SUB(254, 148, S, soft_unary<soft_neg>)
-          SUB(254, 149, S, soft_unary<soft_sqrt>)
-          GROUP5(254, 170, memory_unary, uint8_t, Unary::NEG)
-          GROUP5(254, 175, memory_unary, uint16_t, Unary::NEG)
-          GROUP5(254, 180, memory_unary, uint32_t, Unary::NEG)
-          GROUP5(254, 185, memory_unary, uint8_t, Unary::NOT)
-          GROUP5(254, 190, memory_unary, uint16_t, Unary::NOT)
-          GROUP5(254, 195, memory_unary, uint32_t, Unary::NOT)
-          GROUP5(254, 200, memory_test, uint8_t)
-          GROUP5(254, 205, memory_test, uint16_t)
-          GROUP5(254, 210, memory_test, uint32_t)
-          case DoubleStack::FIRST ... DoubleStack::FIRST + STACK_OPS - 1:
-            pc = stack_instructions<double, BUDGETED>(c, static_cast<uint32_t>(pc));
-            NEXT;
-          SUB(254, 240, S_X, widen_float)
-          SUB(254, 241, S_X, narrow_double)
-          RESERVED(254)
-        }
+  op_254:
+    switch (low_byte) {
+      STOP_SUB(254, 2, S, ExecStatus::Quit, request_quit)
+      STOP_SUB(254, 3, S, ExecStatus::Halted, no_operation)
+      SUB(254, 4, S_I16, enter_frame)
+      SUB(254, 5, S, leave_frame)
+      SUB(254, 6, S, set_signed_mode<false>)
+      SUB(254, 7, S, set_signed_mode<true>)
+      SUB3(254, 16, S_HL, register_pointer, PointerStep::PRE_DECREMENT, true)
+      SUB3(254, 19, S_HL, register_pointer, PointerStep::NONE, true)
+      SUB3(254, 22, S_HL, register_pointer, PointerStep::POST_INCREMENT, true)
+      SUB3(254, 25, S_HL, register_pointer, PointerStep::PRE_DECREMENT, false)
+      SUB3(254, 28, S_HL, register_pointer, PointerStep::NONE, false)
+      SUB3(254, 31, S_HL, register_pointer, PointerStep::POST_INCREMENT, false)
+      SUB(254, 34, S_I16, data_push_imm<uint16_t>)
+      SUB(254, 35, S_I16, data_push_imm<uint16_t>)
+      SUB(254, 36, S_I32, data_push_imm<uint32_t>)
+      GROUP5(254, 37, data_push_at, uint8_t)
+      GROUP5(254, 42, data_push_at, uint16_t)
+      GROUP5(254, 47, data_push_at, uint32_t)
+      GROUP5(254, 52, data_pop_at, uint8_t)
+      GROUP5(254, 57, data_pop_at, uint16_t)
+      GROUP5(254, 62, data_pop_at, uint32_t)
+      GROUP5(254, 67, memory_unary, uint8_t, Unary::INC)
+      GROUP5(254, 72, memory_unary, uint16_t, Unary::INC)
+      GROUP5(254, 77, memory_unary, uint32_t, Unary::INC)
+      GROUP5(254, 82, memory_unary, uint8_t, Unary::DEC)
+      GROUP5(254, 87, memory_unary, uint16_t, Unary::DEC)
+      GROUP5(254, 92, memory_unary, uint32_t, Unary::DEC)
+      SUB3(254, 97, S_X, data_push_reg)
+      SUB3(254, 100, S_X, data_pop_reg)
+      JSUB(254, 103, S_A32, data_call)
+      JSUB(254, 104, S_A32, data_call_memory)
+      JSUB(254, 105, S_X_A32, data_call_computed)
+      JSUB(254, 106, S_X_A32, data_call_table_entry)
+      JSUB(254, 107, S, data_return)
+      SUB(254, 112, S_X, neg_float_reg)
+      SUB(254, 113, S_LH, float_reg_arith<Arith::ADD>)
+      SUB(254, 114, S_LH, float_reg_arith<Arith::SUB>)
+      SUB(254, 115, S_LH, float_reg_arith<Arith::MUL>)
+      SUB(254, 116, S_LH, float_reg_arith<Arith::DIV>)
+      SUB(254, 117, S_X, float_reg_to_int)
+      SUB(254, 118, S_X, int_reg_to_float)
+      SUB(254, 119, S_LH, float_reg_compare)
+      // The FloatStack and the DoubleStack: a run of consecutive instructions
+      // of one stack works on its slots in host registers; a bounded run
+      // executes them one at a time.
+      case FloatStack::FIRST... FloatStack::FIRST + STACK_OPS - 1:
+        pc = stack_instructions<float, BUDGETED>(c, static_cast<uint32_t>(pc));
+        NEXT;
+        SUB(254, 144, S, soft_binary<soft_add>)
+        SUB(254, 145, S, soft_binary<soft_sub>)
+        SUB(254, 146, S, soft_binary<soft_mul>)
+        SUB(254, 147, S, soft_binary<soft_div>)
+        SUB(254, 148, S, soft_unary<soft_neg>)
+        SUB(254, 149, S, soft_unary<soft_sqrt>)
+        GROUP5(254, 170, memory_unary, uint8_t, Unary::NEG)
+        GROUP5(254, 175, memory_unary, uint16_t, Unary::NEG)
+        GROUP5(254, 180, memory_unary, uint32_t, Unary::NEG)
+        GROUP5(254, 185, memory_unary, uint8_t, Unary::NOT)
+        GROUP5(254, 190, memory_unary, uint16_t, Unary::NOT)
+        GROUP5(254, 195, memory_unary, uint32_t, Unary::NOT)
+        GROUP5(254, 200, memory_test, uint8_t)
+        GROUP5(254, 205, memory_test, uint16_t)
+        GROUP5(254, 210, memory_test, uint32_t)
+      case DoubleStack::FIRST... DoubleStack::FIRST + STACK_OPS - 1:
+        pc = stack_instructions<double, BUDGETED>(c, static_cast<uint32_t>(pc));
+        NEXT;
+        SUB(254, 240, S_X, widen_float)
+        SUB(254, 241, S_X, narrow_double)
+        RESERVED(254)
+    }
 
-      op_255:
-        switch (low_byte) {
-          SUB(255, 0, S_HL, int64_reg_reg<Op64::SHL>)
-          SUB(255, 1, S_HL, int64_reg_reg<Op64::SHR>)
-          SUB(255, 2, S_HL, int64_reg_reg<Op64::ROL>)
-          SUB(255, 3, S_HL, int64_reg_reg<Op64::ROR>)
-          SUB(255, 4, S_HL, int64_reg_reg<Op64::ADD>)
-          SUB(255, 5, S_HL, int64_reg_reg<Op64::SUB>)
-          SUB(255, 6, S_HL, int64_reg_reg<Op64::MUL>)
-          SUB(255, 7, S_HL, int64_reg_reg<Op64::DIV>)
-          SUB(255, 8, S_HL, int64_reg_reg<Op64::REM>)
-          SUB(255, 9, S_HL, int64_reg_reg<Op64::OR>)
-          SUB(255, 10, S_HL, int64_reg_reg<Op64::AND>)
-          SUB(255, 11, S_HL, int64_reg_reg<Op64::XOR>)
-          SUB(255, 12, S_HL, int64_reg_reg<Op64::CMP>)
-          SUB(255, 13, S_HL, int64_reg_reg<Op64::TEST>)
-          SUB(255, 14, S_HL, xchg64)
-          SUB(255, 15, S_HL, move64)
-          SUB(255, 16, S_HL, zero_extend64<uint8_t>)
-          SUB(255, 17, S_HL, zero_extend64<uint16_t>)
-          SUB(255, 18, S_HL, zero_extend64<uint32_t>)
-          SUB(255, 19, S_HL, load64<false>)
-          SUB(255, 20, S_PAD2, no_operation)
-          SUB(255, 21, S_PAD2, no_operation)
-          SUB(255, 22, S_HL, load64<true>)
-          SUB(255, 23, S_HL, store64<false>)
-          SUB(255, 24, S_PAD2, no_operation)
-          SUB(255, 25, S_PAD2, no_operation)
-          SUB(255, 26, S_HL, store64<true>)
-          SUB(255, 27, S_HL, store64_advance)
-          SUB(255, 28, S_HL, retreat_load64)
-          SUB(255, 29, S_HL_I32, load64<false>)
-          SUB(255, 30, S_PAD6, no_operation)
-          SUB(255, 31, S_PAD6, no_operation)
-          SUB(255, 32, S_HL_I32, load64<true>)
-          SUB(255, 33, S_HL_I32, store64<false>)
-          SUB(255, 34, S_PAD6, no_operation)
-          SUB(255, 35, S_PAD6, no_operation)
-          SUB(255, 36, S_HL_I32, store64<true>)
-          SUB(255, 37, S_HL_I32, store64_advance)
-          SUB(255, 38, S_HL_I32, retreat_load64)
-          JSUB(255, 39, S_X, return_with64<0>)
-          JSUB(255, 40, S_X, return_with64<1>)
-          SUB(255, 41, S_X, unary64<Unary::INC>)
-          SUB(255, 42, S_X, unary64<Unary::DEC>)
-          SUB(255, 43, S_X, unary64<Unary::NOT>)
-          SUB(255, 44, S_X, unary64<Unary::NEG>)
-          SUB(255, 45, S_X, push64)
-          SUB(255, 46, S_X, pop64)
-          SUB(255, 47, S_X_A32, load64_x<false>)
-          SUB(255, 48, S_PAD6, no_operation)
-          SUB(255, 49, S_PAD6, no_operation)
-          SUB(255, 50, S_X_I32, load64_x<true>)
-          SUB(255, 51, S_X_A32, store64_x<false>)
-          SUB(255, 52, S_PAD6, no_operation)
-          SUB(255, 53, S_PAD6, no_operation)
-          SUB(255, 54, S_X_I32, store64_x<true>)
-          JSUB(255, 55, S_X_A32, jump_indexed64)
-          JSUB(255, 56, S_X_A32, jump_keyed64)
-          SUB(255, 57, S_X, extend64<int8_t>)
-          SUB(255, 58, S_X, extend64<int16_t>)
-          SUB(255, 59, S_X, extend64<uint32_t>)
-          SUB(255, 60, S_X_I64, load_immediate64)
-          SUB(255, 61, S_X_C8, int64_reg_count<Op64::SHL>)
-          SUB(255, 62, S_X_C8, int64_reg_count<Op64::SHR>)
-          SUB(255, 63, S_X_C8, int64_reg_count<Op64::ROL>)
-          SUB(255, 64, S_X_C8, int64_reg_count<Op64::ROR>)
-          SUB(255, 65, S_X_I64, int64_reg_imm<Op64::ADD>)
-          SUB(255, 66, S_X_I64, int64_reg_imm<Op64::SUB>)
-          SUB(255, 67, S_X_I64, int64_reg_imm<Op64::MUL>)
-          SUB(255, 68, S_X_I64, int64_reg_imm<Op64::DIV>)
-          SUB(255, 69, S_X_I64, int64_reg_imm<Op64::REM>)
-          SUB(255, 70, S_X_I64, int64_reg_imm<Op64::OR>)
-          SUB(255, 71, S_X_I64, int64_reg_imm<Op64::AND>)
-          SUB(255, 72, S_X_I64, int64_reg_imm<Op64::XOR>)
-          SUB(255, 73, S_X_I64, int64_reg_imm<Op64::CMP>)
-          SUB(255, 74, S_X_I64, int64_reg_imm<Op64::TEST>)
-          SUB(255, 81, S_I64, data_push_imm<uint64_t>)
-          GROUP5(255, 82, data_push_at, uint64_t)
-          GROUP5(255, 87, data_pop_at, uint64_t)
-          GROUP5(255, 92, memory_unary, uint64_t, Unary::INC)
-          GROUP5(255, 97, memory_unary, uint64_t, Unary::DEC)
-          GROUP5(255, 102, memory_unary, uint64_t, Unary::NEG)
-          GROUP5(255, 107, memory_unary, uint64_t, Unary::NOT)
-          GROUP5(255, 112, memory_test, uint64_t)
-          RESERVED(255)
-        }
+  op_255:
+    switch (low_byte) {
+      SUB(255, 0, S_HL, int64_reg_reg<Op64::SHL>)
+      SUB(255, 1, S_HL, int64_reg_reg<Op64::SHR>)
+      SUB(255, 2, S_HL, int64_reg_reg<Op64::ROL>)
+      SUB(255, 3, S_HL, int64_reg_reg<Op64::ROR>)
+      SUB(255, 4, S_HL, int64_reg_reg<Op64::ADD>)
+      SUB(255, 5, S_HL, int64_reg_reg<Op64::SUB>)
+      SUB(255, 6, S_HL, int64_reg_reg<Op64::MUL>)
+      SUB(255, 7, S_HL, int64_reg_reg<Op64::DIV>)
+      SUB(255, 8, S_HL, int64_reg_reg<Op64::REM>)
+      SUB(255, 9, S_HL, int64_reg_reg<Op64::OR>)
+      SUB(255, 10, S_HL, int64_reg_reg<Op64::AND>)
+      SUB(255, 11, S_HL, int64_reg_reg<Op64::XOR>)
+      SUB(255, 12, S_HL, int64_reg_reg<Op64::CMP>)
+      SUB(255, 13, S_HL, int64_reg_reg<Op64::TEST>)
+      SUB(255, 14, S_HL, xchg64)
+      SUB(255, 15, S_HL, move64)
+      SUB(255, 16, S_HL, zero_extend64<uint8_t>)
+      SUB(255, 17, S_HL, zero_extend64<uint16_t>)
+      SUB(255, 18, S_HL, zero_extend64<uint32_t>)
+      SUB(255, 19, S_HL, load64<false>)
+      SUB(255, 20, S_PAD2, no_operation)
+      SUB(255, 21, S_PAD2, no_operation)
+      SUB(255, 22, S_HL, load64<true>)
+      SUB(255, 23, S_HL, store64<false>)
+      SUB(255, 24, S_PAD2, no_operation)
+      SUB(255, 25, S_PAD2, no_operation)
+      SUB(255, 26, S_HL, store64<true>)
+      SUB(255, 27, S_HL, store64_advance)
+      SUB(255, 28, S_HL, retreat_load64)
+      SUB(255, 29, S_HL_I32, load64<false>)
+      SUB(255, 30, S_PAD6, no_operation)
+      SUB(255, 31, S_PAD6, no_operation)
+      SUB(255, 32, S_HL_I32, load64<true>)
+      SUB(255, 33, S_HL_I32, store64<false>)
+      SUB(255, 34, S_PAD6, no_operation)
+      SUB(255, 35, S_PAD6, no_operation)
+      SUB(255, 36, S_HL_I32, store64<true>)
+      SUB(255, 37, S_HL_I32, store64_advance)
+      SUB(255, 38, S_HL_I32, retreat_load64)
+      JSUB(255, 39, S_X, return_with64<0>)
+      JSUB(255, 40, S_X, return_with64<1>)
+      SUB(255, 41, S_X, unary64<Unary::INC>)
+      SUB(255, 42, S_X, unary64<Unary::DEC>)
+      SUB(255, 43, S_X, unary64<Unary::NOT>)
+      SUB(255, 44, S_X, unary64<Unary::NEG>)
+      SUB(255, 45, S_X, push64)
+      SUB(255, 46, S_X, pop64)
+      SUB(255, 47, S_X_A32, load64_x<false>)
+      SUB(255, 48, S_PAD6, no_operation)
+      SUB(255, 49, S_PAD6, no_operation)
+      SUB(255, 50, S_X_I32, load64_x<true>)
+      SUB(255, 51, S_X_A32, store64_x<false>)
+      SUB(255, 52, S_PAD6, no_operation)
+      SUB(255, 53, S_PAD6, no_operation)
+      SUB(255, 54, S_X_I32, store64_x<true>)
+      JSUB(255, 55, S_X_A32, jump_indexed64)
+      JSUB(255, 56, S_X_A32, jump_keyed64)
+      SUB(255, 57, S_X, extend64<int8_t>)
+      SUB(255, 58, S_X, extend64<int16_t>)
+      SUB(255, 59, S_X, extend64<uint32_t>)
+      SUB(255, 60, S_X_I64, load_immediate64)
+      SUB(255, 61, S_X_C8, int64_reg_count<Op64::SHL>)
+      SUB(255, 62, S_X_C8, int64_reg_count<Op64::SHR>)
+      SUB(255, 63, S_X_C8, int64_reg_count<Op64::ROL>)
+      SUB(255, 64, S_X_C8, int64_reg_count<Op64::ROR>)
+      SUB(255, 65, S_X_I64, int64_reg_imm<Op64::ADD>)
+      SUB(255, 66, S_X_I64, int64_reg_imm<Op64::SUB>)
+      SUB(255, 67, S_X_I64, int64_reg_imm<Op64::MUL>)
+      SUB(255, 68, S_X_I64, int64_reg_imm<Op64::DIV>)
+      SUB(255, 69, S_X_I64, int64_reg_imm<Op64::REM>)
+      SUB(255, 70, S_X_I64, int64_reg_imm<Op64::OR>)
+      SUB(255, 71, S_X_I64, int64_reg_imm<Op64::AND>)
+      SUB(255, 72, S_X_I64, int64_reg_imm<Op64::XOR>)
+      SUB(255, 73, S_X_I64, int64_reg_imm<Op64::CMP>)
+      SUB(255, 74, S_X_I64, int64_reg_imm<Op64::TEST>)
+      SUB(255, 81, S_I64, data_push_imm<uint64_t>)
+      GROUP5(255, 82, data_push_at, uint64_t)
+      GROUP5(255, 87, data_pop_at, uint64_t)
+      GROUP5(255, 92, memory_unary, uint64_t, Unary::INC)
+      GROUP5(255, 97, memory_unary, uint64_t, Unary::DEC)
+      GROUP5(255, 102, memory_unary, uint64_t, Unary::NEG)
+      GROUP5(255, 107, memory_unary, uint64_t, Unary::NOT)
+      GROUP5(255, 112, memory_test, uint64_t)
+      RESERVED(255)
+    }
   }
 
 out_of_budget:

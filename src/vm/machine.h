@@ -38,7 +38,7 @@ struct ImageContext {
 
 // Fixed places in low VM memory.
 inline constexpr uint32_t IMAGE_HEADER_SIZE = 20;
-inline constexpr uint32_t FLOAT_STACK_BASE = 0x14;   // s0; s7 at 0x30
+inline constexpr uint32_t FLOAT_STACK_BASE = 0x14;  // s0; s7 at 0x30
 inline constexpr uint32_t ENTRY_VECTOR_BASE = 0x34;
 inline constexpr uint32_t DOUBLE_STACK_BASE = 0x80;  // d0; d7 at 0xB8
 inline constexpr uint32_t VERSION_MAJOR_ADDRESS = 6;
@@ -50,7 +50,7 @@ class Machine {
   VmMemory memory;
   BlockTable blocks;
   ImageContext image;
-  int32_t cw = 0;            // the ConditionWord
+  int32_t cw = 0;  // the ConditionWord
   bool signed_mode = false;
   MachineHost* host = nullptr;
 
@@ -75,7 +75,7 @@ enum class ExecStatus : uint8_t { Halted, Quit, BudgetExhausted };
 
 struct ExecResult {
   ExecStatus status = ExecStatus::Halted;
-  uint16_t result = 0;     // W[8E] at HALT or QUIT
+  uint16_t result = 0;  // W[8E] at HALT or QUIT
   uint64_t instructions = 0;
 };
 

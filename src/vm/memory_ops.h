@@ -37,9 +37,7 @@ ORVA_INLINE void load_immediate(Cpu& c, const O& o) {
 }
 
 // 118: D[rd] <- FP + I16 sign-extended.
-ORVA_INLINE void frame_slot_address(Cpu& c, const Operands<Form::R_S16>& o) {
-  set_D(c, o.rd, D(c, reg::FP) + o.imm);
-}
+ORVA_INLINE void frame_slot_address(Cpu& c, const Operands<Form::R_S16>& o) { set_D(c, o.rd, D(c, reg::FP) + o.imm); }
 
 // ---- Loads and stores of 8-, 16- and 32-bit registers ---------------------------------
 
@@ -124,13 +122,17 @@ ORVA_INLINE void restore_range(Cpu& c, const Operands<Form::R_R>& o) {
 // Bytes travel in 16-bit slots.
 template <typename T>
 ORVA_INLINE void push_reg(Cpu& c, const Operands<Form::R>& o) {
-  if constexpr (sizeof(T) == 1) call_push<uint16_t>(c, rget<uint8_t>(c, o.rd));
-  else call_push<T>(c, rget<T>(c, o.rd));
+  if constexpr (sizeof(T) == 1)
+    call_push<uint16_t>(c, rget<uint8_t>(c, o.rd));
+  else
+    call_push<T>(c, rget<T>(c, o.rd));
 }
 template <typename T>
 ORVA_INLINE void pop_reg(Cpu& c, const Operands<Form::R>& o) {
-  if constexpr (sizeof(T) == 1) rset<uint8_t>(c, o.rd, static_cast<uint8_t>(call_pop<uint16_t>(c)));
-  else rset<T>(c, o.rd, call_pop<T>(c));
+  if constexpr (sizeof(T) == 1)
+    rset<uint8_t>(c, o.rd, static_cast<uint8_t>(call_pop<uint16_t>(c)));
+  else
+    rset<T>(c, o.rd, call_pop<T>(c));
 }
 
 // ---- Register-pointer instructions (254/16..33) --------------------------------------
@@ -144,8 +146,10 @@ ORVA_INLINE void register_pointer(Cpu& c, const Operands<Form::S_HL>& o) {
   constexpr uint8_t step = sizeof(T);
   if constexpr (STEP == PointerStep::PRE_DECREMENT) c.regs[o.lo] = static_cast<uint8_t>(c.regs[o.lo] - step);
   const uint32_t target = c.regs[o.lo];
-  if constexpr (IS_LOAD) rset<T>(c, o.hi, rget<T>(c, target));
-  else rset<T>(c, target, rget<T>(c, o.hi));
+  if constexpr (IS_LOAD)
+    rset<T>(c, o.hi, rget<T>(c, target));
+  else
+    rset<T>(c, target, rget<T>(c, o.hi));
   if constexpr (STEP == PointerStep::POST_INCREMENT) c.regs[o.lo] = static_cast<uint8_t>(c.regs[o.lo] + step);
 }
 
@@ -222,8 +226,10 @@ ORVA_INLINE void retreat_load64(Cpu& c, const O& o) {
 // Whole-word register X with an absolute address or a frame offset at I32(4).
 template <bool FRAME, typename O>
 ORVA_INLINE uint32_t x_address(const Cpu& c, const O& o) {
-  if constexpr (FRAME) return D(c, reg::FP) + o.imm;
-  else return o.addr;
+  if constexpr (FRAME)
+    return D(c, reg::FP) + o.imm;
+  else
+    return o.addr;
 }
 template <bool FRAME, typename O>
 ORVA_INLINE void load64_x(Cpu& c, const O& o) {

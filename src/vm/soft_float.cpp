@@ -92,8 +92,8 @@ uint64_t integer_sqrt(uint64_t n) {
   // Two Newton steps y ← y (3 − X y²) / 2 take the error from 2^-8 to
   // about 2^-30.
   for (int step = 0; step < 2; ++step) {
-    const uint64_t y2 = (y * y) >> 31;            // Y², scaled by 2^31
-    const uint64_t xy2 = (x * y2) >> 30;          // X Y², scaled by 2^31
+    const uint64_t y2 = (y * y) >> 31;    // Y², scaled by 2^31
+    const uint64_t xy2 = (x * y2) >> 30;  // X Y², scaled by 2^31
     const uint64_t three_minus = (uint64_t{3} << 31) - xy2;
     y = (y * three_minus) >> 32;
   }
@@ -105,7 +105,7 @@ uint64_t integer_sqrt(uint64_t n) {
 }
 
 struct Unpacked {
-  int32_t exponent;   // biased; below 1 for a normalized subnormal
+  int32_t exponent;      // biased; below 1 for a normalized subnormal
   uint32_t significand;  // 24 bits, leading bit at bit 23
 };
 

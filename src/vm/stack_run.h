@@ -8,8 +8,8 @@
 
 #include "vm/control_ops.h"
 #include "vm/exec_core.h"
-#include "vm/float_ops.h"
 #include "vm/exec_forms.h"
+#include "vm/float_ops.h"
 #include "vm/integer_ops.h"
 
 namespace orva {
@@ -39,8 +39,7 @@ struct StackRunEnd {
 };
 
 template <typename F, bool ONE>
-[[gnu::noinline]] StackRunEnd stack_run(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm,
-                                        uint32_t pc) {
+[[gnu::noinline]] StackRunEnd stack_run(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, uint32_t pc) {
   using S = StackSlots<F>;
   using Bits = typename S::Bits;
   Cpu c{m, mem, regs, cw, sm};
@@ -51,33 +50,33 @@ template <typename F, bool ONE>
       &&add,       &&sub,       &&mul,       &&div,       &&compare,   &&negate,   &&push_int, &&pop_int};
   // Increment and decrement (133..138), short branches (232..249).
   static const void* const counters[6] = {&&inc_8, &&inc_16, &&inc_32, &&dec_8, &&dec_16, &&dec_32};
-  static const void* const branches[18] = {&&bz_f,  &&bz_b,  &&bnz_f,   &&bnz_b,   &&bneg_f, &&bneg_b,
-                                           &&ble_f, &&ble_b, &&bpos_f,  &&bpos_b,  &&bge_f,  &&bge_b,
-                                           &&bev_f, &&bev_b, &&bodd_f,  &&bodd_b,  &&br_f,   &&br_b};
+  static const void* const branches[18] = {&&bz_f,  &&bz_b,  &&bnz_f,  &&bnz_b,  &&bneg_f, &&bneg_b,
+                                           &&ble_f, &&ble_b, &&bpos_f, &&bpos_b, &&bge_f,  &&bge_b,
+                                           &&bev_f, &&bev_b, &&bodd_f, &&bodd_b, &&br_f,   &&br_b};
   const uint8_t* code = c.mem + pc;
 
 // Each instruction's own copy of the step to the next one.
-#define ORVA_STACK_NEXT(n)                                              \
-  do {                                                                  \
-    pc = static_cast<uint32_t>(pc + (n));                               \
-    if constexpr (!ONE) {                                               \
-      const uint16_t word = code_u16(c.mem + pc, 0);                    \
-      const uint8_t op = static_cast<uint8_t>(word - S::FIRST);         \
-      const uint8_t opcode = static_cast<uint8_t>(word >> 8);           \
-      const uint8_t counter = static_cast<uint8_t>(opcode - 133);       \
-      const uint8_t branch = static_cast<uint8_t>(opcode - 232);        \
-      if (opcode == 254 && op < STACK_OPS) {                            \
-        set_D(c, reg::PC, pc);                                          \
-        code = c.mem + pc;                                              \
-        goto* ops[op];                                                  \
-      }                                                                 \
-      if (counter < 6 || branch < 18) {                                 \
-        set_D(c, reg::PC, pc);                                          \
-        code = c.mem + pc;                                              \
-        goto* (counter < 6 ? counters[counter] : branches[branch]);     \
-      }                                                                 \
-    }                                                                   \
-    goto done;                                                          \
+#define ORVA_STACK_NEXT(n)                                         \
+  do {                                                             \
+    pc = static_cast<uint32_t>(pc + (n));                          \
+    if constexpr (!ONE) {                                          \
+      const uint16_t word = code_u16(c.mem + pc, 0);               \
+      const uint8_t op = static_cast<uint8_t>(word - S::FIRST);    \
+      const uint8_t opcode = static_cast<uint8_t>(word >> 8);      \
+      const uint8_t counter = static_cast<uint8_t>(opcode - 133);  \
+      const uint8_t branch = static_cast<uint8_t>(opcode - 232);   \
+      if (opcode == 254 && op < STACK_OPS) {                       \
+        set_D(c, reg::PC, pc);                                     \
+        code = c.mem + pc;                                         \
+        goto* ops[op];                                             \
+      }                                                            \
+      if (counter < 6 || branch < 18) {                            \
+        set_D(c, reg::PC, pc);                                     \
+        code = c.mem + pc;                                         \
+        goto*(counter < 6 ? counters[counter] : branches[branch]); \
+      }                                                            \
+    }                                                              \
+    goto done;                                                     \
   } while (false)
 
   goto* ops[static_cast<uint8_t>(code[0] - S::FIRST)];
@@ -115,12 +114,12 @@ drop2:
   k.lower_from_top();
   k.lower_from_top();
   ORVA_STACK_NEXT(2);
-#define ORVA_STACK_ARITH(label, op)                            \
-  label : {                                                    \
-    const F r = arith<Arith::op>(k.value(6), k.value(7));      \
-    k.lower_from_top();                                        \
-    k.s[7] = r;                                                \
-    ORVA_STACK_NEXT(2);                                        \
+#define ORVA_STACK_ARITH(label, op)                       \
+  label : {                                               \
+    const F r = arith<Arith::op>(k.value(6), k.value(7)); \
+    k.lower_from_top();                                   \
+    k.s[7] = r;                                           \
+    ORVA_STACK_NEXT(2);                                   \
   }
   ORVA_STACK_ARITH(add, ADD)
   ORVA_STACK_ARITH(sub, SUB)
@@ -140,14 +139,16 @@ push_int:
   ORVA_STACK_NEXT(4);
 pop_int : {
   const uint32_t x = Operands<Form::S_X>(code, 0).x;
-  if constexpr (sizeof(F) == 4) rset<int32_t>(c, x, float_to_int32(k.value(7)));
-  else rset<int64_t>(c, x, double_to_int64(k.value(7)));
+  if constexpr (sizeof(F) == 4)
+    rset<int32_t>(c, x, float_to_int32(k.value(7)));
+  else
+    rset<int64_t>(c, x, double_to_int64(k.value(7)));
   k.lower_from_top();
   ORVA_STACK_NEXT(4);
 }
 
-#define ORVA_RUN_COUNTER(label, T, U)                         \
-  label:                                                      \
+#define ORVA_RUN_COUNTER(label, T, U)                          \
+  label:                                                       \
   int_unary<T, Unary::U>(c, Operands<Form::R>(code, code[0])); \
   ORVA_STACK_NEXT(2);
   ORVA_RUN_COUNTER(inc_8, uint8_t, INC)
@@ -158,8 +159,8 @@ pop_int : {
   ORVA_RUN_COUNTER(dec_32, uint32_t, DEC)
 #undef ORVA_RUN_COUNTER
 // A branch gives the next address itself: a step of 0 from there.
-#define ORVA_RUN_BRANCH(label, cond, backward)                                          \
-  label:                                                                                \
+#define ORVA_RUN_BRANCH(label, cond, backward)                                           \
+  label:                                                                                 \
   pc = short_branch<Cond::cond, backward>(c, Operands<Form::BRANCH>(code, code[0]), pc); \
   ORVA_STACK_NEXT(0);
   ORVA_RUN_BRANCH(bz_f, ZERO, false)

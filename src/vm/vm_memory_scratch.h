@@ -26,14 +26,14 @@ inline constexpr uint32_t SCRATCH_BUDGET_CHUNKS = static_cast<uint32_t>(SCRATCH_
 // The record of one mapping's scratch area, shared with the fault handler.
 // Everything the handler touches is allocated beforehand.
 struct ScratchArea {
-  uint8_t* base = nullptr;           // the mapping
-  std::atomic<uint64_t> begin{0};    // first byte of the area (a chunk boundary)
-  uint64_t end = 0;                  // the mapping's size
+  uint8_t* base = nullptr;         // the mapping
+  std::atomic<uint64_t> begin{0};  // first byte of the area (a chunk boundary)
+  uint64_t end = 0;                // the mapping's size
   std::atomic_flag busy = ATOMIC_FLAG_INIT;
   uint32_t open_chunks[SCRATCH_BUDGET_CHUNKS] = {};  // in the order they were opened
   uint32_t open_count = 0;
-  uint32_t oldest = 0;               // index in open_chunks of the next to close once full
-  std::atomic<uint64_t> closed{0};   // chunks closed to stay within the budget
+  uint32_t oldest = 0;              // index in open_chunks of the next to close once full
+  std::atomic<uint64_t> closed{0};  // chunks closed to stay within the budget
   bool reported = false;
 };
 

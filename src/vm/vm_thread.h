@@ -23,11 +23,11 @@ struct VmThreadState {
   std::atomic<int32_t> current_p1{0};
   std::atomic<uint16_t> last_result{0};  // 0xFFFF while a result is pending
   std::atomic<bool> vm_busy{false};
-  std::atomic<uint8_t> quit_state{0};    // 0 normal, 1 QUIT executed, 3 EV_QUIT running
+  std::atomic<uint8_t> quit_state{0};  // 0 normal, 1 QUIT executed, 3 EV_QUIT running
   std::atomic<int32_t> fast_tick_pending{0};
   std::atomic<int32_t> slow_tick_pending{0};
   std::atomic<bool> presentation_hold{false};
-  std::atomic<uint64_t> runs{0};         // events run so far
+  std::atomic<uint64_t> runs{0};  // events run so far
   // Each replacement of the queue starts a new generation; a result counts
   // as the answer to a replacement only when it comes from an event taken
   // after it, never from a run that was already under way.
@@ -53,9 +53,7 @@ struct VmThreadState {
   // (EV_QUIT returns 0xFFFF at once).
   uint16_t post_event_and_wait(uint16_t code, int32_t p1, int32_t p2, int32_t p3);
   // True once the event of replacement `gen` has run.
-  bool answered(uint32_t gen) const {
-    return result_generation.load() == gen && last_result.load() != 0xFFFF;
-  }
+  bool answered(uint32_t gen) const { return result_generation.load() == gen && last_result.load() != 0xFFFF; }
   bool result_pending() const { return last_result.load() == 0xFFFF; }
   // Asks the thread to end once idle and waits up to `limit` for it; true
   // when it has ended (it no longer touches anything).

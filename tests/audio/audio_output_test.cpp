@@ -11,11 +11,11 @@
 #include <mutex>
 #include <thread>
 
-#include "audio/music_player.h"
 #include "audio/audio_system.h"
 #include "audio/mixer.h"
-#include "platform/audio/audio_output.h"
+#include "audio/music_player.h"
 #include "audio_test_files.h"
+#include "platform/audio/audio_output.h"
 #include "shell/owned_runtime.h"
 #include "vm/event_codes.h"
 
@@ -174,8 +174,10 @@ TEST(ClockOutput, DeviceThatCannotBeOpenedFallsBackToTheClockWithOneLine) {
     EXPECT_NE(log.lines()[1].find("no audio device"), std::string::npos);
     end_audio(rt);
   }
-  if (old) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else ::unsetenv("SDL_AUDIODRIVER");
+  if (old)
+    ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 // SDL's dummy driver: the device path itself, with no sound card touched.
@@ -193,8 +195,10 @@ TEST(DeviceOutput, DummyDevicePullsTheMixerInRealTime) {
     EXPECT_LT(took, std::chrono::seconds(10)) << "the piece never ended";
   }
   EXPECT_GT(read_bytes(path).size(), 44u + 4410u * 4);
-  if (old) ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-  else ::unsetenv("SDL_AUDIODRIVER");
+  if (old)
+    ::setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+  else
+    ::unsetenv("SDL_AUDIODRIVER");
 }
 
 TEST(ClockOutput, RecordingOverTheClockIsACompleteWavFile) {
@@ -208,7 +212,9 @@ TEST(ClockOutput, RecordingOverTheClockIsACompleteWavFile) {
   }
   const Bytes file = read_bytes(path);
   ASSERT_GT(file.size(), 44u);
-  auto u32 = [&](size_t at) { return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24; };
+  auto u32 = [&](size_t at) {
+    return file[at] | file[at + 1] << 8 | file[at + 2] << 16 | uint32_t{file[at + 3]} << 24;
+  };
   EXPECT_EQ(u32(4), file.size() - 8);
   EXPECT_EQ(u32(40), file.size() - 44);
   EXPECT_EQ(u32(24), 44100u);

@@ -16,19 +16,19 @@ void put_id(Bytes& b, const char* id);
 
 // A canonical PCM WAV file: "RIFF", "WAVE", "fmt " (16 bytes), `between`
 // (whole chunks placed between "fmt " and "data", may be empty), "data".
-Bytes make_wav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data,
-               const Bytes& between = {}, uint16_t format_tag = 1);
+Bytes make_wav(uint16_t channels, uint32_t rate, uint16_t bits, const Bytes& data, const Bytes& between = {},
+               uint16_t format_tag = 1);
 // 16-bit samples as little-endian bytes.
 Bytes pcm16(const std::vector<int16_t>& samples);
 
 // A Standard MIDI File track builder: events appended with their delta.
 struct MidiTrack {
   Bytes bytes;
-  void delta(uint32_t ticks);  // variable-length quantity
-  void note(uint32_t delta_ticks, uint8_t channel, uint8_t key, uint8_t velocity);   // note on
-  void off(uint32_t delta_ticks, uint8_t channel, uint8_t key);                      // note off
+  void delta(uint32_t ticks);                                                       // variable-length quantity
+  void note(uint32_t delta_ticks, uint8_t channel, uint8_t key, uint8_t velocity);  // note on
+  void off(uint32_t delta_ticks, uint8_t channel, uint8_t key);                     // note off
   void tempo(uint32_t delta_ticks, uint32_t us_per_beat);
-  void end(uint32_t delta_ticks = 0);                                                 // end of track
+  void end(uint32_t delta_ticks = 0);  // end of track
 };
 Bytes make_midi(uint16_t format, uint16_t division, const std::vector<MidiTrack>& tracks);
 

@@ -18,9 +18,9 @@ TEST(MidiSummary, EachChannelIsItsOwnTrackEndingAtItsLastEvent) {
   MidiTrack t1, t2;
   t1.note(0, 0, 60, 100);
   t1.note(0, 3, 64, 100);
-  t1.off(960, 0, 60);   // channel 0 ends at beat 2
-  t1.off(960, 3, 64);   // channel 3 at beat 4
-  t1.end(4800);         // the end of the file track does not lengthen them
+  t1.off(960, 0, 60);  // channel 0 ends at beat 2
+  t1.off(960, 3, 64);  // channel 3 at beat 4
+  t1.end(4800);        // the end of the file track does not lengthen them
   t2.note(240, 9, 36, 100);
   t2.note(240, 9, 36, 0);  // a note-on of velocity 0 releases: beat 1
   t2.end();
@@ -98,27 +98,26 @@ TEST_P(RefusedMidi, IsRefusedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, RefusedMidi,
-    ::testing::Values(
-        RefusedCase{"empty", {}}, RefusedCase{"MThd alone", {'M', 'T', 'h', 'd'}},
-        RefusedCase{"not MThd", with(one_note(), 0, {'R', 'I', 'F', 'F'})},
-        RefusedCase{"header length below 6", with(one_note(), 4, {0, 0, 0, 5})},
-        RefusedCase{"header length beyond the file", with(one_note(), 4, {0x7F, 0xFF, 0xFF, 0xFF})},
-        RefusedCase{"format 3", with(one_note(), 8, {0, 3})},
-        RefusedCase{"more tracks announced than present", with(one_note(), 10, {0, 2})},
-        RefusedCase{"division 0", with(one_note(), 12, {0, 0})},
-        RefusedCase{"time-code division", with(one_note(), 12, {0xE7, 0x28})},
-        RefusedCase{"track length beyond the file", with(one_note(), 18, {0xFF, 0xFF, 0xFF, 0xF0})},
-        RefusedCase{"track cut inside an event", cut(with(one_note(), 18, {0, 0, 0, 5}), 27)},
-        RefusedCase{"data byte without a status", track_of({0x00, 0x40, 0x40})},
-        RefusedCase{"delta of five bytes", track_of({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100})},
-        RefusedCase{"system message", track_of({0x00, 0xF2, 0x00, 0x00})},
-        RefusedCase{"data byte above 127", track_of({0x00, 0x90, 0xC0, 100})},
-        RefusedCase{"sysex longer than the track", track_of({0x00, 0xF0, 0x7F, 0x01})},
-        RefusedCase{"meta longer than the track", track_of({0x00, 0xFF, 0x01, 0x40, 'a'})},
-        RefusedCase{"tempo of 0", track_of({0x00, 0xFF, 0x51, 0x03, 0, 0, 0})},
-        RefusedCase{"tempo of 2 bytes", track_of({0x00, 0xFF, 0x51, 0x02, 1, 0})},
-        // 2^28 - 1 ticks at 480 a beat and 120 a minute: about 78 hours.
-        RefusedCase{"absurdly long", track_of({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100})}),
+    ::testing::Values(RefusedCase{"empty", {}}, RefusedCase{"MThd alone", {'M', 'T', 'h', 'd'}},
+                      RefusedCase{"not MThd", with(one_note(), 0, {'R', 'I', 'F', 'F'})},
+                      RefusedCase{"header length below 6", with(one_note(), 4, {0, 0, 0, 5})},
+                      RefusedCase{"header length beyond the file", with(one_note(), 4, {0x7F, 0xFF, 0xFF, 0xFF})},
+                      RefusedCase{"format 3", with(one_note(), 8, {0, 3})},
+                      RefusedCase{"more tracks announced than present", with(one_note(), 10, {0, 2})},
+                      RefusedCase{"division 0", with(one_note(), 12, {0, 0})},
+                      RefusedCase{"time-code division", with(one_note(), 12, {0xE7, 0x28})},
+                      RefusedCase{"track length beyond the file", with(one_note(), 18, {0xFF, 0xFF, 0xFF, 0xF0})},
+                      RefusedCase{"track cut inside an event", cut(with(one_note(), 18, {0, 0, 0, 5}), 27)},
+                      RefusedCase{"data byte without a status", track_of({0x00, 0x40, 0x40})},
+                      RefusedCase{"delta of five bytes", track_of({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100})},
+                      RefusedCase{"system message", track_of({0x00, 0xF2, 0x00, 0x00})},
+                      RefusedCase{"data byte above 127", track_of({0x00, 0x90, 0xC0, 100})},
+                      RefusedCase{"sysex longer than the track", track_of({0x00, 0xF0, 0x7F, 0x01})},
+                      RefusedCase{"meta longer than the track", track_of({0x00, 0xFF, 0x01, 0x40, 'a'})},
+                      RefusedCase{"tempo of 0", track_of({0x00, 0xFF, 0x51, 0x03, 0, 0, 0})},
+                      RefusedCase{"tempo of 2 bytes", track_of({0x00, 0xFF, 0x51, 0x02, 1, 0})},
+                      // 2^28 - 1 ticks at 480 a beat and 120 a minute: about 78 hours.
+                      RefusedCase{"absurdly long", track_of({0xFF, 0xFF, 0xFF, 0x7F, 0x90, 60, 100})}),
     [](const auto& info) {
       std::string n;
       for (const char* p = info.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';

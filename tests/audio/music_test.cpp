@@ -46,10 +46,9 @@ TEST_P(MusicEnd, EndsOnTheFirstTickPastTheLongestTrackPlusOneBeat) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, MusicEnd,
-                         ::testing::Values(EndCase{"120 a minute", 500000, 3.5},
-                                           EndCase{"60 a minute", 1000000, 7.0},
+                         ::testing::Values(EndCase{"120 a minute", 500000, 3.5}, EndCase{"60 a minute", 1000000, 7.0},
                                            EndCase{"200 a minute", 300000, 2.1}),
-    orva::test::WhatName{});
+                         orva::test::WhatName{});
 
 TEST_F(Music, TempoChangeInsideThePieceIsFollowed) {
   // 1 s a beat for 2 beats, then 0.25 s a beat: beat 7 at 2 + 5 x 0.25 s.

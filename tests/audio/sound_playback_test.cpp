@@ -133,8 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                       MalformedCase{"0 channels", make_wav(0, RATE, 16, pcm16({1, 2, 3, 4}))},
                       MalformedCase{"rate 0", make_wav(1, 0, 16, pcm16({1, 2, 3, 4}))},
                       MalformedCase{"12 bits a sample", make_wav(1, RATE, 12, pcm16({1, 2, 3, 4}))},
-                      MalformedCase{"fmt size beyond the file",
-                                    patched(ramp_wav(100), 16, {0xFF, 0xFF, 0xFF, 0x7F})},
+                      MalformedCase{"fmt size beyond the file", patched(ramp_wav(100), 16, {0xFF, 0xFF, 0xFF, 0x7F})},
                       MalformedCase{"unknown format tag", make_wav(1, RATE, 16, pcm16({1, 2, 3, 4}), {}, 0x1234)},
                       MalformedCase{"not a WAV at all", Bytes(300, 0xA5)}),
     [](const auto& info) {
@@ -227,8 +226,10 @@ TEST_P(WavFormats, DecodeToTheMixerRateInStereo) {
   for (uint32_t i = 0; i < frames; ++i)
     for (int ch = 0; ch < c.channels; ++ch) {
       // A constant half-scale level.
-      if (c.bits == 8) data.push_back(192);
-      else put_le(data, 16384, 2);
+      if (c.bits == 8)
+        data.push_back(192);
+      else
+        put_le(data, 16384, 2);
     }
   std::string error;
   const auto sound = decode_wav(make_wav(c.channels, c.rate, c.bits, data).data(),
@@ -242,14 +243,13 @@ TEST_P(WavFormats, DecodeToTheMixerRateInStereo) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WavFormats,
-                         ::testing::Values(FormatCase{1, 44100, 16}, FormatCase{2, 44100, 16},
-                                           FormatCase{1, 22050, 8}, FormatCase{2, 11025, 8},
-                                           FormatCase{2, 48000, 16}, FormatCase{1, 8000, 16}),
-    [](const ::testing::TestParamInfo<FormatCase>& info) {
-      const FormatCase& f = info.param;
-      return std::to_string(f.channels) + "_channels_" + std::to_string(f.rate) + "_Hz_" + std::to_string(f.bits) +
-             "_bits";
-    });
+                         ::testing::Values(FormatCase{1, 44100, 16}, FormatCase{2, 44100, 16}, FormatCase{1, 22050, 8},
+                                           FormatCase{2, 11025, 8}, FormatCase{2, 48000, 16}, FormatCase{1, 8000, 16}),
+                         [](const ::testing::TestParamInfo<FormatCase>& info) {
+                           const FormatCase& f = info.param;
+                           return std::to_string(f.channels) + "_channels_" + std::to_string(f.rate) + "_Hz_" +
+                                  std::to_string(f.bits) + "_bits";
+                         });
 
 }  // namespace
 }  // namespace orva::test

@@ -14,9 +14,9 @@
 #include <thread>
 
 #include "audio/audio_log.h"
+#include "audio/sound_player.h"
 #include "audio/soundfont_file.h"
 #include "audio/synth_load.h"
-#include "audio/sound_player.h"
 #include "music_test_pieces.h"
 #include "support/case_names.h"
 
@@ -137,11 +137,10 @@ INSTANTIATE_TEST_SUITE_P(
                       HeaderCase{"RIFF but WAVE", riff("WAVE", 4 + 100, 100), false, "not a SoundFont"},
                       HeaderCase{"RIFF sfbk declaring more than the file holds", riff("sfbk", 4 + 5000, 100), false,
                                  "cut short"},
-                      HeaderCase{"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '\n'},
-                                 false, "not a SoundFont"},
+                      HeaderCase{"text", Bytes{'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '\n'}, false,
+                                 "not a SoundFont"},
                       HeaderCase{"complete RIFF sfbk", riff("sfbk", 4 + 100, 100), false, nullptr},
-                      HeaderCase{"complete RIFF sfbk with bytes after it", riff("sfbk", 4 + 50, 100), false,
-                                 nullptr}),
+                      HeaderCase{"complete RIFF sfbk with bytes after it", riff("sfbk", 4 + 50, 100), false, nullptr}),
     orva::test::WhatName{});
 
 TEST(SoundFontHeader, FolderIsNotASoundFont) {
@@ -228,8 +227,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SoundFontWhere,
                                            WhereCase{"offline muted", AudioDriver::Manual, true, false, false},
                                            WhereCase{"headless", AudioDriver::Clock, false, false, false},
                                            WhereCase{"headless recorded", AudioDriver::Clock, false, true, true},
-                                           WhereCase{"headless recorded muted", AudioDriver::Clock, true, true,
-                                                     false}),
+                                           WhereCase{"headless recorded muted", AudioDriver::Clock, true, true, false}),
                          orva::test::WhatName{});
 
 TEST(SoundFontLoad, EndingTheAudioDuringALoadDoesNotWaitForIt) {
@@ -272,7 +270,7 @@ Rendition render_piece(const std::string& soundfont, Before before) {
   TempFolder out;
   const std::string path = out.path() + "music.wav";
   LoadGate gate;
-  uint64_t lead = 0;         // frames recorded before the piece starts
+  uint64_t lead = 0;  // frames recorded before the piece starts
   Rendition r;
   {
     AudioOptions o = AudioRuntime::offline_options(path, soundfont);
@@ -295,9 +293,7 @@ Rendition render_piece(const std::string& soundfont, Before before) {
         lead = RATE;
         break;
       }
-      case Before::HeldLoad:
-        EXPECT_TRUE(gate.wait_until_reached());
-        break;
+      case Before::HeldLoad: EXPECT_TRUE(gate.wait_until_reached()); break;
     }
     // Whatever came before synthesised nothing.
     EXPECT_EQ(a.audio().mixer().synthesised_frames(), 0u);

@@ -5,9 +5,9 @@
 
 #include <fstream>
 
+#include "../shell/orva_process.h"
 #include "audio/audio_options.h"
 #include "audio_test_files.h"
-#include "../shell/orva_process.h"
 #include "support/case_names.h"
 
 namespace orva::test {
@@ -79,13 +79,22 @@ TEST_P(SoundFontOption, NamedFileMustBeASoundFont) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SoundFontOption,
     ::testing::Values(
-        OptionCase{"missing", {"--soundfont", "@none.sf2"}, {}, 2,
+        OptionCase{"missing",
+                   {"--soundfont", "@none.sf2"},
+                   {},
+                   2,
                    "orva: cannot open the SoundFont @none.sf2: No such file or directory"},
-        OptionCase{"not a SoundFont", {"--soundfont", "@text.sf2"}, {}, 2,
+        OptionCase{"not a SoundFont",
+                   {"--soundfont", "@text.sf2"},
+                   {},
+                   2,
                    "orva: @text.sf2 is not a SoundFont (no RIFF sfbk header)"},
-        OptionCase{"empty", {"--soundfont", "@empty.sf2"}, {}, 2,
-                   "orva: @empty.sf2 is not a SoundFont (no RIFF sfbk header)"},
-        OptionCase{"cut short", {"--soundfont", "@cut.sf2"}, {}, 2,
+        OptionCase{
+            "empty", {"--soundfont", "@empty.sf2"}, {}, 2, "orva: @empty.sf2 is not a SoundFont (no RIFF sfbk header)"},
+        OptionCase{"cut short",
+                   {"--soundfont", "@cut.sf2"},
+                   {},
+                   2,
                    "orva: the SoundFont @cut.sf2 is cut short (12 of 4108 bytes)"},
         OptionCase{"a folder", {"--soundfont", "@game"}, {}, 2, "orva: @game is not a SoundFont (not a regular file)"},
         // The header passes; what the load later finds is a warning.

@@ -18,7 +18,6 @@
 
 namespace orva::test {
 
-
 using namespace std::chrono_literals;
 
 // EV_INIT doubles 5 in a call and stores it; EV_START fills a rectangle;
@@ -90,13 +89,18 @@ struct Session {
 // once, or in the pieces given, `gap` apart) and returns what the console
 // wrote. A session that does not end in time is killed.
 inline Session run_session(const GameFolder& game, const std::vector<std::string>& pieces,
-                    const std::vector<std::string>& extra = {}, std::chrono::milliseconds gap = 0ms,
-                    std::chrono::milliseconds limit = 15s) {
+                           const std::vector<std::string>& extra = {}, std::chrono::milliseconds gap = 0ms,
+                           std::chrono::milliseconds limit = 15s) {
   int in[2];
   if (pipe(in) != 0) return {};
   const std::string out_path = game.file("console.txt");
-  std::vector<std::string> args = {std::string(ORVA_BINARY_DIR) + "/orva", "--headless", "--screen", "1280x1024",
-                                   "--data-dir", game.data(), "--debug"};
+  std::vector<std::string> args = {std::string(ORVA_BINARY_DIR) + "/orva",
+                                   "--headless",
+                                   "--screen",
+                                   "1280x1024",
+                                   "--data-dir",
+                                   game.data(),
+                                   "--debug"};
   args.insert(args.end(), extra.begin(), extra.end());
   args.push_back(game.game());
   const pid_t pid = fork();

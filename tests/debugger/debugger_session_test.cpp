@@ -230,8 +230,7 @@ const Case CASES[] = {
      "breakpoint 3: write to 00020128..0002012b\n"
      "(orva) quit\n"
      "quitting\n"},
-    {"the end of the input lets the game run on without the console",
-     "continue\n",
+    {"the end of the input lets the game run on without the console", "continue\n",
      "event EV_INIT (72) p1=0 p2=0 p3=0\n"
      "000000cc  li.d r40, 5\n"
      "(orva) continue\n"},

@@ -109,7 +109,7 @@ TEST(DemoMusic, ThePieceIsAnEightBarLoopOnSeveralChannels) {
   ASSERT_TRUE(summary.has_value()) << error;
   EXPECT_EQ(summary->format, 1);
   EXPECT_EQ(summary->division, 480);
-  EXPECT_GE(summary->track_beats.size(), 2u);  // melody, bass and chords
+  EXPECT_GE(summary->track_beats.size(), 2u);             // melody, bass and chords
   EXPECT_NEAR(longest_track_beats(*summary), 32.0, 0.5);  // 8 bars of 4/4
   ASSERT_FALSE(summary->tempo.empty());
   EXPECT_EQ(summary->tempo[0].us_per_beat, 60000000u / 96);

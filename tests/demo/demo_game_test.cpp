@@ -13,8 +13,8 @@
 #include <unistd.h>
 
 #include <array>
-#include <chrono>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -26,9 +26,9 @@
 #include <vector>
 
 #include "files/file_system.h"
-#include "support/picture_compare.h"
 #include "services/settings_operations.h"
 #include "services/settings_text.h"
+#include "support/picture_compare.h"
 
 namespace orva {
 namespace {
@@ -51,7 +51,8 @@ std::string read_file(const fs::path& path) {
 // Runs `args` in `folder` with standard output and error into files there;
 // the exit status, or nothing (after killing it) when it has not ended within
 // `timeout`.
-std::optional<int> run(const std::vector<std::string>& args, const fs::path& folder, std::chrono::milliseconds timeout) {
+std::optional<int> run(const std::vector<std::string>& args, const fs::path& folder,
+                       std::chrono::milliseconds timeout) {
   const pid_t pid = fork();
   if (pid == 0) {
     if (chdir(folder.c_str()) != 0) _exit(126);
@@ -80,16 +81,17 @@ std::optional<int> run(const std::vector<std::string>& args, const fs::path& fol
 }
 
 // The screenshots play.script takes, and the one the command line adds.
-const char* const SCREENSHOTS[] = {"title.png",      "printed.png",     "catching.png",    "level-done.png", "level-two.png",
-                                   "game-over.png",  "name.png",        "table.png",      "full-screen.png",
-                                   "windowed.png",   "resized.png",     "quit-prompt.png"};
+const char* const SCREENSHOTS[] = {"title.png",       "printed.png",   "catching.png", "level-done.png",
+                                   "level-two.png",   "game-over.png", "name.png",     "table.png",
+                                   "full-screen.png", "windowed.png",  "resized.png",  "quit-prompt.png"};
 
 // The command line that plays the demo headless with `script` (a file of
 // this folder) and the data folder `data`, with `more` options.
 std::vector<std::string> demo_command(const fs::path& data, const std::string& script,
                                       const std::vector<std::string>& more = {}) {
-  std::vector<std::string> args = {orva_program(), "--headless", "--screen", "1024x640", "--data-dir", data.string(),
-                                   "--script", std::string(ORVA_DEMO_TEST_DIR) + "/" + script};
+  std::vector<std::string> args = {
+      orva_program(), "--headless",  "--screen", "1024x640",
+      "--data-dir",   data.string(), "--script", std::string(ORVA_DEMO_TEST_DIR) + "/" + script};
   args.insert(args.end(), more.begin(), more.end());
   args.push_back(std::string(ORVA_BINARY_DIR) + "/games/demo");
   return args;
@@ -142,8 +144,7 @@ TEST_F(DemoGame, AScriptedGameShowsTheReferenceScreensAndSavesItsBestScores) {
                    {"--debug-log", (work_ / "debug.log").string(), "--screenshot-at", "1500:from-command-line.png"});
   // The script lasts about 33 seconds; a minute and a half is ample.
   const auto status = run(args, shots, 90s);
-  ASSERT_TRUE(status.has_value()) << "the game did not end; its standard error:\n"
-                                  << read_file(shots / "stderr.txt");
+  ASSERT_TRUE(status.has_value()) << "the game did not end; its standard error:\n" << read_file(shots / "stderr.txt");
   EXPECT_EQ(*status, 0) << read_file(shots / "stderr.txt");
   // The second close request quit the game through its EV_QUIT handler.
   EXPECT_NE(read_file(work_ / "debug.log").find("Firefly Meadow: goodbye"), std::string::npos);
@@ -170,7 +171,8 @@ TEST_F(DemoGame, AScriptedGameShowsTheReferenceScreensAndSavesItsBestScores) {
     const char* key;
     const char* name;
     uint32_t score;
-  } table[] = {{"e0", "Luna", 300}, {"e1", "Glim", 240}, {"e2", "Wick", 180}, {"e3", "Tester", 175}, {"e4", "Ember", 120}};
+  } table[] = {
+      {"e0", "Luna", 300}, {"e1", "Glim", 240}, {"e2", "Wick", 180}, {"e3", "Tester", 175}, {"e4", "Ember", 120}};
   for (const auto& row : table) {
     SCOPED_TRACE(row.key);
     ASSERT_GT(settings_find_key(settings, row.key), 0);
@@ -219,8 +221,9 @@ TEST_F(DemoGame, AnUnwritableDataFolderIsReportedAndTheTitleSaysSo) {
   EXPECT_EQ(*status, 0) << said;
   const std::string folder = (data / "Talvenor" / "Firefly Meadow").string();
   const std::string not_a_folder = std::strerror(ENOTDIR);
-  for (const std::string& line : {"orva: cannot print into " + folder + "/Printouts/: " + not_a_folder + "\n",
-                                  "orva: cannot save the settings file " + folder + "/meadow.ini: " + not_a_folder + "\n"}) {
+  for (const std::string& line :
+       {"orva: cannot print into " + folder + "/Printouts/: " + not_a_folder + "\n",
+        "orva: cannot save the settings file " + folder + "/meadow.ini: " + not_a_folder + "\n"}) {
     const size_t at = said.find(line);
     EXPECT_NE(at, std::string::npos) << line << "is not in:\n" << said;
     EXPECT_EQ(said.find(line, at + 1), std::string::npos) << line << "is said more than once";

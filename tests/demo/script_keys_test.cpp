@@ -57,9 +57,9 @@ TEST_F(ScriptKeys, EveryCharacterKeySendsItsCharacterAfterItsPress) {
     const char* step;
     int vk;
     char typed;
-  } cases[] = {{"0 key ,", 188, ','},  {"0 key .", 190, '.'},  {"0 key /", 191, '/'},  {"0 key ;", 186, ';'},
-               {"0 key '", 222, '\''}, {"0 key [", 219, '['},  {"0 key ]", 221, ']'},  {"0 key \\", 220, '\\'},
-               {"0 key -", 189, '-'},  {"0 key =", 187, '='},  {"0 key `", 192, '`'},  {"0 key q", 81, 'q'},
+  } cases[] = {{"0 key ,", 188, ','},  {"0 key .", 190, '.'},   {"0 key /", 191, '/'}, {"0 key ;", 186, ';'},
+               {"0 key '", 222, '\''}, {"0 key [", 219, '['},   {"0 key ]", 221, ']'}, {"0 key \\", 220, '\\'},
+               {"0 key -", 189, '-'},  {"0 key =", 187, '='},   {"0 key `", 192, '`'}, {"0 key q", 81, 'q'},
                {"0 key 7", 55, '7'},   {"0 key space", 32, ' '}};
   for (const auto& c : cases) {
     const std::vector<std::pair<int, int>> expected = {
@@ -73,7 +73,7 @@ TEST_F(ScriptKeys, ShiftGivesTheUpperCharacterAndCtrlNone) {
     const char* step;
     int vk;
     int typed;  // 0: no character
-  } cases[] = {{"0 key shift+a", 65, 'A'}, {"0 key shift+1", 49, '!'}, {"0 key shift+,", 188, '<'},
+  } cases[] = {{"0 key shift+a", 65, 'A'},  {"0 key shift+1", 49, '!'},  {"0 key shift+,", 188, '<'},
                {"0 key shift+/", 191, '?'}, {"0 key shift+'", 222, '"'}, {"0 key shift+`", 192, '~'},
                {"0 key shift+=", 187, '+'}, {"0 key ctrl+,", 188, 0},    {"0 key ctrl+a", 65, 0}};
   for (const auto& c : cases) {

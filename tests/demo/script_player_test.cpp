@@ -18,12 +18,11 @@ TEST(ScriptKeyNames, NamesReachTheKeysOfTheirVirtualKeyCodes) {
   const struct {
     const char* name;
     int vk;
-  } cases[] = {{"a", 65},      {"Z", 90},     {"0", 48},      {"9", 57},        {"space", 32},
-               {"return", 13}, {"enter", 13}, {"escape", 27}, {"esc", 27},      {"tab", 9},
-               {"backspace", 8}, {"delete", 46}, {"left", 37}, {"up", 38},      {"right", 39},
-               {"down", 40},   {"f1", 112},   {"f12", 123},   {"pageup", 33},   {"home", 36},
-               {",", 188},     {"/", 191},    {"shift", 16},  {"alt", 18},      {"code:57", 101},
-               {"CODE:2b", 188}};
+  } cases[] = {{"a", 65},        {"Z", 90},       {"0", 48},     {"9", 57},    {"space", 32},    {"return", 13},
+               {"enter", 13},    {"escape", 27},  {"esc", 27},   {"tab", 9},   {"backspace", 8}, {"delete", 46},
+               {"left", 37},     {"up", 38},      {"right", 39}, {"down", 40}, {"f1", 112},      {"f12", 123},
+               {"pageup", 33},   {"home", 36},    {",", 188},    {"/", 191},   {"shift", 16},    {"alt", 18},
+               {"code:57", 101}, {"CODE:2b", 188}};
   for (const auto& c : cases) {
     const int code = script_key_code(c.name);
     ASSERT_NE(code, NO_KEY) << c.name;
@@ -111,14 +110,15 @@ TEST(ScriptParsing, EachActionReadsItsOperands) {
 TEST(ScriptParsing, RelativeTimesCountFromTheLineBeforeAndStepsSortStably) {
   Script script;
   std::string error;
-  ASSERT_TRUE(parse_script("# a comment\n"
-                           "\n"
-                           "1000 key a\n"
-                           "+250 key b\r\n"
-                           "500 key c\n"
-                           "+0 key d\n"
-                           "1250 key e\n",
-                           script, error))
+  ASSERT_TRUE(
+      parse_script("# a comment\n"
+                   "\n"
+                   "1000 key a\n"
+                   "+250 key b\r\n"
+                   "500 key c\n"
+                   "+0 key d\n"
+                   "1250 key e\n",
+                   script, error))
       << error;
   std::vector<std::pair<uint32_t, int>> got;
   for (const ScriptStep& s : script.steps) got.emplace_back(s.at_ms, s.line);
@@ -205,7 +205,8 @@ class RecordingTarget final : public ScriptTarget {
       case InputKind::ButtonUp: entry = "release " + std::to_string(e.button); break;
       case InputKind::PointerMove: entry = "move"; break;
       case InputKind::Wheel:
-        entry = "wheel " + std::to_string(static_cast<int>(e.wheel_dy)) + "," + std::to_string(static_cast<int>(e.wheel_dx));
+        entry = "wheel " + std::to_string(static_cast<int>(e.wheel_dy)) + "," +
+                std::to_string(static_cast<int>(e.wheel_dx));
         break;
     }
     if (e.kind == InputKind::ButtonDown || e.kind == InputKind::ButtonUp || e.kind == InputKind::PointerMove ||
@@ -286,7 +287,7 @@ TEST(ScriptPlaying, EachActionReachesTheTargetAsThePlatformWouldReportIt) {
       {"0 up 5 6", {"release 0 @5,6"}},
       {"0 wheel 7 8 -2", {"wheel -1,0 @7,8", "wheel -1,0 @7,8"}},  // one report a step
       {"0 hwheel 7 8 1", {"wheel 0,1 @7,8"}},
-      {"0 press a", {"down " + a}},  // without its text
+      {"0 press a", {"down " + a}},                        // without its text
       {"0 keyup ctrl+shift", {"up " + shift + " +ctrl"}},  // Ctrl stays held
       {"0 click 5 6 x1", {"press 3 @5,6", "release 3 @5,6"}},
       {"0 fullscreen on", {"fullscreen"}},

@@ -118,8 +118,7 @@ class SizeTest : public ::testing::Test {
   // Waits until the size last told is `expected` (when given) and, times
   // `scale`, the window's client area; window managers answer late, so both
   // are read again until then.
-  void expect_told_is_client_area(const char* step, std::optional<std::pair<int, int>> expected,
-                                  int scale = 1) {
+  void expect_told_is_client_area(const char* step, std::optional<std::pair<int, int>> expected, int scale = 1) {
     SCOPED_TRACE(step);
     const auto end = std::chrono::steady_clock::now() + LONG;
     Told told;
@@ -229,8 +228,8 @@ TEST_F(SizeTest, TheSizeToldIsTheClientAreaThroughFramesFullScreenAndResizes) {
 TEST_F(SizeTest, AScaledWindowFitsASmallDisplay) {
   struct Case {
     const char* scale;
-    int used;        // the scale the window gets
-    bool lowered;    // a line says the scale was lowered
+    int used;      // the scale the window gets
+    bool lowered;  // a line says the scale was lowered
   };
   const Case cases[] = {{"2", 2, false}, {"3", 2, true}};
   for (const Case& c : cases) {

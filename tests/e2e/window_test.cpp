@@ -107,8 +107,8 @@ TEST_F(WindowTest, KeysAndClicksReachTheImage) {
     }
   }
   const std::vector<std::string> expected = {
-      "EV_CHAR_KEY_DOWN 65 1 0 -> 0", "EV_CHAR 97 1 0 -> 0",        "EV_CHAR_KEY_UP 65 1 0 -> 0",
-      "EV_KEY_DOWN 13 1 0 -> 0",      "EV_KEY_UP 13 1 0 -> 0",      "EV_KEY_DOWN 116 1 0 -> 0",
+      "EV_CHAR_KEY_DOWN 65 1 0 -> 0", "EV_CHAR 97 1 0 -> 0",          "EV_CHAR_KEY_UP 65 1 0 -> 0",
+      "EV_KEY_DOWN 13 1 0 -> 0",      "EV_KEY_UP 13 1 0 -> 0",        "EV_KEY_DOWN 116 1 0 -> 0",
       "EV_KEY_UP 116 1 0 -> 0",       "EV_KEY_DOWN 1 1 1966100 -> 0", "EV_KEY_UP 1 0 1966100 -> 0",
   };
   EXPECT_EQ(input, expected);

@@ -1,7 +1,7 @@
 #include "xvfb_session.h"
 
-#include <X11/Xlib.h>
 #include <X11/Xatom.h>
+#include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <png.h>
 #include <signal.h>
@@ -63,8 +63,8 @@ bool window_manager_running(Display* d) {
   int format = 0;
   unsigned long n = 0, after = 0;
   unsigned char* data = nullptr;
-  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format,
-                                        &n, &after, &data) == Success &&
+  const bool found = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &n,
+                                        &after, &data) == Success &&
                      n == 1;
   if (data) XFree(data);
   return found;
@@ -235,8 +235,7 @@ std::optional<Geometry> XvfbSession::client_geometry(const std::string& window_i
   XWindowAttributes attrs{};
   Window child = 0;
   int x = 0, y = 0;
-  if (XGetWindowAttributes(d, w, &attrs) &&
-      XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
+  if (XGetWindowAttributes(d, w, &attrs) && XTranslateCoordinates(d, w, DefaultRootWindow(d), 0, 0, &x, &y, &child)) {
     g = Geometry{x, y, attrs.width, attrs.height};
   }
   XCloseDisplay(d);

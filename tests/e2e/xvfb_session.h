@@ -59,7 +59,7 @@ bool have_program(const std::string& name);
 // Reads an 8-bit RGB or RGBA PNG; empty on failure.
 struct Picture {
   int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // 3 bytes a pixel
+  std::vector<uint8_t> rgb;         // 3 bytes a pixel
   uint32_t at(int x, int y) const;  // 0xRRGGBB
 };
 Picture read_png(const std::string& path);

@@ -9,10 +9,10 @@
 
 #include <cstdio>
 
+#include "address_space_limit.h"
+#include "dispatch/service_numbers.h"
 #include "graphics/bitmap.h"
 #include "graphics/bitmap_budget.h"
-#include "dispatch/service_numbers.h"
-#include "address_space_limit.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {
@@ -87,9 +87,9 @@ TEST_F(BitmapAllocation, BitmapsBeyondTheBudgetAreRefused) {
     bool free_first;  // free bitmap 2 before creating
     bool created;
   };
-  const Step steps[] = {{"first", false, true},        {"second", false, true},
-                        {"third: the budget is full", false, true}, {"fourth", false, false},
-                        {"after freeing one", true, true},          {"fifth", false, false}};
+  const Step steps[] = {
+      {"first", false, true},   {"second", false, true},           {"third: the budget is full", false, true},
+      {"fourth", false, false}, {"after freeing one", true, true}, {"fifth", false, false}};
   for (const Step& s : steps) {
     if (s.free_first) bitmap_free(table, 2);
     regs().set_w(0x8E, 1000);

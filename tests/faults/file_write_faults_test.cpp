@@ -83,20 +83,21 @@ TEST_P(FileWriteOnAFullDisk, ReportsTheBytesOnTheDiskAndSaysSoOnce) {
   EXPECT_EQ(std::filesystem::file_size(g.data("pieces.dat")), total);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Disks, FileWriteOnAFullDisk,
-    ::testing::Values(
-        FullDisk{"FileSizeLimit",
-                 [](GameFolders&) -> std::shared_ptr<void> { return std::make_shared<FileSizeLimit>(DISK_BYTES); },
-                 EFBIG},
-        FullDisk{"SmallFileSystem",
-                 [](GameFolders& g) -> std::shared_ptr<void> {
-                   std::shared_ptr<SmallFileSystem> small = SmallFileSystem::make(DISK_BYTES);
-                   if (small) g.fs.folders.data_folder = small->folder() + "data/";
-                   return small;
-                 },
-                 ENOSPC}),
-    [](const ::testing::TestParamInfo<FullDisk>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Disks, FileWriteOnAFullDisk,
+                         ::testing::Values(FullDisk{"FileSizeLimit",
+                                                    [](GameFolders&) -> std::shared_ptr<void> {
+                                                      return std::make_shared<FileSizeLimit>(DISK_BYTES);
+                                                    },
+                                                    EFBIG},
+                                           FullDisk{"SmallFileSystem",
+                                                    [](GameFolders& g) -> std::shared_ptr<void> {
+                                                      std::shared_ptr<SmallFileSystem> small =
+                                                          SmallFileSystem::make(DISK_BYTES);
+                                                      if (small) g.fs.folders.data_folder = small->folder() + "data/";
+                                                      return small;
+                                                    },
+                                                    ENOSPC}),
+                         [](const ::testing::TestParamInfo<FullDisk>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace orva

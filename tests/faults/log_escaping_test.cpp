@@ -7,8 +7,8 @@
 #include <string>
 
 #include "audio/audio_log.h"
-#include "platform/window/headless/headless_platform.h"
 #include "platform/process/log_text.h"
+#include "platform/window/headless/headless_platform.h"
 #include "shell/message_box.h"
 #include "shell/runtime_host.h"
 #include "support/runtime_fixture.h"
@@ -25,21 +25,23 @@ void PrintTo(const EscapeCase& c, std::ostream* os) { *os << c.what; }
 
 class EscapeForLog : public ::testing::TestWithParam<EscapeCase> {};
 
-TEST_P(EscapeForLog, ShowsControlCharactersAsEscapes) {
-  EXPECT_EQ(escape_for_log(GetParam().text), GetParam().shown);
-}
+TEST_P(EscapeForLog, ShowsControlCharactersAsEscapes) { EXPECT_EQ(escape_for_log(GetParam().text), GetParam().shown); }
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, EscapeForLog,
-    ::testing::Values(
-        EscapeCase{"plain text", "Score: 100 (\"best\") \\ done", "Score: 100 (\"best\") \\ done"},
-        EscapeCase{"line breaks and tabs", "one\ntwo\r\tthree", "one\\ntwo\\r\\tthree"},
-        EscapeCase{"a forged line", "ok\norva: message: forged", "ok\\norva: message: forged"},
-        EscapeCase{"terminal escape sequences", "\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
-        EscapeCase{"a zero byte and DEL", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
-        EscapeCase{"UTF-8 letters", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2"},
-        EscapeCase{"C1 controls in UTF-8", "\xc2\x9b" "31m \xc2\x85", "\\u009b31m \\u0085"},
-        EscapeCase{"bytes that are not UTF-8", "\x9b\xff \xc0\xaf \xed\xa0\x80 \xe2\x82", "\\x9b\\xff \\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x82"}));
+    ::testing::Values(EscapeCase{"plain text", "Score: 100 (\"best\") \\ done", "Score: 100 (\"best\") \\ done"},
+                      EscapeCase{"line breaks and tabs", "one\ntwo\r\tthree", "one\\ntwo\\r\\tthree"},
+                      EscapeCase{"a forged line", "ok\norva: message: forged", "ok\\norva: message: forged"},
+                      EscapeCase{"terminal escape sequences", "\x1b[2J\x1b]0;title\x07", "\\x1b[2J\\x1b]0;title\\x07"},
+                      EscapeCase{"a zero byte and DEL", std::string("a\0b\x7f", 4), "a\\x00b\\x7f"},
+                      EscapeCase{"UTF-8 letters", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2",
+                                 "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8e\xb2"},
+                      EscapeCase{"C1 controls in UTF-8",
+                                 "\xc2\x9b"
+                                 "31m \xc2\x85",
+                                 "\\u009b31m \\u0085"},
+                      EscapeCase{"bytes that are not UTF-8", "\x9b\xff \xc0\xaf \xed\xa0\x80 \xe2\x82",
+                                 "\\x9b\\xff \\xc0\\xaf \\xed\\xa0\\x80 \\xe2\\x82"}));
 
 // Each path that writes game text: one line each, escaped.
 class LogPaths : public test::RuntimeFixture {

@@ -7,10 +7,10 @@
 
 #include "../files/game_folders.h"
 #include "audio/sound_services.h"
+#include "dispatch/service_numbers.h"
 #include "files/file_table.h"
 #include "graphics/bitmap.h"
 #include "graphics/font_file_load.h"
-#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {
@@ -31,9 +31,9 @@ struct MissingCase {
   const char* label;
   uint8_t service;
   const char* name;
-  uint8_t flags;       // B[EE] for pictures and files
-  uint8_t selector;    // B[EF]: the name's segment selector, or the sound service's selector
-  uint32_t result_reg; // where the failure value appears
+  uint8_t flags;        // B[EE] for pictures and files
+  uint8_t selector;     // B[EF]: the name's segment selector, or the sound service's selector
+  uint32_t result_reg;  // where the failure value appears
   uint32_t expected;
   uint16_t mode = OPEN_READ;  // W[8E] for files
 };
@@ -66,18 +66,18 @@ TEST_P(MissingResource, GivesItsFailureValueAndTakesNoSlot) {
 
 INSTANTIATE_TEST_SUITE_P(
     Resources, MissingResource,
-    ::testing::Values(
-        MissingCase{"BmpMissing", SVC_BITMAP_LOAD_BMP, "nothing", 0, 0, 0x3C, 0},
-        MissingCase{"BmpInUiMissing", SVC_BITMAP_LOAD_BMP, "button", 1, 0, 0x3C, 0},
-        MissingCase{"BmpCutShort", SVC_BITMAP_LOAD_BMP, "short.bmp", 0, 0, 0x3C, 0},
-        MissingCase{"KeyedBmpMissing", SVC_BITMAP_LOAD_BMP_KEYED, "nothing", 2, 0, 0x3C, 0},
-        MissingCase{"PictureMissing", SVC_BITMAP_LOAD_PICTURE, "nothing", 6, 0, 0x3C, 0},
-        MissingCase{"JpegCutShort", SVC_BITMAP_LOAD_PICTURE, "cut", 0x46, 0, 0x3C, 0},
-        MissingCase{"PictureNameInNoBlock", SVC_BITMAP_LOAD_PICTURE, "nothing", 0, 7, 0x3C, 0},
-        MissingCase{"SoundLengthMissing", SVC_SOUND, "nothing.wav", 0, 6, 0x40, 0},
-        MissingCase{"SoundLengthDamaged", SVC_SOUND, "bad.wav", 0, 6, 0x40, 0},
-        MissingCase{"FileMissing", SVC_FILE_OPEN, "nothing.dat", 0, 0, 0x3C, 0xFFFFFFFF},
-        MissingCase{"FileToUpdateMissing", SVC_FILE_OPEN, "nothing.dat", 0, 0, 0x3C, 0xFFFFFFFF, OPEN_UPDATE}),
+    ::testing::Values(MissingCase{"BmpMissing", SVC_BITMAP_LOAD_BMP, "nothing", 0, 0, 0x3C, 0},
+                      MissingCase{"BmpInUiMissing", SVC_BITMAP_LOAD_BMP, "button", 1, 0, 0x3C, 0},
+                      MissingCase{"BmpCutShort", SVC_BITMAP_LOAD_BMP, "short.bmp", 0, 0, 0x3C, 0},
+                      MissingCase{"KeyedBmpMissing", SVC_BITMAP_LOAD_BMP_KEYED, "nothing", 2, 0, 0x3C, 0},
+                      MissingCase{"PictureMissing", SVC_BITMAP_LOAD_PICTURE, "nothing", 6, 0, 0x3C, 0},
+                      MissingCase{"JpegCutShort", SVC_BITMAP_LOAD_PICTURE, "cut", 0x46, 0, 0x3C, 0},
+                      MissingCase{"PictureNameInNoBlock", SVC_BITMAP_LOAD_PICTURE, "nothing", 0, 7, 0x3C, 0},
+                      MissingCase{"SoundLengthMissing", SVC_SOUND, "nothing.wav", 0, 6, 0x40, 0},
+                      MissingCase{"SoundLengthDamaged", SVC_SOUND, "bad.wav", 0, 6, 0x40, 0},
+                      MissingCase{"FileMissing", SVC_FILE_OPEN, "nothing.dat", 0, 0, 0x3C, 0xFFFFFFFF},
+                      MissingCase{"FileToUpdateMissing", SVC_FILE_OPEN, "nothing.dat", 0, 0, 0x3C, 0xFFFFFFFF,
+                                  OPEN_UPDATE}),
     [](const ::testing::TestParamInfo<MissingCase>& info) { return std::string(info.param.label); });
 
 class MissingPlayback : public test::RuntimeFixture {

@@ -172,8 +172,8 @@ spin:
   platform.post_to_main([&shell] { shell.quit_request(); });
   // The second request comes while the VM thread is stuck inside EV_CLOSE_REQUEST.
   VmThreadState& vm = s.rt->vm;
-  post_when(platform, [&vm] { return vm.current_code.load() == EV_CLOSE_REQUEST; },
-            [&shell] { shell.quit_request(); });
+  post_when(
+      platform, [&vm] { return vm.current_code.load() == EV_CLOSE_REQUEST; }, [&shell] { shell.quit_request(); });
   EXPECT_EQ(platform.run_main_loop(shell), 0);
   EXPECT_TRUE(shell.forced()) << "the process must end without freeing anything under the VM thread";
   // (A run taken just before the request may have stored its result; what

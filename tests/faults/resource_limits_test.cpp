@@ -3,8 +3,8 @@
 // once, with one log line naming it; a file that cannot be sized (a device)
 // is cut off at the limit; a refused allocation fails the load and never the
 // process.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,9 +57,7 @@ std::string bmp_head_for_size(uint64_t size) {
 
 // An image header whose image is the header alone: it loads from any file
 // at least 20 bytes long.
-std::string image_head() {
-  return std::string("ZUBO\x42\x00\x05\x00", 8) + u32le(20) + u32le(0x1000) + u32le(0x1000);
-}
+std::string image_head() { return std::string("ZUBO\x42\x00\x05\x00", 8) + u32le(20) + u32le(0x1000) + u32le(0x1000); }
 
 class ResourceLimits : public test::RuntimeFixture {
  protected:
@@ -112,7 +110,8 @@ TEST_F(ResourceLimits, EachLoaderRefusesAFileOverItsLimit) {
 
 // The reads of the sound and music loaders.
 TEST_F(ResourceLimits, SoundAndMusicReadsStopAtTheirLimits) {
-  for (const auto& [path, limit] : {std::pair{g.res("boom.wav"), MAX_WAV_BYTES}, std::pair{g.res("Music/theme.mid"), MAX_MIDI_BYTES}}) {
+  for (const auto& [path, limit] :
+       {std::pair{g.res("boom.wav"), MAX_WAV_BYTES}, std::pair{g.res("Music/theme.mid"), MAX_MIDI_BYTES}}) {
     write_sparse(path, "RIFF", limit + 1);
     std::string error;
     EXPECT_FALSE(read_audio_file(path, limit, &error)) << path;
@@ -152,14 +151,15 @@ TEST_P(BoundedReadCase, GivesTheWholeFileOrSaysWhyNot) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, BoundedReadCase,
-    ::testing::Values(ReadCase{"empty", "", 0, 16, ReadStatus::Ok}, ReadCase{"at the limit", "", 1000, 1000, ReadStatus::Ok},
-                      ReadCase{"one byte over", "", 1001, 1000, ReadStatus::TooLarge},
-                      ReadCase{"a sparse 4 GiB file", "", uint64_t{4} << 30, MAX_PICTURE_FILE_BYTES, ReadStatus::TooLarge},
-                      ReadCase{"an endless device", "/dev/zero", 0, 1 << 20, ReadStatus::TooLarge},
-                      ReadCase{"missing", "/nonexistent/file", 0, 16, ReadStatus::CannotOpen},
-                      ReadCase{"a folder", "/", 0, 16, ReadStatus::ReadFailed}));
+INSTANTIATE_TEST_SUITE_P(Files, BoundedReadCase,
+                         ::testing::Values(ReadCase{"empty", "", 0, 16, ReadStatus::Ok},
+                                           ReadCase{"at the limit", "", 1000, 1000, ReadStatus::Ok},
+                                           ReadCase{"one byte over", "", 1001, 1000, ReadStatus::TooLarge},
+                                           ReadCase{"a sparse 4 GiB file", "", uint64_t{4} << 30,
+                                                    MAX_PICTURE_FILE_BYTES, ReadStatus::TooLarge},
+                                           ReadCase{"an endless device", "/dev/zero", 0, 1 << 20, ReadStatus::TooLarge},
+                                           ReadCase{"missing", "/nonexistent/file", 0, 16, ReadStatus::CannotOpen},
+                                           ReadCase{"a folder", "/", 0, 16, ReadStatus::ReadFailed}));
 
 // A 4 GiB file named as a picture, as the image and as a sound, with less
 // memory to spare than the file holds: each load fails and the process

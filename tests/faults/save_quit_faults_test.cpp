@@ -137,8 +137,7 @@ TEST_P(SaveEndedByForce, LeavesTheSettingsFileWholeAndTheNextSaveLeavesNothingEl
 }
 
 INSTANTIATE_TEST_SUITE_P(Endings, SaveEndedByForce,
-                         ::testing::Values(Ending{"TwoQuitSignals", {SIGTERM, SIGTERM}},
-                                           Ending{"Kill", {SIGKILL}}),
+                         ::testing::Values(Ending{"TwoQuitSignals", {SIGTERM, SIGTERM}}, Ending{"Kill", {SIGKILL}}),
                          [](const ::testing::TestParamInfo<Ending>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -71,8 +71,8 @@ TEST_P(SettingsSaveFault, KeepsTheOldFileAndTheTextAndSavesOnceTheFaultIsGone) {
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(settings_save(s, g.fs, NAME), 0);
     // Said once, with the path and the reason.
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "orva: cannot save the settings file " + g.data(NAME) +
-                                                            ": " + std::strerror(GetParam().error) + "\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "orva: cannot save the settings file " + g.data(NAME) + ": " + std::strerror(GetParam().error) + "\n");
   }
   EXPECT_EQ(GameFolders::read(g.data(NAME)), old_bytes);
   EXPECT_EQ(entries_in(g.data("")), 1u) << "no temporary file may stay behind";
@@ -90,8 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The limit lies inside the settings file but holds the line that
         // reports it (standard error is a file while it is captured).
         SaveFault{"DiskFillsDuringTheWrite",
-                  [](GameFolders&) -> std::shared_ptr<void> { return std::make_shared<FileSizeLimit>(1024); },
-                  EFBIG},
+                  [](GameFolders&) -> std::shared_ptr<void> { return std::make_shared<FileSizeLimit>(1024); }, EFBIG},
         SaveFault{"ReadOnlyDataFolder",
                   [](GameFolders& g) -> std::shared_ptr<void> {
                     if (::geteuid() == 0) return nullptr;  // root writes anyway

@@ -1,11 +1,11 @@
 #include "files/atomic_write.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -130,9 +130,9 @@ TEST(TemporaryFiles, NamesAreShortHiddenAndTellTheirOwner) {
   EXPECT_EQ(a[0], '.');
   EXPECT_LT(a.size(), 64u);
   EXPECT_EQ(temporary_name_owner(a), ::getpid());
-  for (const char* other : {"settings.cfg", ".orva-save-", ".orva-save-12", ".orva-save-12-", ".orva-save-x-1",
-                            ".orva-save-12-1x", "a.orva-save-12-1", ".orva-save-0-1", ".orva-save--1-1",
-                            "settings.cfg.tmp12.1"}) {
+  for (const char* other :
+       {"settings.cfg", ".orva-save-", ".orva-save-12", ".orva-save-12-", ".orva-save-x-1", ".orva-save-12-1x",
+        "a.orva-save-12-1", ".orva-save-0-1", ".orva-save--1-1", "settings.cfg.tmp12.1"}) {
     EXPECT_FALSE(temporary_name_owner(other)) << other;
   }
 }
@@ -151,10 +151,11 @@ TEST(TemporaryFiles, ASaveSweepsLeftoversOfEndedWritersOnly) {
   const std::set<std::string> stale = {temp(ended, 1), temp(ended, 2)};
   for (const std::string& name : stale) GameFolders::write(folder + name, std::string(4096, 'x'));
   std::set<std::string> kept = {
-      temp(living.pid, 1),                // a save in progress in a running process
-      temp(ended, 3),                     // locked: its writer lives (in another pid namespace, say)
-      temp(ended, 4), temp(ended, 5),     // a hard link and a symbolic link
-      temp(ended, 6),                     // a folder
+      temp(living.pid, 1),  // a save in progress in a running process
+      temp(ended, 3),       // locked: its writer lives (in another pid namespace, say)
+      temp(ended, 4),
+      temp(ended, 5),                                     // a hard link and a symbolic link
+      temp(ended, 6),                                     // a folder
       "save.cfg.tmp" + std::to_string(ended) + ".1.old",  // a name that is not ours
       "outside",
   };
@@ -186,10 +187,10 @@ TEST(TemporaryFiles, EarlierNamesAreRecognisedByTheirExactPattern) {
   };
   const NameCase cases[] = {
       {"save.cfg.tmp123.4", 123},
-      {"a.tmp1.tmp55.2", 55},        // the saved file's name holds the mark too
+      {"a.tmp1.tmp55.2", 55},  // the saved file's name holds the mark too
       {"scores.tmp7.tmp8.9", 8},
       {"x.tmp2147483647.1", 2147483647},
-      {".tmp12.1", 0},               // no saved name before the mark
+      {".tmp12.1", 0},  // no saved name before the mark
       {"save.cfg.tmp12", 0},
       {"save.cfg.tmp12.", 0},
       {"save.cfg.tmp.1", 0},

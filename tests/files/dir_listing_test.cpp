@@ -49,10 +49,8 @@ TEST_F(DirListingTest, MergesDataBeforeResourceEachNameOnceWhateverItsCase) {
   GameFolders::write(g.res("Saves/three.sav"), "");
   GameFolders::write(g.res("Saves/.hidden"), "");
   EXPECT_EQ(list(fs, "saves/*", 0),
-            (std::vector<Listed>{{"Two.sav", DATA, 0},
-                                 {"one.sav", DATA, 0},
-                                 {"shared", DATA, ATTR_DIRECTORY},
-                                 {"three.sav", RES, 0}}));
+            (std::vector<Listed>{
+                {"Two.sav", DATA, 0}, {"one.sav", DATA, 0}, {"shared", DATA, ATTR_DIRECTORY}, {"three.sav", RES, 0}}));
 }
 
 TEST_F(DirListingTest, FolderCodeAndStripRule) {
@@ -118,8 +116,7 @@ TEST_F(DirListingTest, PatternsThatLeaveTheBaseListNothing) {
 TEST_F(DirListingTest, CommonUiAliasListsTheCommonUiFolder) {
   GameFolders::write(g.data("CommonUI/mine.bmp"), "");
   GameFolders::write(g.res("CommonUI/shipped.bmp"), "");
-  EXPECT_EQ(list(fs, "../COMMONUI/*", 6),
-            (std::vector<Listed>{{"mine", DATA, 0}, {"shipped", RES, 0}}));
+  EXPECT_EQ(list(fs, "../COMMONUI/*", 6), (std::vector<Listed>{{"mine", DATA, 0}, {"shipped", RES, 0}}));
 }
 
 TEST_F(DirListingTest, OverlongPatternPartIsRefused) {
@@ -136,13 +133,26 @@ struct WildcardCase {
 
 TEST(WildcardMatch, Table) {
   const WildcardCase cases[] = {
-      {"Cat", "?at", true},     {"hat", "?at", true},      {"at", "?at", false},
-      {"cats", "?at", false},   {"aXbYc", "a*b*c", true},  {"abc", "a*b*c", true},
-      {"abcc", "a*c", true},    {"abcd", "a*c", false},    {"", "", true},
-      {"a", "", false},         {"", "*", true},           {"", "**", true},
-      {"", "?", false},         {"ABC.BMP", "*.bmp", true}, {"x.bmpx", "*.bmp", false},
-      {"mississippi", "*sip*", true}, {"mississippi", "m*iss*ppi", true},
-      {"aaa", "a*a*a*a", false}, {"abab", "*ab", true},    {"a", "a**", true},
+      {"Cat", "?at", true},
+      {"hat", "?at", true},
+      {"at", "?at", false},
+      {"cats", "?at", false},
+      {"aXbYc", "a*b*c", true},
+      {"abc", "a*b*c", true},
+      {"abcc", "a*c", true},
+      {"abcd", "a*c", false},
+      {"", "", true},
+      {"a", "", false},
+      {"", "*", true},
+      {"", "**", true},
+      {"", "?", false},
+      {"ABC.BMP", "*.bmp", true},
+      {"x.bmpx", "*.bmp", false},
+      {"mississippi", "*sip*", true},
+      {"mississippi", "m*iss*ppi", true},
+      {"aaa", "a*a*a*a", false},
+      {"abab", "*ab", true},
+      {"a", "a**", true},
   };
   for (const WildcardCase& c : cases) {
     EXPECT_EQ(wildcard_match(c.name, c.pattern), c.matches) << c.name << " ~ " << c.pattern;

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <filesystem>
 
-#include "game_folders.h"
 #include "dispatch/service_numbers.h"
+#include "game_folders.h"
 #include "shell/owned_runtime.h"
 
 namespace orva {
@@ -28,9 +28,7 @@ class FileServicesTest : public ::testing::Test {
   void put_text(uint32_t address, const std::string& text) {
     std::memcpy(rt.machine.memory.at(address), text.c_str(), text.size() + 1);
   }
-  std::string text_at(uint32_t address) {
-    return reinterpret_cast<const char*>(rt.machine.memory.at(address));
-  }
+  std::string text_at(uint32_t address) { return reinterpret_cast<const char*>(rt.machine.memory.at(address)); }
   void call(uint8_t n) {
     ASSERT_NE(rt.services.services[n], nullptr);
     rt.services.services[n](rt);

@@ -69,9 +69,14 @@ TEST_F(HostPaths, RefusesWhatWouldLieOutsideTheBase) {
   std::filesystem::create_symlink(g.root + "/outside", g.res("escape"));
   std::filesystem::create_symlink(g.root + "/outside/secret.txt", g.res("secret_link"));
   std::filesystem::create_symlink(g.root + "/nowhere", g.res("dangling"));
-  const char* refused[] = {"../outside/secret.txt", "Music/../../outside/secret.txt",
-                           "../../etc/passwd", "escape/secret.txt", "ESCAPE/secret.txt",
-                           "secret_link", "..", "../COMMONUIX/button.bmp"};
+  const char* refused[] = {"../outside/secret.txt",
+                           "Music/../../outside/secret.txt",
+                           "../../etc/passwd",
+                           "escape/secret.txt",
+                           "ESCAPE/secret.txt",
+                           "secret_link",
+                           "..",
+                           "../COMMONUIX/button.bmp"};
   for (const char* rel : refused) {
     SCOPED_TRACE(rel);
     EXPECT_FALSE(find_existing(base, rel));

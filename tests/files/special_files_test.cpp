@@ -48,10 +48,8 @@ struct SpecialCase {
 
 TEST(SpecialFiles, FileOpenRefusesThemInEveryModeWithALineNamingThem) {
   const SpecialCase cases[] = {
-      {"read, data folder", true, OPEN_READ},
-      {"read, resource folder", false, OPEN_READ},
-      {"update", true, OPEN_UPDATE},
-      {"create", true, OPEN_CREATE},
+      {"read, data folder", true, OPEN_READ}, {"read, resource folder", false, OPEN_READ},
+      {"update", true, OPEN_UPDATE},          {"create", true, OPEN_CREATE},
       {"other mode", true, 0x0001},
   };
   const struct {

@@ -16,8 +16,8 @@ bool write_bitmap_png(const Bitmap& bitmap, const std::string& path) {
   bool ok = false;
   if (info && setjmp(png_jmpbuf(png)) == 0) {
     png_init_io(png, file);
-    png_set_IHDR(png, info, bitmap.physical_width, bitmap.physical_height, 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, bitmap.physical_width, bitmap.physical_height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     std::vector<png_byte> row(size_t(bitmap.physical_width) * 3);
     for (int y = 0; y < bitmap.physical_height; ++y) {

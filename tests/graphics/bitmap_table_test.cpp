@@ -94,7 +94,7 @@ TEST_F(BitmapTableTest, HandlesOfFreeSlotsOrBeyondTheTableNameNoBitmap) {
 // Logical (x, y) lies at physical (column, row) as the orientation says.
 struct OrientationCase {
   uint16_t orientation;
-  int32_t column, row;  // physical position of logical (1, 0) on a 4 x 3 bitmap
+  int32_t column, row;      // physical position of logical (1, 0) on a 4 x 3 bitmap
   int32_t column_y, row_y;  // physical position of logical (0, 1)
 };
 void PrintTo(const OrientationCase& c, std::ostream* os) { *os << "orientation " << c.orientation; }
@@ -120,13 +120,13 @@ TEST_P(OrientationTest, MapsLogicalPixelsToPhysicalOnes) {
 
 // W, H are the logical size: 4 x 3 for even orientations, 3 x 4 for odd.
 INSTANTIATE_TEST_SUITE_P(AllEight, OrientationTest,
-                         ::testing::Values(OrientationCase{0, 1, 0, 0, 1},  // (x, y)
-                                           OrientationCase{1, 0, 1, 1, 2},  // (y, W-1-x), W = 3
-                                           OrientationCase{2, 2, 2, 3, 1},  // (W-1-x, H-1-y)
-                                           OrientationCase{3, 3, 1, 2, 0},  // (H-1-y, x), H = 4
-                                           OrientationCase{4, 2, 0, 3, 1},  // (W-1-x, y)
-                                           OrientationCase{5, 3, 1, 2, 2},  // (H-1-y, W-1-x)
-                                           OrientationCase{6, 1, 2, 0, 1},  // (x, H-1-y)
+                         ::testing::Values(OrientationCase{0, 1, 0, 0, 1},   // (x, y)
+                                           OrientationCase{1, 0, 1, 1, 2},   // (y, W-1-x), W = 3
+                                           OrientationCase{2, 2, 2, 3, 1},   // (W-1-x, H-1-y)
+                                           OrientationCase{3, 3, 1, 2, 0},   // (H-1-y, x), H = 4
+                                           OrientationCase{4, 2, 0, 3, 1},   // (W-1-x, y)
+                                           OrientationCase{5, 3, 1, 2, 2},   // (H-1-y, W-1-x)
+                                           OrientationCase{6, 1, 2, 0, 1},   // (x, H-1-y)
                                            OrientationCase{7, 0, 1, 1, 0}),  // (y, x)
                          [](const auto& info) { return "Orientation" + std::to_string(info.param.orientation); });
 
@@ -283,15 +283,15 @@ INSTANTIATE_TEST_SUITE_P(
                      stretch_blit(rt, good, 0, 0, -2, -2, bad, 0, 0, -2, -2, false);
                    },
                    "S"},
-        LookupCase{"SmoothTwoPassLooksUpTheSourceFirstAndBoth",
-                   [](Runtime& rt, uint32_t bad, uint32_t) { smooth_blit(rt, bad, 0, 0, 1, 4, bad, 0, 0, 2, 2, false); },
-                   "SD"},
-        LookupCase{"SmoothOnePassStopsAtTheTarget",
-                   [](Runtime& rt, uint32_t bad, uint32_t) { smooth_blit(rt, bad, 0, 0, 4, 4, bad, 0, 0, 2, 2, false); },
-                   "D"},
+        LookupCase{
+            "SmoothTwoPassLooksUpTheSourceFirstAndBoth",
+            [](Runtime& rt, uint32_t bad, uint32_t) { smooth_blit(rt, bad, 0, 0, 1, 4, bad, 0, 0, 2, 2, false); },
+            "SD"},
+        LookupCase{
+            "SmoothOnePassStopsAtTheTarget",
+            [](Runtime& rt, uint32_t bad, uint32_t) { smooth_blit(rt, bad, 0, 0, 4, 4, bad, 0, 0, 2, 2, false); }, "D"},
         LookupCase{"ColourAdjustingReadsTheMask",
-                   [](Runtime& rt, uint32_t bad, uint32_t) { adjust_colours(rt, bad, 0, 0, 2, 2, 10, 10, 0, 0); },
-                   "S"},
+                   [](Runtime& rt, uint32_t bad, uint32_t) { adjust_colours(rt, bad, 0, 0, 2, 2, 10, 10, 0, 0); }, "S"},
         LookupCase{"GreyingReadsTheMask",
                    [](Runtime& rt, uint32_t bad, uint32_t) { grey_rect(rt, bad, 0, 0, 2, 2, 0, 0); }, "S"},
         LookupCase{"EmptyGradientLooksNothingUp",

@@ -57,8 +57,8 @@ TEST_P(BlitClipTest, CopiesTheIntersectionOfBothClips) {
   for (int32_t y = 0; y < 10; ++y) {
     for (int32_t x = 0; x < 12; ++x) {
       const int32_t k = x - c.dx, r = y - c.dy;
-      const bool copied = k >= 0 && k < c.w && r >= 0 && r < c.h && inside(c.dst_clip, x, y) &&
-                          inside(c.src_clip, c.sx + k, c.sy + r);
+      const bool copied =
+          k >= 0 && k < c.w && r >= 0 && r < c.h && inside(c.dst_clip, x, y) && inside(c.src_clip, c.sx + k, c.sy + r);
       EXPECT_EQ(at(dst, x, y), copied ? tag(c.sx + k, c.sy + r) : 0u) << x << "," << y;
     }
   }
@@ -128,8 +128,7 @@ TEST_F(BlitTest, BuildMaskMarksBothKeyColoursOnly) {
 // Every mode and blend level against the per-pixel definition, on rows whose
 // length is not a multiple of the loops' group size, in every pair of
 // orientations.
-class BlitModesTest : public BlitTest,
-                      public ::testing::WithParamInterface<std::tuple<int, int>> {};
+class BlitModesTest : public BlitTest, public ::testing::WithParamInterface<std::tuple<int, int>> {};
 
 TEST_P(BlitModesTest, MatchesThePixelByPixelDefinition) {
   const auto [src_orientation, dst_orientation] = GetParam();
@@ -165,7 +164,8 @@ TEST_P(BlitModesTest, MatchesThePixelByPixelDefinition) {
               continue;
             }
             auto channel = [&](uint8_t dc, uint8_t sc) { return blend_byte(dc, invert ? uint8_t(255 - sc) : sc, bl); };
-            expected.push_back(make_colour(channel(colour_red(d), colour_red(s)), channel(colour_green(d), colour_green(s)),
+            expected.push_back(make_colour(channel(colour_red(d), colour_red(s)),
+                                           channel(colour_green(d), colour_green(s)),
                                            channel(colour_blue(d), colour_blue(s))));
           }
         }

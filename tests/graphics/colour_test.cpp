@@ -37,12 +37,13 @@ TEST_P(RgbToHsvTest, Converts) { EXPECT_EQ(rgb_to_hsv(GetParam().rgb), GetParam(
 
 INSTANTIATE_TEST_SUITE_P(Colours, RgbToHsvTest,
                          ::testing::Values(HsvCase{{255, 0, 0}, {0, 255, 255}}, HsvCase{{0, 255, 0}, {85, 255, 255}},
-                                           HsvCase{{0, 0, 255}, {171, 255, 255}}, HsvCase{{255, 255, 0}, {42, 255, 255}},
+                                           HsvCase{{0, 0, 255}, {171, 255, 255}},
+                                           HsvCase{{255, 255, 0}, {42, 255, 255}},
                                            HsvCase{{128, 64, 32}, {14, 191, 128}},
                                            HsvCase{{200, 10, 30}, {252, 242, 200}},  // negative hue wraps
                                            HsvCase{{0, 0, 0}, {0, 0, 0}}, HsvCase{{90, 90, 90}, {0, 0, 90}},
                                            HsvCase{{255, 0, 255}, {214, 255, 255}}),  // tie: red before blue
-    rgb_case_name);
+                         rgb_case_name);
 
 class HsvToRgbTest : public ::testing::TestWithParam<HsvCase> {};
 
@@ -55,15 +56,15 @@ INSTANTIATE_TEST_SUITE_P(Colours, HsvToRgbTest,
                                            HsvCase{{255, 5, 0}, {253, 255, 255}},    // 252..255 count as sector 0
                                            HsvCase{{255, 0, 0}, {251, 255, 255}},    // end of sector 5: q = 0
                                            HsvCase{{255, 235, 0}, {41, 255, 255}}),  // t divides by 67830
-    hsv_case_name);
+                         hsv_case_name);
 
 TEST(BrightnessContrast, AppliesContrastThenBrightnessAndClamps) {
   EXPECT_EQ(apply_brightness_contrast(200, 0, 255), 255);
-  EXPECT_EQ(apply_brightness_contrast(100, 0, 255), 72);    // 100 + (-28)
-  EXPECT_EQ(apply_brightness_contrast(100, 51, 0), 120);    // 100 + 100 * 51 / 255
-  EXPECT_EQ(apply_brightness_contrast(100, 51, 255), 86);   // 72 + 72 * 51 / 255 = 86.4
+  EXPECT_EQ(apply_brightness_contrast(100, 0, 255), 72);   // 100 + (-28)
+  EXPECT_EQ(apply_brightness_contrast(100, 51, 0), 120);   // 100 + 100 * 51 / 255
+  EXPECT_EQ(apply_brightness_contrast(100, 51, 255), 86);  // 72 + 72 * 51 / 255 = 86.4
   EXPECT_EQ(apply_brightness_contrast(20, -300, 0), 0);
-  EXPECT_EQ(apply_brightness_contrast(0, 0, -255), 128);    // (0 - 128) * -255 / 255
+  EXPECT_EQ(apply_brightness_contrast(0, 0, -255), 128);  // (0 - 128) * -255 / 255
 }
 
 using ColourEffectsTest = GraphicsTest;
@@ -84,7 +85,7 @@ TEST_F(ColourEffectsTest, HueChangeTurnsBlueRedAndLeavesGreysAlone) {
 TEST_F(ColourEffectsTest, SaturationAndHueArgumentsWrapModulo256) {
   const uint32_t h = make_bitmap(2, 1, make_colour(128, 64, 32));  // (14, 191, 128)
   adjust_colours(rt, h, 0, 0, 1, 1, 256 + 85, 255, 0, 0);
-  EXPECT_EQ(at(h, 0, 0), make_colour(0, 128, 2));  // hsv (85, 255, 128)
+  EXPECT_EQ(at(h, 0, 0), make_colour(0, 128, 2));    // hsv (85, 255, 128)
   adjust_colours(rt, h, 1, 0, 1, 1, -1, 256, 0, 0);  // saturation 0: unchanged
   EXPECT_EQ(at(h, 1, 0), make_colour(128, 64, 32));
 }
@@ -134,8 +135,8 @@ TEST_F(ColourEffectsTest, GradientUnderABlendLevelLandsInSectorSix) {
 TEST_F(ColourEffectsTest, NegativeSizesFlipTheGradientAndKeepItsRectangle) {
   make_screen(4, 4);
   gradient_rect(rt, SCREEN_BITMAP, 1, 1, -3, -3, 0);
-  EXPECT_EQ(at(SCREEN_BITMAP, 3, 1), WHITE);            // grey column on the right, full value on top
-  EXPECT_EQ(at(SCREEN_BITMAP, 1, 3), 0u);               // black row at the bottom
+  EXPECT_EQ(at(SCREEN_BITMAP, 3, 1), WHITE);  // grey column on the right, full value on top
+  EXPECT_EQ(at(SCREEN_BITMAP, 1, 3), 0u);     // black row at the bottom
   EXPECT_EQ(at(SCREEN_BITMAP, 1, 1), make_colour(255, 5, 0));
   EXPECT_EQ(dirty_rect_take(rt.graphics), (ScreenRect{1, 1, 4, 4}));
   gradient_rect(rt, SCREEN_BITMAP, 0, 0, 0, 3, 0);

@@ -56,11 +56,11 @@ TEST_F(DirtyRectDrawing, EachOperationReportsTheRectangleItsRulesGive) {
   } cases[] = {
       {"LineFromRightToLeftDown", [&] { draw_line(rt, 0, 10, 10, 5, 20, WHITE); }, {5, 10, 11, 21}},
       {"HorizontalLineClippedAtLeft", [&] { draw_line(rt, 0, -5, 2, 3, 2, WHITE); }, {0, 2, 4, 3}},
-      {"FillRectUnclippedWithNoColours", [&] { fill_rect(rt, 0, 30, 30, 60, 50, COLOUR_NONE, COLOUR_NONE); },
+      {"FillRectUnclippedWithNoColours",
+       [&] { fill_rect(rt, 0, 30, 30, 60, 50, COLOUR_NONE, COLOUR_NONE); },
        {30, 30, 60, 50}},
       {"BlitAfterClipping", [&] { blit(rt, 0, -3, -2, src, 0, 0, 10, 10, false, false); }, {0, 0, 7, 8}},
-      {"StretchUnclipped", [&] { stretch_blit(rt, 0, 35, 35, 20, 20, src, 0, 0, 10, 10, false); },
-       {35, 35, 55, 55}},
+      {"StretchUnclipped", [&] { stretch_blit(rt, 0, 35, 35, 20, 20, src, 0, 0, 10, 10, false); }, {35, 35, 55, 55}},
       {"EllipseOneBeyondItsBox", [&] { draw_ellipse(rt, 0, 2, 3, 6, 7, WHITE, RED); }, {2, 3, 7, 8}},
   };
   for (const Case& c : cases) {

@@ -32,10 +32,9 @@ INSTANTIATE_TEST_SUITE_P(
         EllipseCase{"CornersSwapped", 4, 4, 4, 4, 0, 0, GREEN, RED, {".oo.", "offo", "offo", ".oo."}},
         EllipseCase{"OneColumn", 3, 4, 1, 0, 2, 4, GREEN, RED, {".o.", ".o.", ".o.", ".o."}},
         EllipseCase{"ZeroWidthIsLine", 3, 4, 1, 0, 1, 3, GREEN, RED, {".o.", ".o.", ".o.", ".o."}},
-        EllipseCase{"NoColoursIsWhiteOutline", 4, 4, 0, 0, 4, 4, COLOUR_NONE, COLOUR_NONE,
-                    {".ww.", "w..w", "w..w", ".ww."}},
-        EllipseCase{"OutlineTakesFill", 4, 4, 0, 0, 4, 4, GREEN, COLOUR_NONE,
-                    {".ff.", "ffff", "ffff", ".ff."}},
+        EllipseCase{
+            "NoColoursIsWhiteOutline", 4, 4, 0, 0, 4, 4, COLOUR_NONE, COLOUR_NONE, {".ww.", "w..w", "w..w", ".ww."}},
+        EllipseCase{"OutlineTakesFill", 4, 4, 0, 0, 4, 4, GREEN, COLOUR_NONE, {".ff.", "ffff", "ffff", ".ff."}},
         EllipseCase{"ClippedByBitmapEdge", 3, 3, -1, -1, 3, 3, GREEN, RED, {"ffo", "ffo", "oo."}}),
     [](const auto& info) { return std::string(info.param.name); });
 

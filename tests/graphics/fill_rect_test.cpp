@@ -25,25 +25,66 @@ TEST_P(FillRectTest, FillsAndFramesWhatTheCornersSay) {
   EXPECT_EQ(picture(h, 0, {{GREEN, 'f'}, {RED, 'o'}}), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rectangles, FillRectTest,
-    ::testing::Values(
-        FillCase{"CornersInAnyOrder", 5, 5, 1, 1, GREEN, COLOUR_NONE, LINE_PATTERN_SOLID,
-                 {".......", ".ffff..", ".ffff..", ".ffff..", ".ffff..", "......."}},
-        FillCase{"FrameRingAroundFill", 1, 1, 6, 6, GREEN, RED, LINE_PATTERN_SOLID,
-                 {".......", ".ooooo.", ".offfo.", ".offfo.", ".offfo.", ".ooooo."}},
-        FillCase{"FrameOnly", 0, 0, 3, 3, COLOUR_NONE, RED, LINE_PATTERN_SOLID,
-                 {"ooo....", "o.o....", "ooo....", ".......", ".......", "......."}},
-        FillCase{"FrameUsesThePattern", 0, 0, 4, 3, COLOUR_NONE, RED, 0xAAAAAAAA,
-                 // Bits 1010... over 4 + 3 + 4 + 3 pixels: top x 0..3 on off on off;
-                 // right y 0..2 on off on; bottom x 3..0 off on off on; left y 2..0
-                 // off on off.
-                 {"o.oo...", "o......", "o.oo...", ".......", ".......", "......."}},
-        FillCase{"ClippedByTheBitmap", -3, -3, 2, 2, GREEN, COLOUR_NONE, LINE_PATTERN_SOLID,
-                 {"ff.....", "ff.....", ".......", ".......", ".......", "......."}},
-        FillCase{"NoColours", 0, 0, 7, 6, COLOUR_NONE, COLOUR_NONE, LINE_PATTERN_SOLID,
-                 {".......", ".......", ".......", ".......", ".......", "......."}}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rectangles, FillRectTest,
+                         ::testing::Values(FillCase{"CornersInAnyOrder",
+                                                    5,
+                                                    5,
+                                                    1,
+                                                    1,
+                                                    GREEN,
+                                                    COLOUR_NONE,
+                                                    LINE_PATTERN_SOLID,
+                                                    {".......", ".ffff..", ".ffff..", ".ffff..", ".ffff..", "......."}},
+                                           FillCase{"FrameRingAroundFill",
+                                                    1,
+                                                    1,
+                                                    6,
+                                                    6,
+                                                    GREEN,
+                                                    RED,
+                                                    LINE_PATTERN_SOLID,
+                                                    {".......", ".ooooo.", ".offfo.", ".offfo.", ".offfo.", ".ooooo."}},
+                                           FillCase{"FrameOnly",
+                                                    0,
+                                                    0,
+                                                    3,
+                                                    3,
+                                                    COLOUR_NONE,
+                                                    RED,
+                                                    LINE_PATTERN_SOLID,
+                                                    {"ooo....", "o.o....", "ooo....", ".......", ".......", "......."}},
+                                           FillCase{"FrameUsesThePattern",
+                                                    0,
+                                                    0,
+                                                    4,
+                                                    3,
+                                                    COLOUR_NONE,
+                                                    RED,
+                                                    0xAAAAAAAA,
+                                                    // Bits 1010... over 4 + 3 + 4 + 3 pixels: top x 0..3 on off on off;
+                                                    // right y 0..2 on off on; bottom x 3..0 off on off on; left y 2..0
+                                                    // off on off.
+                                                    {"o.oo...", "o......", "o.oo...", ".......", ".......", "......."}},
+                                           FillCase{"ClippedByTheBitmap",
+                                                    -3,
+                                                    -3,
+                                                    2,
+                                                    2,
+                                                    GREEN,
+                                                    COLOUR_NONE,
+                                                    LINE_PATTERN_SOLID,
+                                                    {"ff.....", "ff.....", ".......", ".......", ".......", "......."}},
+                                           FillCase{
+                                               "NoColours",
+                                               0,
+                                               0,
+                                               7,
+                                               6,
+                                               COLOUR_NONE,
+                                               COLOUR_NONE,
+                                               LINE_PATTERN_SOLID,
+                                               {".......", ".......", ".......", ".......", ".......", "......."}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GraphicsTest, FrameCornersAreBlendedTwice) {
   const uint32_t h = make_bitmap(3, 3);

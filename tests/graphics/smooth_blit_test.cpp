@@ -145,8 +145,8 @@ TEST_F(SmoothBlitTest, SourceOutsideTheBitmapReadsAsOpaqueBlack) {
   const uint32_t src = make_bitmap(2, 2, WHITE);
   bitmap_build_mask(rt, src, RED, RED);
   const uint32_t dst = make_bitmap(4, 4, RED);
-  smooth_blit(rt, dst, 0, 0, 2, 2, src, -2, 0, 4, 4, true);   // shrinking
-  smooth_blit(rt, dst, 0, 2, 4, 2, src, 1, 1, 2, 2, false);   // enlarging past the corner
+  smooth_blit(rt, dst, 0, 0, 2, 2, src, -2, 0, 4, 4, true);  // shrinking
+  smooth_blit(rt, dst, 0, 2, 4, 2, src, 1, 1, 2, 2, false);  // enlarging past the corner
   smooth_blit(rt, dst, 2, 0, 2, 2, src, 30000, 30000, 3, 3, false);
   EXPECT_EQ(at(dst, 0, 0), 0u);
   EXPECT_EQ(at(dst, 1, 0), WHITE);
@@ -193,21 +193,21 @@ TEST_P(SmoothBlitDigest, GivesTheSameBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scales, SmoothBlitDigest,
-    ::testing::Values(
-        ScaledCase{"Halve", 40, 30, 20, 15, 0, 0, false, false, 0x787519d0991996a4ull},
-        ScaledCase{"HalveKeyed", 40, 30, 20, 15, 0, 0, true, false, 0x9f8e0b1489804abcull},
-        ScaledCase{"ShrinkOddFactors", 37, 29, 11, 7, 1, 0, false, false, 0x18de05dada7ee9beull},
-        ScaledCase{"ShrinkOddFactorsKeyedClipped", 37, 29, 23, 19, 2, 1, true, true, 0xd0471f5a42601fd3ull},
-        ScaledCase{"ShrinkPastTheSource", 30, 20, 13, 9, 25, -6, true, false, 0x8c19609ed4fbc204ull},
-        ScaledCase{"ShrinkRowsOnlyKeyed", 20, 30, 20, 10, 3, 0, true, false, 0xca4b05d8279f4e42ull},
-        ScaledCase{"ShrinkByThreeKeyed", 36, 27, 12, 9, 1, 2, true, false, 0x8e5ca36436ebb863ull},
-        ScaledCase{"ShrinkToOnePixel", 40, 30, 1, 1, 0, 0, true, false, 0xe144e795e577271eull},
-        ScaledCase{"Double", 20, 15, 40, 30, 5, 5, false, false, 0xf888cc2da1b53383ull},
-        ScaledCase{"EnlargeOddFactorsKeyed", 13, 11, 47, 29, 3, 2, true, false, 0x460957ae7672be6dull},
-        ScaledCase{"EnlargeKeyedClipped", 17, 9, 60, 41, 0, 0, true, true, 0xf41596f63e8be348ull},
-        ScaledCase{"EnlargePastTheSource", 10, 8, 33, 27, 35, 26, true, false, 0xa52d896aaf87d6f6ull},
-        ScaledCase{"EnlargeOneColumn", 1, 7, 9, 30, 4, 4, true, false, 0x1bcadefe89410efbull},
-        ScaledCase{"MixedDirectionsKeyed", 30, 5, 17, 23, 2, 3, true, false, 0x3dd1e119492a18eaull}),
+    ::testing::Values(ScaledCase{"Halve", 40, 30, 20, 15, 0, 0, false, false, 0x787519d0991996a4ull},
+                      ScaledCase{"HalveKeyed", 40, 30, 20, 15, 0, 0, true, false, 0x9f8e0b1489804abcull},
+                      ScaledCase{"ShrinkOddFactors", 37, 29, 11, 7, 1, 0, false, false, 0x18de05dada7ee9beull},
+                      ScaledCase{"ShrinkOddFactorsKeyedClipped", 37, 29, 23, 19, 2, 1, true, true,
+                                 0xd0471f5a42601fd3ull},
+                      ScaledCase{"ShrinkPastTheSource", 30, 20, 13, 9, 25, -6, true, false, 0x8c19609ed4fbc204ull},
+                      ScaledCase{"ShrinkRowsOnlyKeyed", 20, 30, 20, 10, 3, 0, true, false, 0xca4b05d8279f4e42ull},
+                      ScaledCase{"ShrinkByThreeKeyed", 36, 27, 12, 9, 1, 2, true, false, 0x8e5ca36436ebb863ull},
+                      ScaledCase{"ShrinkToOnePixel", 40, 30, 1, 1, 0, 0, true, false, 0xe144e795e577271eull},
+                      ScaledCase{"Double", 20, 15, 40, 30, 5, 5, false, false, 0xf888cc2da1b53383ull},
+                      ScaledCase{"EnlargeOddFactorsKeyed", 13, 11, 47, 29, 3, 2, true, false, 0x460957ae7672be6dull},
+                      ScaledCase{"EnlargeKeyedClipped", 17, 9, 60, 41, 0, 0, true, true, 0xf41596f63e8be348ull},
+                      ScaledCase{"EnlargePastTheSource", 10, 8, 33, 27, 35, 26, true, false, 0xa52d896aaf87d6f6ull},
+                      ScaledCase{"EnlargeOneColumn", 1, 7, 9, 30, 4, 4, true, false, 0x1bcadefe89410efbull},
+                      ScaledCase{"MixedDirectionsKeyed", 30, 5, 17, 23, 2, 3, true, false, 0x3dd1e119492a18eaull}),
     [](const ::testing::TestParamInfo<ScaledCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

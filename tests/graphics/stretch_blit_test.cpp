@@ -50,12 +50,12 @@ TEST_P(StretchAxisTest, ChoosesSourceColumnsAndRowsByTheErrorTerm) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, StretchAxisTest,
-                         ::testing::Values(AxisCase{2, 4, {0, 0, 1, 1}}, AxisCase{4, 2, {1, 3}},
-                                           AxisCase{5, 2, {1, 4}}, AxisCase{3, 7, {0, 0, 0, 1, 1, 2, 2}},
-                                           AxisCase{7, 3, {1, 3, 6}}, AxisCase{1, 3, {0, 0, 0}}),
-    [](const ::testing::TestParamInfo<AxisCase>& info) {
-      return std::to_string(info.param.source) + "_to_" + std::to_string(info.param.destination);
-    });
+                         ::testing::Values(AxisCase{2, 4, {0, 0, 1, 1}}, AxisCase{4, 2, {1, 3}}, AxisCase{5, 2, {1, 4}},
+                                           AxisCase{3, 7, {0, 0, 0, 1, 1, 2, 2}}, AxisCase{7, 3, {1, 3, 6}},
+                                           AxisCase{1, 3, {0, 0, 0}}),
+                         [](const ::testing::TestParamInfo<AxisCase>& info) {
+                           return std::to_string(info.param.source) + "_to_" + std::to_string(info.param.destination);
+                         });
 
 TEST_F(StretchBlitTest, DoublingRepeatsEachPixelInATwoByTwoBlock) {
   const uint32_t src = tagged_source(2, 2);

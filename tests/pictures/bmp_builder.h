@@ -28,8 +28,8 @@ inline void bmp_put_u32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
 }
 
 inline std::vector<uint8_t> bmp_file(uint32_t bits, uint32_t width, uint32_t height,
-                                     const std::vector<uint8_t>& palette,
-                                     const std::vector<uint8_t>& rows, uint32_t image_size) {
+                                     const std::vector<uint8_t>& palette, const std::vector<uint8_t>& rows,
+                                     uint32_t image_size) {
   const uint32_t offset = 54 + static_cast<uint32_t>(palette.size());
   std::vector<uint8_t> f(offset, 0);
   f[0] = 'B';
@@ -77,8 +77,8 @@ inline std::vector<uint8_t> bmp8(const Picture& p, BmpOptions o = {}) {
   std::vector<uint8_t> rows(stride * p.height, 0);
   for (uint32_t y = 0; y < p.height; ++y)
     for (uint32_t x = 0; x < p.width; ++x)
-      rows[(p.height - 1 - y) * stride + x] = static_cast<uint8_t>(
-          std::find(colours.begin(), colours.end(), p.at(x, y)) - colours.begin());
+      rows[(p.height - 1 - y) * stride + x] =
+          static_cast<uint8_t>(std::find(colours.begin(), colours.end(), p.at(x, y)) - colours.begin());
   return bmp_file(8, p.width, p.height, palette, rows, o.write_image_size ? stride * p.height : 0);
 }
 

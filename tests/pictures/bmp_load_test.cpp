@@ -16,9 +16,11 @@ constexpr uint32_t GREY_128 = 0x808080;
 
 // 5 x 3 with a magenta top-left corner, a cyan pixel and some other colours.
 Picture sample() {
-  return {5, 3, {MAGENTA, 0x0000FF, 0x00FF00, 0xFF0000, MAGENTA,  //
-                 0x123456, MAGENTA, 0xFFFFFF, 0x000000, 0xFFFF00,  //
-                 0x010203, 0x0A0B0C, MAGENTA, 0x808080, 0x7F7F7F}};
+  return {5,
+          3,
+          {MAGENTA, 0x0000FF, 0x00FF00, 0xFF0000, MAGENTA,   //
+           0x123456, MAGENTA, 0xFFFFFF, 0x000000, 0xFFFF00,  //
+           0x010203, 0x0A0B0C, MAGENTA, 0x808080, 0x7F7F7F}};
 }
 
 class BmpLoadTest : public test::PictureTest {
@@ -125,8 +127,8 @@ TEST_F(BmpLoadTest, MalformedFilesLoadAsZero) {
     return f;
   };
   auto u32 = [](uint32_t v) {
-    return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8),
-                                static_cast<uint8_t>(v >> 16), static_cast<uint8_t>(v >> 24)};
+    return std::vector<uint8_t>{static_cast<uint8_t>(v), static_cast<uint8_t>(v >> 8), static_cast<uint8_t>(v >> 16),
+                                static_cast<uint8_t>(v >> 24)};
   };
   struct Case {
     const char* what;

@@ -56,8 +56,7 @@ class PictureTest : public RuntimeFixture {
     if (!b || !b->key_mask) return rows;
     for (uint32_t y = 0; y < b->physical_height; ++y) {
       std::string row;
-      for (uint32_t x = 0; x < b->physical_width; ++x)
-        row += b->key_mask[y * b->physical_width + x] ? 'x' : '.';
+      for (uint32_t x = 0; x < b->physical_width; ++x) row += b->key_mask[y * b->physical_width + x] ? 'x' : '.';
       rows.push_back(row);
     }
     return rows;

@@ -1,10 +1,10 @@
 // The picture services through their registers.
 #include <gtest/gtest.h>
 
+#include "dispatch/service_numbers.h"
 #include "graphics/picture_services.h"
 #include "pictures/jpeg_encoder.h"
 #include "pictures/picture_fixture.h"
-#include "dispatch/service_numbers.h"
 
 namespace orva {
 namespace {
@@ -67,7 +67,8 @@ TEST_F(PictureServicesTest, KeyedLoadIgnoresKeyPoint2ForAnOldImage) {
 }
 
 TEST_F(PictureServicesTest, PictureLoadTriesBmpThenJpeg) {
-  test::write_bytes(resources.path() / "Backgnds" / "sky.jpg", test::encode_jpeg({8, 8, std::vector<uint32_t>(64, 0x804020)}));
+  test::write_bytes(resources.path() / "Backgnds" / "sky.jpg",
+                    test::encode_jpeg({8, 8, std::vector<uint32_t>(64, 0x804020)}));
   name("sky");
   regs().set_b(0xEE, 3);
   call(SVC_BITMAP_LOAD_PICTURE);

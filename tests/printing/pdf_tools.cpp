@@ -84,8 +84,7 @@ PageImage render_page(const std::string& pdf, int page, int dpi) {
   PageImage image;
   const std::string out = pdf + ".page";
   const std::string command = "pdftoppm -r " + std::to_string(dpi) + " -f " + std::to_string(page) + " -l " +
-                              std::to_string(page) + " -singlefile " + quoted(pdf) + " " + quoted(out) +
-                              " 2>/dev/null";
+                              std::to_string(page) + " -singlefile " + quoted(pdf) + " " + quoted(out) + " 2>/dev/null";
   if (std::system(command.c_str()) != 0) return image;
   std::ifstream in(out + ".ppm", std::ios::binary);
   std::string magic;

@@ -139,7 +139,7 @@ TEST_F(PrintTest, RectFrameOnlyAndNoColourAtAll) {
   print_rect(rt.print, 100, 100, 200, 100, PRINT_NO_COLOUR, 0x00000000);
   print_rect(rt.print, 0, 300, 200, 100, PRINT_NO_COLOUR, PRINT_NO_COLOUR);
   const PageImage page = render_page(finish(), 1, 72);
-  EXPECT_EQ(page.at(218, 159), WHITE);                 // inside the frame
+  EXPECT_EQ(page.at(218, 159), WHITE);                                            // inside the frame
   EXPECT_TRUE(near(page.at(218, 109), 0, 140)) << std::hex << page.at(218, 109);  // its top edge
   for (int y = 320; y < 420; y += 7)
     for (int x = 10; x < 230; x += 7) ASSERT_EQ(page.at(x, y), WHITE) << x << "," << y;
@@ -215,8 +215,8 @@ TEST_F(PrintImage, OnlyThePartInsideTheBitmapIsDrawn) {
   print_image(rt, 200, 100, 50, 50, handle, 8, 0, 8, 8);    // one quadrant, enlarged
   print_image(rt, 0, 300, 50, 50, handle, 40, 40, 2, 2);    // wholly outside
   print_image(rt, 0, 300, 50, 50, handle, -30, -30, 20, 20);
-  print_image(rt, 0, 300, 50, 50, 99, 0, 0, 2, 2);          // no such bitmap
-  print_image(rt, 0, 300, 0, 50, handle, 0, 0, 2, 2);       // no width on the page
+  print_image(rt, 0, 300, 50, 50, 99, 0, 0, 2, 2);     // no such bitmap
+  print_image(rt, 0, 300, 0, 50, handle, 0, 0, 2, 2);  // no width on the page
   const PageImage page = render_page(finish(), 1, 72);
   EXPECT_TRUE(near(page.at(43, 134), 0xFFFF00, 12)) << std::hex << page.at(43, 134);
   EXPECT_EQ(page.at(93, 134), WHITE);

@@ -39,7 +39,8 @@ TEST_P(PaperOrientation, PrintableAreaAndPageSize) {
 INSTANTIATE_TEST_SUITE_P(Letter, PaperOrientation,
                          ::testing::Values(PaperCase{"Portrait", PAPER_PORTRAIT, 576, 756, "612 x 792"},
                                            PaperCase{"Landscape", PAPER_LANDSCAPE, 756, 576, "792 x 612"},
-                                           PaperCase{"ReverseLandscape", PAPER_REVERSE_LANDSCAPE, 756, 576, "792 x 612"},
+                                           PaperCase{"ReverseLandscape", PAPER_REVERSE_LANDSCAPE, 756, 576,
+                                                     "792 x 612"},
                                            PaperCase{"ReversePortrait", PAPER_REVERSE_PORTRAIT, 576, 756, "612 x 792"}),
                          [](const ::testing::TestParamInfo<PaperCase>& info) { return std::string(info.param.name); });
 
@@ -60,8 +61,8 @@ TEST_F(PrintTest, EachEndedPageIsAPageOfTheDocument) {
   const std::vector<std::filesystem::path> files = documents();
   ASSERT_EQ(files.size(), 1u);
   EXPECT_EQ(files[0].string(), pdf);
-  EXPECT_TRUE(std::regex_match(files[0].filename().string(),
-                               std::regex(R"(Test Game \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.pdf)")))
+  EXPECT_TRUE(
+      std::regex_match(files[0].filename().string(), std::regex(R"(Test Game \d{4}-\d\d-\d\d \d\d\.\d\d\.\d\d\.pdf)")))
       << files[0];
   EXPECT_EQ(rt.print.job.document, nullptr);
 }

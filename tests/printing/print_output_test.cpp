@@ -20,11 +20,8 @@ TEST(PrintoutFileName, KeepsTheDisplayNameSafeForAFileName) {
     std::string display, starts;
   };
   const NameCase cases[] = {
-      {"Test Game", "Test Game "},
-      {"../Up/And\nAway", "..-Up-And-Away "},
-      {"", "Printout "},
-      {"..", "Printout "},
-      {"Caf\xC3\xA9", "Caf\xC3\xA9 "},
+      {"Test Game", "Test Game "}, {"../Up/And\nAway", "..-Up-And-Away "}, {"", "Printout "},
+      {"..", "Printout "},         {"Caf\xC3\xA9", "Caf\xC3\xA9 "},
   };
   for (const NameCase& c : cases) {
     const std::string name = printout_file_name(c.display, when);

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "dispatch/service_numbers.h"
 #include "graphics/bitmap.h"
 #include "graphics/print_services.h"
 #include "pdf_tools.h"
-#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva::test {

@@ -1,8 +1,8 @@
 // Handing printed documents to the desktop's viewer: which command, when it
 // starts, its arguments without a shell, where its output goes, and how
 // often a game that prints in a loop may start one.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -63,7 +63,6 @@ TEST(PrintViewer, PathReachesTheProgramAsOneArgumentWithoutAShell) {
   EXPECT_FALSE(start_viewer({"orva-no-such-viewer"}, odd.string()));
   EXPECT_FALSE(start_viewer({}, odd.string()));
 }
-
 
 TEST(PrintViewer, CommandIsSplitIntoWordsWithoutAShell) {
   struct Case {

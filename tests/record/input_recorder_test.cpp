@@ -35,14 +35,15 @@ std::string describe(const InputEvent& e) {
     s += " @" + std::to_string(e.x) + "," + std::to_string(e.y);
   }
   if (e.kind != InputKind::Text) {
-    s += std::string(e.modifiers.shift ? " S" : "") + (e.modifiers.command ? " C" : "") + (e.modifiers.option ? " A" : "");
+    s += std::string(e.modifiers.shift ? " S" : "") + (e.modifiers.command ? " C" : "") +
+         (e.modifiers.option ? " A" : "");
   }
   return s;
 }
 
 RuntimeCommand command_for(const InputEvent& e) {
   return e.kind == InputKind::KeyDown && e.key_code == KEY_Q && e.modifiers.command ? RuntimeCommand::Quit
-                                                                                     : RuntimeCommand::None;
+                                                                                    : RuntimeCommand::None;
 }
 
 class LoggingShell final : public PlatformEventSink, public MainLoopClient {
@@ -128,7 +129,8 @@ void expect_round_trip(const char* name, const std::vector<InputEvent>& events, 
   ASSERT_NE(out, nullptr);
   uint32_t now = 100;
   {
-    InputRecorder recorder(out, [&now] { return now; }, platform, live, live);
+    InputRecorder recorder(
+        out, [&now] { return now; }, platform, live, live);
     for (const InputEvent& e : events) {
       if (recorder.input(e) == RuntimeCommand::Quit) recorder.quit_request();
       now += 10;
@@ -157,14 +159,14 @@ TEST(InputRecording, KeysAndTheirTextPlayBackAsTyped) {
                      key(InputKind::KeyUp, COMMA, SHIFT), key(InputKind::KeyUp, KEY_SHIFT)});
   // Another keyboard layout, or Caps Lock: the text is not the one the key
   // types on a US keyboard.
-  expect_round_trip("another layout", {key(InputKind::KeyDown, SEMICOLON), text("\xC3\xB6"),
-                                       key(InputKind::KeyUp, SEMICOLON), key(InputKind::KeyDown, A), text("A"),
-                                       key(InputKind::KeyUp, A)});
+  expect_round_trip("another layout",
+                    {key(InputKind::KeyDown, SEMICOLON), text("\xC3\xB6"), key(InputKind::KeyUp, SEMICOLON),
+                     key(InputKind::KeyDown, A), text("A"), key(InputKind::KeyUp, A)});
   expect_round_trip("a character key without text", {key(InputKind::KeyDown, A), key(InputKind::KeyUp, A)});
   expect_round_trip("Alt with text", {key(InputKind::KeyDown, KEY_OPTION, ALT), key(InputKind::KeyDown, A, ALT),
                                       text("a"), key(InputKind::KeyUp, A, ALT), key(InputKind::KeyUp, KEY_OPTION)});
-  expect_round_trip("a key without a name", {key(InputKind::KeyDown, KEYPAD_5), text("5"),
-                                             key(InputKind::KeyUp, KEYPAD_5)});
+  expect_round_trip("a key without a name",
+                    {key(InputKind::KeyDown, KEYPAD_5), text("5"), key(InputKind::KeyUp, KEYPAD_5)});
   expect_round_trip("auto-repeat", {key(InputKind::KeyDown, A), text("a"), key(InputKind::KeyDown, A), text("a"),
                                     key(InputKind::KeyUp, A)});
   expect_round_trip("text alone", {text("\xE2\x82\xAC and more")});
@@ -175,14 +177,13 @@ TEST(InputRecording, KeysAndTheirTextPlayBackAsTyped) {
 }
 
 TEST(InputRecording, PointerWheelAndQuitPlayBack) {
-  expect_round_trip("buttons", {pointer(InputKind::PointerMove, 10, 20), pointer(InputKind::ButtonDown, 10, 20),
-                                pointer(InputKind::ButtonUp, 11, 21),
-                                pointer(InputKind::ButtonDown, 5, 6, BUTTON_RIGHT),
-                                pointer(InputKind::ButtonUp, 5, 6, BUTTON_RIGHT),
-                                pointer(InputKind::ButtonDown, 7, 8, BUTTON_X1_NUMBER),
-                                pointer(InputKind::ButtonUp, 7, 8, BUTTON_X1_NUMBER),
-                                pointer(InputKind::ButtonDown, 7, 8, BUTTON_X2_NUMBER),
-                                pointer(InputKind::ButtonUp, 7, 8, BUTTON_X2_NUMBER)});
+  expect_round_trip(
+      "buttons",
+      {pointer(InputKind::PointerMove, 10, 20), pointer(InputKind::ButtonDown, 10, 20),
+       pointer(InputKind::ButtonUp, 11, 21), pointer(InputKind::ButtonDown, 5, 6, BUTTON_RIGHT),
+       pointer(InputKind::ButtonUp, 5, 6, BUTTON_RIGHT), pointer(InputKind::ButtonDown, 7, 8, BUTTON_X1_NUMBER),
+       pointer(InputKind::ButtonUp, 7, 8, BUTTON_X1_NUMBER), pointer(InputKind::ButtonDown, 7, 8, BUTTON_X2_NUMBER),
+       pointer(InputKind::ButtonUp, 7, 8, BUTTON_X2_NUMBER)});
   expect_round_trip("wheel", {wheel(0.5, 0), wheel(-1, 0), wheel(0, 2), wheel(0, -0.1)});
   // The Quit command of Ctrl+Q is the key's: it is not recorded twice.
   expect_round_trip("Ctrl+Q", {key(InputKind::KeyDown, KEY_COMMAND, CTRL), key(InputKind::KeyDown, KEY_Q, CTRL),

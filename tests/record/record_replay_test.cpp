@@ -156,8 +156,7 @@ TEST(RecordReplay, APlayedRecordingGivesTheSameEventsAndScreens) {
                            "resize 800 500", "fullscreen on", "fullscreen off", "quit"}) {
     EXPECT_NE(recording.find(step), std::string::npos) << step << " not in\n" << recording;
   }
-  EXPECT_EQ(recording.find("resize 1280"), std::string::npos) << "the full-screen size is the switch's\n"
-                                                              << recording;
+  EXPECT_EQ(recording.find("resize 1280"), std::string::npos) << "the full-screen size is the switch's\n" << recording;
 
   OrvaProcess second(game, args(game.file("recording.script"), "replayed-"));
   ASSERT_EQ(second.wait(LONG), 0) << second.stderr_text();

@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "services/clock_services.h"
 #include "dispatch/service_numbers.h"
+#include "services/clock_services.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {
@@ -109,8 +109,13 @@ TEST_F(ClockServicesTest, MillisecondsAdvanceWithTheMonotonicClock) {
 
 TEST(SleepDuration, HugeRequestsAreCapped) {
   const std::pair<uint32_t, uint32_t> cases[] = {
-      {0, 0}, {1, 1}, {250, 250}, {MAX_SLEEP_MS, MAX_SLEEP_MS}, {4294967, MAX_SLEEP_MS},
-      {4294968, MAX_SLEEP_MS}, {0xFFFFFFFF, MAX_SLEEP_MS},
+      {0, 0},
+      {1, 1},
+      {250, 250},
+      {MAX_SLEEP_MS, MAX_SLEEP_MS},
+      {4294967, MAX_SLEEP_MS},
+      {4294968, MAX_SLEEP_MS},
+      {0xFFFFFFFF, MAX_SLEEP_MS},
   };
   for (auto [requested, granted] : cases) EXPECT_EQ(sleep_duration_ms(requested), granted) << requested;
 }

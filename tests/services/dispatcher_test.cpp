@@ -142,9 +142,9 @@ struct VersionCase {
 
 TEST_F(DispatcherTest, ImageVersionTests) {
   const VersionCase cases[] = {
-      {0, 0, true, false},    {1, 9, true, false},   {0x80, 0, true, false}, {0x81, 5, true, false},
-      {2, 0, false, false},   {2, 1, false, false},  {2, 2, false, true},    {3, 0, false, true},
-      {5, 0, false, true},    {0x82, 1, false, false}, {0x82, 2, false, true}, {0x40, 0, false, true},
+      {0, 0, true, false},  {1, 9, true, false},     {0x80, 0, true, false}, {0x81, 5, true, false},
+      {2, 0, false, false}, {2, 1, false, false},    {2, 2, false, true},    {3, 0, false, true},
+      {5, 0, false, true},  {0x82, 1, false, false}, {0x82, 2, false, true}, {0x40, 0, false, true},
   };
   for (const VersionCase& c : cases) {
     SCOPED_TRACE(testing::Message() << int(c.major) << "." << int(c.minor));
@@ -158,7 +158,7 @@ TEST_F(DispatcherTest, ImageVersionTests) {
 // was, PC, FP, SP and DSP included.
 struct WrittenCells {
   uint8_t service;
-  int sub;  // host_extended sub-service, or -1
+  int sub;                                           // host_extended sub-service, or -1
   std::vector<std::pair<uint32_t, uint32_t>> cells;  // (offset, width)
 };
 

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "services/host_info_services.h"
 #include "dispatch/service_numbers.h"
+#include "services/host_info_services.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {
@@ -62,10 +62,14 @@ TEST(OsRelease, LeadingNumbersOfTheKernelRelease) {
     const char* release;
     int major, minor, patch;
   } cases[] = {
-      {"6.1.0-18-amd64", 6, 1, 0}, {"5.15.153.1-microsoft-standard-WSL2", 5, 15, 153},
-      {"4.19", 4, 19, 0},          {"10.15.7", 10, 15, 7},
-      {"", 0, 0, 0},               {"abc", 0, 0, 0},
-      {"3.x.1", 3, 0, 0},          {"99999999999.2.3", 1000000, 2, 3},
+      {"6.1.0-18-amd64", 6, 1, 0},
+      {"5.15.153.1-microsoft-standard-WSL2", 5, 15, 153},
+      {"4.19", 4, 19, 0},
+      {"10.15.7", 10, 15, 7},
+      {"", 0, 0, 0},
+      {"abc", 0, 0, 0},
+      {"3.x.1", 3, 0, 0},
+      {"99999999999.2.3", 1000000, 2, 3},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.release);

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "dispatch/memory_args.h"
-#include "services/memory_blocks.h"
 #include "dispatch/service_numbers.h"
+#include "services/memory_blocks.h"
 #include "support/runtime_fixture.h"
 
 namespace orva {
@@ -45,15 +45,22 @@ TEST_F(MemoryBlocksTest, NumberingReuseAndTrimming) {
   const std::vector<Sequence> sequences = {
       {"first allocations count up from 1", {a1, a2}},
       {"a freed hole is reused, lowest first", {a1, a2, a3, {Step::Free, 2, 4}, {Step::Alloc, 2, 4}}},
-      {"lowest hole first", {a1, a2, a3, {Step::Free, 3, 3}, {Step::Free, 1, 3}, {Step::Alloc, 1, 3},
-                             {Step::Alloc, 3, 4}}},
+      {"lowest hole first",
+       {a1, a2, a3, {Step::Free, 3, 3}, {Step::Free, 1, 3}, {Step::Alloc, 1, 3}, {Step::Alloc, 3, 4}}},
       {"freeing from the top trims to 1", {a1, a2, a3, {Step::Free, 3, 3}, {Step::Free, 2, 2}, {Step::Free, 1, 1}}},
       {"trimming skips holes", {a1, a2, a3, {Step::Free, 2, 4}, {Step::Free, 3, 2}}},
-      {"trimming skips every hole down to 1", {a1, a2, a3, {Step::Free, 1, 4}, {Step::Free, 2, 4},
-                                               {Step::Free, 3, 1}, {Step::Alloc, 1, 2}}},
+      {"trimming skips every hole down to 1",
+       {a1, a2, a3, {Step::Free, 1, 4}, {Step::Free, 2, 4}, {Step::Free, 3, 1}, {Step::Alloc, 1, 2}}},
       {"free of 0, of an index past the count and of an empty entry is ignored",
-       {a1, a2, {Step::Free, 0, 3}, {Step::Free, 3, 3}, {Step::Free, 14999, 3}, {Step::Free, 0xFFFFFFFF, 3},
-        {Step::Free, 1, 3}, {Step::Free, 1, 3}, {Step::Alloc, 1, 3}}},
+       {a1,
+        a2,
+        {Step::Free, 0, 3},
+        {Step::Free, 3, 3},
+        {Step::Free, 14999, 3},
+        {Step::Free, 0xFFFFFFFF, 3},
+        {Step::Free, 1, 3},
+        {Step::Free, 1, 3},
+        {Step::Alloc, 1, 3}}},
   };
   for (const Sequence& s : sequences) {
     SCOPED_TRACE(s.name);
@@ -61,8 +68,10 @@ TEST_F(MemoryBlocksTest, NumberingReuseAndTrimming) {
     for (size_t i = 0; i < s.steps.size(); ++i) {
       SCOPED_TRACE(i);
       const Step& step = s.steps[i];
-      if (step.op == Step::Alloc) EXPECT_EQ(alloc(8), step.index);
-      else free_block(step.index);
+      if (step.op == Step::Alloc)
+        EXPECT_EQ(alloc(8), step.index);
+      else
+        free_block(step.index);
       EXPECT_EQ(count(), step.count_after);
     }
   }

@@ -48,13 +48,15 @@ struct BoundsCase {
 
 TEST_F(MemoryBoundsTest, AccessesAreCutAtTheBlockEnd) {
   const std::vector<BoundsCase> cases = {
-      {"mem_set past the end", SVC_MEM_SET, 10, 0, 100, nullptr, std::string("..........") + "\x02\x02\x02\x02\x02\x02"},
+      {"mem_set past the end", SVC_MEM_SET, 10, 0, 100, nullptr,
+       std::string("..........") + "\x02\x02\x02\x02\x02\x02"},
       {"mem_set huge count", SVC_MEM_SET, 0, 0, 0xFFFFFFFF, nullptr, std::string(16, '\x02')},
       {"mem_copy, destination short", SVC_MEM_COPY, 12, 0, 10, nullptr, "............ssss"},
       {"mem_move, source short", SVC_MEM_MOVE, 0, 13, 10, nullptr, "sss............."},
       {"str_copy of a long string is cut, 0 kept inside", SVC_STR_COPY, 12, 0, 0, "abcdefgh",
        std::string("............abc") + '\0'},
-      {"str_copy from a source without a 0 byte", SVC_STR_COPY, 0, 10, 0, nullptr, std::string("ssssss") + '\0' + "........."},
+      {"str_copy from a source without a 0 byte", SVC_STR_COPY, 0, 10, 0, nullptr,
+       std::string("ssssss") + '\0' + "........."},
       {"str_append to a destination without a 0 byte", SVC_STR_APPEND, 4, 0, 0, "xy", "................"},
       {"mem_fill16 keeps whole elements inside", SVC_MEM_FILL16, 11, 0, 0xFFFFFFFF, nullptr,
        "...........\x01\x02\x01\x02."},
@@ -126,8 +128,8 @@ TEST_F(MemoryBoundsTest, ArgumentsNamingNoBlockReachNothing) {
     uint32_t segment;
   };
   const NoBlock cases[] = {
-      {"selector 3", 3, dst_},           {"selector 255", 255, dst_},    {"freed block", 1, freed},
-      {"never allocated", 1, 9000},      {"past the table", 1, 15000},   {"all ones", 1, 0xFFFFFFFF},
+      {"selector 3", 3, dst_},      {"selector 255", 255, dst_},  {"freed block", 1, freed},
+      {"never allocated", 1, 9000}, {"past the table", 1, 15000}, {"all ones", 1, 0xFFFFFFFF},
   };
   const std::vector<uint8_t> vm_before(vm(0), vm(0x100));
   for (const NoBlock& c : cases) {

@@ -84,7 +84,8 @@ bool is_service_cell(ParamForm form, uint8_t offset) {
     case ParamForm::Dword: return offset >= 0x28 && offset <= 0x4C && offset % 4 == 0;
     case ParamForm::Word: return (offset >= 0x80 && offset <= 0x8E && offset % 2 == 0) || offset == 0x38;
     case ParamForm::Double: return offset == 0xA8;
-    case ParamForm::Byte: return (offset >= 0xE0 && offset <= 0xE7) || offset == 0xEA || (offset >= 0xED && offset <= 0xF0);
+    case ParamForm::Byte:
+      return (offset >= 0xE0 && offset <= 0xE7) || offset == 0xEA || (offset >= 0xED && offset <= 0xF0);
     default: return false;
   }
 }
@@ -146,14 +147,10 @@ TEST_F(ServiceCallTest, ValuesAreExtendedAndResultsCutAsDeclared) {
     uint32_t read;    // what get() gives
   };
   const Case cases[] = {
-      {arg(BEF, "u8"), 0xF0, 0xF0},
-      {sarg(BEF, "s8"), 0xF0, 0xFFFFFFF0},
-      {sarg(BEF, "s8"), 0x70, 0x70},
-      {arg(W8E, "u16"), 0xFFFF, 0xFFFF},
-      {sarg(W8E, "s16"), 0xFFFF, 0xFFFFFFFF},
-      {sarg(W8E, "s16"), 0x7FFF, 0x7FFF},
-      {arg(W38, "low half"), 0xBEEF, 0xBEEF},
-      {sarg(D3C, "s32"), 0x80000000, 0x80000000},
+      {arg(BEF, "u8"), 0xF0, 0xF0},           {sarg(BEF, "s8"), 0xF0, 0xFFFFFFF0},
+      {sarg(BEF, "s8"), 0x70, 0x70},          {arg(W8E, "u16"), 0xFFFF, 0xFFFF},
+      {sarg(W8E, "s16"), 0xFFFF, 0xFFFFFFFF}, {sarg(W8E, "s16"), 0x7FFF, 0x7FFF},
+      {arg(W38, "low half"), 0xBEEF, 0xBEEF}, {sarg(D3C, "s32"), 0x80000000, 0x80000000},
   };
   const ServiceCall c(machine());
   for (const Case& k : cases) {

@@ -17,17 +17,28 @@ namespace {
 struct Form {
   const char* name;
   bool far;
-  uint8_t str_append, mem_copy, mem_move, str_copy, str_compare, str_compare_nocase, str_length, mem_set,
-      mem_compare, mem_fill16, mem_fill32;
+  uint8_t str_append, mem_copy, mem_move, str_copy, str_compare, str_compare_nocase, str_length, mem_set, mem_compare,
+      mem_fill16, mem_fill32;
 };
 void PrintTo(const Form& c, std::ostream* os) { *os << c.name; }
 
-const Form FAR_FORM{"far", true, SVC_STR_APPEND, SVC_MEM_COPY, SVC_MEM_MOVE, SVC_STR_COPY, SVC_STR_COMPARE,
-                    SVC_STR_COMPARE_NOCASE, SVC_STR_LENGTH, SVC_MEM_SET, SVC_MEM_COMPARE, SVC_MEM_FILL16,
+const Form FAR_FORM{"far",          true,         SVC_STR_APPEND,  SVC_MEM_COPY,
+                    SVC_MEM_MOVE,   SVC_STR_COPY, SVC_STR_COMPARE, SVC_STR_COMPARE_NOCASE,
+                    SVC_STR_LENGTH, SVC_MEM_SET,  SVC_MEM_COMPARE, SVC_MEM_FILL16,
                     SVC_MEM_FILL32};
-const Form VM_FORM{"vm", false, SVC_STR_APPEND_VM, SVC_MEM_COPY_VM, SVC_MEM_MOVE_VM, SVC_STR_COPY_VM,
-                   SVC_STR_COMPARE_VM, SVC_STR_COMPARE_NOCASE_VM, SVC_STR_LENGTH_VM, SVC_MEM_SET_VM,
-                   SVC_MEM_COMPARE_VM, SVC_MEM_FILL16_VM, SVC_MEM_FILL32_VM};
+const Form VM_FORM{"vm",
+                   false,
+                   SVC_STR_APPEND_VM,
+                   SVC_MEM_COPY_VM,
+                   SVC_MEM_MOVE_VM,
+                   SVC_STR_COPY_VM,
+                   SVC_STR_COMPARE_VM,
+                   SVC_STR_COMPARE_NOCASE_VM,
+                   SVC_STR_LENGTH_VM,
+                   SVC_MEM_SET_VM,
+                   SVC_MEM_COMPARE_VM,
+                   SVC_MEM_FILL16_VM,
+                   SVC_MEM_FILL32_VM};
 
 constexpr uint8_t UNTOUCHED = 0xEE;
 
@@ -100,10 +111,17 @@ struct CompareCase {
 
 TEST_P(StringServicesTest, StringComparisons) {
   const CompareCase cases[] = {
-      {"abc", "abd", 0xFF, 0xFF},  {"abd", "abc", 1, 1},         {"ab", "abc", 0x9D, 0x9D},
-      {"abc", "ab", 0x63, 0x63},   {"abc", "abc", 0, 0},         {"", "", 0, 0},
-      {"Hello", "hELLO", 0xE0, 0}, {"\xC8", "a", 0x67, 0x67},    {"[", "a", 0xFA, 0xFA},
-      {"Z", "a", 0xF9, 25},        {"\xC9", "\xE9", 0xE0, 0xE0},
+      {"abc", "abd", 0xFF, 0xFF},
+      {"abd", "abc", 1, 1},
+      {"ab", "abc", 0x9D, 0x9D},
+      {"abc", "ab", 0x63, 0x63},
+      {"abc", "abc", 0, 0},
+      {"", "", 0, 0},
+      {"Hello", "hELLO", 0xE0, 0},
+      {"\xC8", "a", 0x67, 0x67},
+      {"[", "a", 0xFA, 0xFA},
+      {"Z", "a", 0xF9, 25},
+      {"\xC9", "\xE9", 0xE0, 0xE0},
       // Differences far into long strings, around 64-byte boundaries.
       {std::string(63, 'k') + "b", std::string(63, 'k') + "c", 0xFF, 0xFF},
       {std::string(64, 'k') + "b", std::string(64, 'k') + "c", 0xFF, 0xFF},
@@ -220,8 +238,12 @@ struct MemCompareCase {
 
 TEST_P(StringServicesTest, MemCompareResults) {
   const MemCompareCase cases[] = {
-      {"abc", "abc", 3, 0},    {"abc", "abd", 3, 0xFF},       {"abd", "abc", 3, 1},
-      {"\x80", "\x7F", 1, 1},  {"xyz", "abc", 0, 0},          {"abX", "abY", 2, 0},
+      {"abc", "abc", 3, 0},
+      {"abc", "abd", 3, 0xFF},
+      {"abd", "abc", 3, 1},
+      {"\x80", "\x7F", 1, 1},
+      {"xyz", "abc", 0, 0},
+      {"abX", "abY", 2, 0},
       {std::string("a\0b", 3), std::string("a\0c", 3), 3, 0xFF},
   };
   for (const MemCompareCase& c : cases) {
@@ -240,8 +262,7 @@ TEST_P(StringServicesTest, MemFill16AtAnOddAddress) {
   regs().set_d(0x34, 3);
   regs().set_d(0x38, 0x5555BEEF);
   call(form().mem_fill16);
-  EXPECT_EQ(bytes(first(), 8),
-            (std::vector<uint8_t>{UNTOUCHED, 0xEF, 0xBE, 0xEF, 0xBE, 0xEF, 0xBE, UNTOUCHED}));
+  EXPECT_EQ(bytes(first(), 8), (std::vector<uint8_t>{UNTOUCHED, 0xEF, 0xBE, 0xEF, 0xBE, 0xEF, 0xBE, UNTOUCHED}));
 
   regs().set_d(0x34, 0);
   regs().set_d(0x38, 0);
@@ -257,8 +278,8 @@ TEST_P(StringServicesTest, MemFill32UsesOnlyTheLowHalfOfD38) {
     regs().set_d(0x34, 3);
     regs().set_d(0x38, value);
     call(form().mem_fill32);
-    EXPECT_EQ(bytes(first(), 13), (std::vector<uint8_t>{0x34, 0x12, 0, 0, 0x34, 0x12, 0, 0, 0x34, 0x12, 0, 0,
-                                                        UNTOUCHED}));
+    EXPECT_EQ(bytes(first(), 13),
+              (std::vector<uint8_t>{0x34, 0x12, 0, 0, 0x34, 0x12, 0, 0, 0x34, 0x12, 0, 0, UNTOUCHED}));
   }
 }
 
@@ -281,8 +302,8 @@ class FarAddressTest : public test::RuntimeFixture {};
 
 TEST_F(FarAddressTest, SelectorChoosesTheSegmentRegisterNotTheBlock) {
   for (int i = 1; i <= 7; ++i) new_block(64, 'b');
-  block(7)[16 + 5] = 0;   // "bbbbb" 16 bytes into block 7
-  block(1)[16 + 2] = 0;   // "bb" 16 bytes into block 1
+  block(7)[16 + 5] = 0;  // "bbbbb" 16 bytes into block 7
+  block(1)[16 + 2] = 0;  // "bb" 16 bytes into block 1
   put_vm_text(16, "vm text");
   regs().set_d(reg::SEG0, 0);
   regs().set_d(reg::SEG1, 7);

@@ -15,8 +15,7 @@ using test::GameFolders;
 using test::SettingsTest;
 
 // Two sections as the engine writes them (checksums worked out by hand).
-const std::string PLAYER =
-    "[0xA53F8B94=Player]\nscore= 5 7\nname= \"x\\\"y\\\\z\"\nlevel=3\n";
+const std::string PLAYER = "[0xA53F8B94=Player]\nscore= 5 7\nname= \"x\\\"y\\\\z\"\nlevel=3\n";
 const std::string OPTIONS = "[0xEEE7C085=Options]\nflags= 010\nmask= 0x000000FF\nneg= 4294967295\n";
 
 TEST_F(SettingsTest, EditsProduceExactlyTheBytesOfTheFile) {
@@ -85,59 +84,58 @@ TEST_P(SettingsEditBytes, GiveExactlyTheseBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sequences, SettingsEditBytes,
-    ::testing::Values(
-        EditCase{"AddIntAfterAValueEndingInALineFeed",
-                 "",
-                 {{Edit::AddSection, "S"}, {Edit::PutText, "two", "x\n"}, {Edit::AddInt, "two", "", 5}},
-                 "[0x337CED2F=S]\ntwo=x\n 5\n"},
-        EditCase{"AddStringAfterAValueEndingInALineFeed",
-                 "",
-                 {{Edit::AddSection, "S"}, {Edit::PutText, "two", "x\n"}, {Edit::AddString, "two", "y"}},
-                 "[0xA26A0F39=S]\ntwo=x\n \"y\"\n"},
-        EditCase{"AddIntToALineEndingInCarriageReturnLineFeed",
-                 "[0xBC49CC59=S]\nk=1\r\nn=2\n",
-                 {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 2}},
-                 "[0x0585CB27=S]\nk=1\r 2\nn=2\n"},
-        EditCase{"AddIntToALineFollowedByBlankLines",
-                 "[0xE451FCFF=S]\nk=1\n\n\nn=2\n",
-                 {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 3}},
-                 "[0x205BF415=S]\nk=1\n\n 3\nn=2\n"},
-        EditCase{"AddIntToALineEndingInCarriageReturn",
-                 "[0x1654C0F5=S]\nk=1\rn=2\n",
-                 {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 3}},
-                 "[0x0D67FCFF=S]\nk=1 3\nn=2\n"},
-        EditCase{"AddIntTwiceOnANewKey",
-                 "",
-                 {{Edit::AddSection, "S"}, {Edit::AddInt, "k", "", 5}, {Edit::AddInt, "k", "", 7}},
-                 "[0xC83FB4F5=S]\nk= 5 7\n"},
-        EditCase{"NamesAndScoresOnOneLineEach",
-                 "",
-                 {{Edit::AddSection, "HighScores"},
-                  {Edit::AddString, "e0", "Ann"},
-                  {Edit::AddInt, "e0", "", 300},
-                  {Edit::AddString, "e1", "Bo"},
-                  {Edit::AddInt, "e1", "", 250}},
-                 "[0x86EF4EEA=HighScores]\ne0= \"Ann\" 300\ne1= \"Bo\" 250\n"},
-        EditCase{"PutTextAndDeleteKeyReplaceWholeLines",
-                 "[0xB249CC4D=S]\na=1\r\nb=2\n",
-                 {{Edit::Select, "S"}, {Edit::PutText, "a", "long"}, {Edit::DeleteKey, "b"}},
-                 "[0x0C7A30F5=S]\na=long\n"},
-        EditCase{"ALoadedFileWithoutEditsSavesUnchanged",
-                 "[0x83271A80=S]\nk= 5\r\n\r\nname= \"x\"\n[0xB1478EB9=T]\nt=1\n",
-                 {},
-                 "[0x83271A80=S]\nk= 5\r\n\r\nname= \"x\"\n[0xB1478EB9=T]\nt=1\n"},
-        EditCase{"AddIntToALastLineWithoutALineBreak",
-                 "[0x00000000=S]\nk= 5",
-                 {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 7}},
-                 "[0xC83FB4F5=S]\nk= 5 7\n"},
-        EditCase{"AddIntToALineThatRunsIntoTheNextHeader",
-                 "[0x00000000=A]\nk= 5[0x00000000=B]",
-                 {{Edit::Select, "A"}, {Edit::AddInt, "k", "", 7}},
-                 "[0xC83FB4E3=A]\nk= 5 7\n[0x3D0042B8=B]"},
-        EditCase{"PutTextOfANewKeyAfterALastLineWithoutALineBreak",
-                 "[0x00000000=S]\nk= 5",
-                 {{Edit::Select, "S"}, {Edit::PutText, "n", "1"}},
-                 "[0xBC70BB59=S]\nk= 5\nn=1\n"}),
+    ::testing::Values(EditCase{"AddIntAfterAValueEndingInALineFeed",
+                               "",
+                               {{Edit::AddSection, "S"}, {Edit::PutText, "two", "x\n"}, {Edit::AddInt, "two", "", 5}},
+                               "[0x337CED2F=S]\ntwo=x\n 5\n"},
+                      EditCase{"AddStringAfterAValueEndingInALineFeed",
+                               "",
+                               {{Edit::AddSection, "S"}, {Edit::PutText, "two", "x\n"}, {Edit::AddString, "two", "y"}},
+                               "[0xA26A0F39=S]\ntwo=x\n \"y\"\n"},
+                      EditCase{"AddIntToALineEndingInCarriageReturnLineFeed",
+                               "[0xBC49CC59=S]\nk=1\r\nn=2\n",
+                               {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 2}},
+                               "[0x0585CB27=S]\nk=1\r 2\nn=2\n"},
+                      EditCase{"AddIntToALineFollowedByBlankLines",
+                               "[0xE451FCFF=S]\nk=1\n\n\nn=2\n",
+                               {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 3}},
+                               "[0x205BF415=S]\nk=1\n\n 3\nn=2\n"},
+                      EditCase{"AddIntToALineEndingInCarriageReturn",
+                               "[0x1654C0F5=S]\nk=1\rn=2\n",
+                               {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 3}},
+                               "[0x0D67FCFF=S]\nk=1 3\nn=2\n"},
+                      EditCase{"AddIntTwiceOnANewKey",
+                               "",
+                               {{Edit::AddSection, "S"}, {Edit::AddInt, "k", "", 5}, {Edit::AddInt, "k", "", 7}},
+                               "[0xC83FB4F5=S]\nk= 5 7\n"},
+                      EditCase{"NamesAndScoresOnOneLineEach",
+                               "",
+                               {{Edit::AddSection, "HighScores"},
+                                {Edit::AddString, "e0", "Ann"},
+                                {Edit::AddInt, "e0", "", 300},
+                                {Edit::AddString, "e1", "Bo"},
+                                {Edit::AddInt, "e1", "", 250}},
+                               "[0x86EF4EEA=HighScores]\ne0= \"Ann\" 300\ne1= \"Bo\" 250\n"},
+                      EditCase{"PutTextAndDeleteKeyReplaceWholeLines",
+                               "[0xB249CC4D=S]\na=1\r\nb=2\n",
+                               {{Edit::Select, "S"}, {Edit::PutText, "a", "long"}, {Edit::DeleteKey, "b"}},
+                               "[0x0C7A30F5=S]\na=long\n"},
+                      EditCase{"ALoadedFileWithoutEditsSavesUnchanged",
+                               "[0x83271A80=S]\nk= 5\r\n\r\nname= \"x\"\n[0xB1478EB9=T]\nt=1\n",
+                               {},
+                               "[0x83271A80=S]\nk= 5\r\n\r\nname= \"x\"\n[0xB1478EB9=T]\nt=1\n"},
+                      EditCase{"AddIntToALastLineWithoutALineBreak",
+                               "[0x00000000=S]\nk= 5",
+                               {{Edit::Select, "S"}, {Edit::AddInt, "k", "", 7}},
+                               "[0xC83FB4F5=S]\nk= 5 7\n"},
+                      EditCase{"AddIntToALineThatRunsIntoTheNextHeader",
+                               "[0x00000000=A]\nk= 5[0x00000000=B]",
+                               {{Edit::Select, "A"}, {Edit::AddInt, "k", "", 7}},
+                               "[0xC83FB4E3=A]\nk= 5 7\n[0x3D0042B8=B]"},
+                      EditCase{"PutTextOfANewKeyAfterALastLineWithoutALineBreak",
+                               "[0x00000000=S]\nk= 5",
+                               {{Edit::Select, "S"}, {Edit::PutText, "n", "1"}},
+                               "[0xBC70BB59=S]\nk= 5\nn=1\n"}),
     test::WhatName{});
 
 // A name as long as the file system allows is saved like any other: a name
@@ -222,11 +220,11 @@ TEST_F(SettingsTest, ABracketInsideAValueStartsASectionOnTheNextLoad) {
 TEST_F(SettingsTest, HandEditedFilesOfAnyShapeLoadInsideTheText) {
   const std::string cases[] = {
       "no section at all, just text\n",
-      "  \r\n\t[0xZZZZZZZZ=Lead]\nk=1\n",                 // blanks and a bad number
-      "junk before[0x00000000=S]\nk=1\n",                 // bytes before the first '['
+      "  \r\n\t[0xZZZZZZZZ=Lead]\nk=1\n",  // blanks and a bad number
+      "junk before[0x00000000=S]\nk=1\n",  // bytes before the first '['
       "[0xFFFFFFFFFFFFFFFF=Huge]\nk=99999999999999999999\n",
       "[0x12345678=NoBracket\nk=1\n",
-      "[0x12345678=A]k=1[[[[[[[[[[[[[[",                  // sections too short for a header
+      "[0x12345678=A]k=1[[[[[[[[[[[[[[",                       // sections too short for a header
       std::string("[0x12345678=Z]\nk=1\0[0x1=hidden]\n", 33),  // an embedded 0 byte
       "[0x12345678=CR]\r\rk=\"x\r\n\r\n[",
       std::string(64, '\xff') + "[" + std::string(40, '\x01'),
@@ -240,7 +238,8 @@ TEST_F(SettingsTest, HandEditedFilesOfAnyShapeLoadInsideTheText) {
     EXPECT_EQ(s.at(s.end()), 0);
     // Every walk stays inside: name every section, read every line.
     std::vector<uint8_t> buf(64);
-    for (int guard = 0; guard < 100 && settings_next_section(s, buf) != 0; ++guard) {}
+    for (int guard = 0; guard < 100 && settings_next_section(s, buf) != 0; ++guard) {
+    }
     settings_select(s, "CR");
     int32_t status_line = 0;
     for (int guard = 0; guard < 100; ++guard) {

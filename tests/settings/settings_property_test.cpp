@@ -48,7 +48,9 @@ TEST_F(SettingsTest, RandomEditsSurviveSaveAndLoad) {
         case 3: settings_add_int(s, key, static_cast<uint32_t>(rng()), static_cast<int32_t>(rng() % 4)); break;
         case 4: settings_add_string(s, key, random_value(rng)); break;
         case 5: settings_delete_key(s, key); break;
-        case 6: if (rng() % 4 == 0) settings_delete_section(s); break;
+        case 6:
+          if (rng() % 4 == 0) settings_delete_section(s);
+          break;
         case 7: {
           std::vector<uint8_t> buf(rng() % 8);
           settings_next_section(s, buf);

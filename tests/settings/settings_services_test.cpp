@@ -57,8 +57,7 @@ TEST_F(SettingsServicesTest, ASessionThroughTheRegisters) {
   EXPECT_EQ(call(HX_SETTINGS_ADD_STRING, "who", "me"), 1);
   EXPECT_EQ(call(HX_SETTINGS_PUT_TEXT, "raw", "a b"), 1);
   EXPECT_EQ(call(HX_SETTINGS_SAVE, "game.ini"), 1);
-  EXPECT_EQ(GameFolders::read(g.data("game.ini")).substr(11),
-            "=Main]\nsize= 0x00000280\nwho= \"me\"\nraw=a b\n");
+  EXPECT_EQ(GameFolders::read(g.data("game.ini")).substr(11), "=Main]\nsize= 0x00000280\nwho= \"me\"\nraw=a b\n");
 
   // Statuses that leave D[40] alone.
   EXPECT_EQ(call(HX_SETTINGS_DISCARD), 0x5A5A5A5A);
@@ -111,7 +110,7 @@ TEST_F(SettingsServicesTest, DestinationsNeverReachPastTheirBlock) {
   rt.services.extended[HX_SETTINGS_READ_LINE](rt);
   EXPECT_EQ(rt.machine.regs.sd(0x40), -1);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(block.data.get() + 4)), "012");
-  rt.machine.regs.set_d(0x3C, 6);  // read_int needs 4 bytes: only 2 left, nothing written
+  rt.machine.regs.set_d(0x3C, 6);                  // read_int needs 4 bytes: only 2 left, nothing written
   rt.services.extended[HX_SETTINGS_FIND_KEY](rt);  // key "" at offset 6 of the block
   rt.services.extended[HX_SETTINGS_READ_INT](rt);
   EXPECT_EQ(block.data[6], '2');

@@ -20,7 +20,9 @@ SettingsText text_of(const std::string& bytes, int32_t capacity = 0) {
   return s;
 }
 
-std::string bytes_of(const SettingsText& s) { return std::string(reinterpret_cast<const char*>(s.text.get()), s.end()); }
+std::string bytes_of(const SettingsText& s) {
+  return std::string(reinterpret_cast<const char*>(s.text.get()), s.end());
+}
 
 TEST(SettingsChecksum, KnownValues) {
   const struct {
@@ -28,16 +30,16 @@ TEST(SettingsChecksum, KnownValues) {
     uint32_t sum;
   } cases[] = {
       {"", 0},
-      {"abc", 0x00616263},          // the tail value alone
-      {"abcd", 0x64636261},         // one little-endian word
-      {"\x80", 0xFFFFFF80},         // a high tail byte sets the upper bits
-      {"abcde\xff", 0x64636260},    // word plus a sign-extended tail
+      {"abc", 0x00616263},                   // the tail value alone
+      {"abcd", 0x64636261},                  // one little-endian word
+      {"\x80", 0xFFFFFF80},                  // a high tail byte sets the upper bits
+      {"abcde\xff", 0x64636260},             // word plus a sign-extended tail
       {std::string(8, '\xff'), 0xFFFFFFFE},  // sums wrap
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(settings_checksum(reinterpret_cast<const uint8_t*>(c.bytes.data()),
-                                static_cast<uint32_t>(c.bytes.size())),
-              c.sum)
+    EXPECT_EQ(
+        settings_checksum(reinterpret_cast<const uint8_t*>(c.bytes.data()), static_cast<uint32_t>(c.bytes.size())),
+        c.sum)
         << c.bytes;
   }
 }
@@ -49,10 +51,18 @@ TEST(SettingsParseNumber, BasesWrapAndStops) {
     uint32_t value;
     int32_t end;
   } cases[] = {
-      {"123x", true, 123, 3},       {"0x1F ", true, 31, 4},     {"0XfF", true, 255, 4},
-      {"0x", true, 0, 2},           {"0xg", true, 0, 2},        {"017", true, 15, 3},
-      {"08", true, 0, 1},           {"0", true, 0, 1},          {"abc", false, 0, 0},
-      {"-5", false, 0, 0},          {"", false, 0, 0},          {"4294967297", true, 1, 10},
+      {"123x", true, 123, 3},
+      {"0x1F ", true, 31, 4},
+      {"0XfF", true, 255, 4},
+      {"0x", true, 0, 2},
+      {"0xg", true, 0, 2},
+      {"017", true, 15, 3},
+      {"08", true, 0, 1},
+      {"0", true, 0, 1},
+      {"abc", false, 0, 0},
+      {"-5", false, 0, 0},
+      {"", false, 0, 0},
+      {"4294967297", true, 1, 10},
       {"0x1234567890", true, 0x34567890, 12},
   };
   for (const auto& c : cases) {
@@ -104,8 +114,8 @@ TEST(SettingsTextEdits, DeleteMovesPositionsAtOrAfterTheRunAndNeverPastTheEnd) {
     const char* left;
   } cases[] = {
       {2, 3, 1, 5, 1, 2, "0156789"},
-      {2, 3, 6, 4, 3, 4, "0156789"},   // a cursor inside the run stays put
-      {7, 100, 0, 9, 0, 7, "0123456"}, // cut at the end; the cursor falls back to the 0 byte
+      {2, 3, 6, 4, 3, 4, "0156789"},    // a cursor inside the run stays put
+      {7, 100, 0, 9, 0, 7, "0123456"},  // cut at the end; the cursor falls back to the 0 byte
       {0, 10, 9, 3, 0, 0, ""},
   };
   for (const auto& c : cases) {

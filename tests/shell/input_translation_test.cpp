@@ -79,31 +79,52 @@ class InputTranslationTest : public ShellFixture {
 
 TEST_F(InputTranslationTest, KeySequencesGiveTheImagesEvents) {
   const std::vector<KeyCase> cases = {
-      {"a typed", {down(0x00), text("a"), up(0x00)},
+      {"a typed",
+       {down(0x00), text("a"), up(0x00)},
        {{EV_CHAR_KEY_DOWN, 65, 1, 0}, {EV_CHAR, 97, 1, 0}, {EV_CHAR_KEY_UP, 65, 1, 0}}},
-      {"command+a", {down(KEY_COMMAND, COMMAND), down(0x00, COMMAND), up(0x00, COMMAND), up(KEY_COMMAND)},
+      {"command+a",
+       {down(KEY_COMMAND, COMMAND), down(0x00, COMMAND), up(0x00, COMMAND), up(KEY_COMMAND)},
        {{EV_KEY_DOWN, 17, 0, 0}, {EV_CHAR_KEY_DOWN, 65, 1, 0}, {EV_CHAR_KEY_UP, 65, 1, 0}, {EV_KEY_UP, 17, 0, 0}}},
-      {"command+a with text", {down(KEY_COMMAND, COMMAND), down(0x00, COMMAND), text("a")},
+      {"command+a with text",
+       {down(KEY_COMMAND, COMMAND), down(0x00, COMMAND), text("a")},
        {{EV_KEY_DOWN, 17, 0, 0}, {EV_CHAR_KEY_DOWN, 65, 1, 0}}},
-      {"shift+a", {down(KEY_SHIFT, SHIFT), down(0x00, SHIFT), text("A")},
+      {"shift+a",
+       {down(KEY_SHIFT, SHIFT), down(0x00, SHIFT), text("A")},
        {{EV_KEY_DOWN, 16, 0, 0}, {EV_CHAR_KEY_DOWN, 65, 1, 0}, {EV_CHAR, 65, 1, 0}}},
-      {"option down and up", {down(KEY_RIGHT_OPTION, OPTION), up(KEY_RIGHT_OPTION)},
+      {"option down and up",
+       {down(KEY_RIGHT_OPTION, OPTION), up(KEY_RIGHT_OPTION)},
        {{EV_KEY_DOWN, 18, 0, 0}, {EV_KEY_UP, 18, 0, 0}}},
-      {"keypad 5 has no character", {down(0x57), text("5"), up(0x57)},
+      {"keypad 5 has no character",
+       {down(0x57), text("5"), up(0x57)},
        {{EV_KEY_DOWN, 101, 1, 0}, {EV_KEY_UP, 101, 1, 0}}},
       {"return", {down(KEY_RETURN), up(KEY_RETURN)}, {{EV_KEY_DOWN, 13, 1, 0}, {EV_KEY_UP, 13, 1, 0}}},
       {"space", {down(KEY_SPACE), text(" ")}, {{EV_CHAR_KEY_DOWN, 32, 1, 0}, {EV_CHAR, 32, 1, 0}}},
       {"F17 has no VK", {down(0x40)}, {{EV_KEY_DOWN, 0, 1, 0}}},
       {"caps lock", {down(KEY_CAPS_LOCK), up(KEY_CAPS_LOCK)}, {}},
       {"a key the table lacks", {down(NO_KEY), text("x")}, {}},
-      {"repeat", {down(0x0D), text("w"), [] { auto e = down(0x0D); e.repeat = true; return e; }(), text("w")},
+      {"repeat",
+       {down(0x0D), text("w"),
+        [] {
+          auto e = down(0x0D);
+          e.repeat = true;
+          return e;
+        }(),
+        text("w")},
        {{EV_CHAR_KEY_DOWN, 87, 1, 0}, {EV_CHAR, 119, 1, 0}, {EV_CHAR_KEY_DOWN, 87, 1, 0}, {EV_CHAR, 119, 1, 0}}},
       {"dead key then e",
-       {[] { auto e = down(0x27); e.has_characters = false; return e; }(), up(0x27), down(0x0E), text("\xC3\xA9")},
+       {[] {
+          auto e = down(0x27);
+          e.has_characters = false;
+          return e;
+        }(),
+        up(0x27), down(0x0E), text("\xC3\xA9")},
        {{EV_CHAR_KEY_UP, 222, 1, 0}, {EV_CHAR_KEY_DOWN, 69, 1, 0}, {EV_CHAR, 0xE9, 1, 0}}},
-      {"character key: first code unit only", {down(0x00), text("ab")},
+      {"character key: first code unit only",
+       {down(0x00), text("ab")},
        {{EV_CHAR_KEY_DOWN, 65, 1, 0}, {EV_CHAR, 97, 1, 0}}},
-      {"input method text alone", {text("\xE6\x97\xA5\xE6\x9C\xAC")}, {{EV_CHAR, 0x65E5, 1, 0}, {EV_CHAR, 0x672C, 1, 0}}},
+      {"input method text alone",
+       {text("\xE6\x97\xA5\xE6\x9C\xAC")},
+       {{EV_CHAR, 0x65E5, 1, 0}, {EV_CHAR, 0x672C, 1, 0}}},
       {"outside the basic plane", {text("\xF0\x9F\x98\x80")}, {{EV_CHAR, 0xD83D, 1, 0}, {EV_CHAR, 0xDE00, 1, 0}}},
       {"malformed text", {text("\xFF")}, {{EV_CHAR, 0xFFFD, 1, 0}}},
   };
@@ -120,10 +141,10 @@ TEST_F(InputTranslationTest, TheRuntimesKeysNeverReachTheImage) {
     KeyModifiers mods;
     RuntimeCommand command;
   };
-  for (const Case& c : {Case{KEY_Q, COMMAND, RuntimeCommand::Quit},
-                        Case{KEY_RETURN, OPTION, RuntimeCommand::ToggleFullScreen},
-                        Case{KEY_KEYPAD_ENTER, OPTION, RuntimeCommand::ToggleFullScreen},
-                        Case{KEY_F12, COMMAND, RuntimeCommand::Screenshot}}) {
+  for (const Case& c :
+       {Case{KEY_Q, COMMAND, RuntimeCommand::Quit}, Case{KEY_RETURN, OPTION, RuntimeCommand::ToggleFullScreen},
+        Case{KEY_KEYPAD_ENTER, OPTION, RuntimeCommand::ToggleFullScreen},
+        Case{KEY_F12, COMMAND, RuntimeCommand::Screenshot}}) {
     SCOPED_TRACE(c.code);
     restart();
     EXPECT_EQ(translator().handle(down(c.code, c.mods)), c.command);
@@ -145,11 +166,13 @@ TEST_F(InputTranslationTest, TheRuntimesKeysNeverReachTheImage) {
 
 TEST_F(InputTranslationTest, ButtonsCarryTheModifierWordAndPosition) {
   const int32_t xy = 20 * 65536 + 10;
-  EXPECT_EQ(feed({button(InputKind::ButtonDown, BUTTON_LEFT, 10, 20), button(InputKind::ButtonUp, BUTTON_LEFT, 10, 20)}),
-            (std::vector<EventEntry>{{EV_KEY_DOWN, 1, 1, xy}, {EV_KEY_UP, 1, 0, xy}}));
+  EXPECT_EQ(
+      feed({button(InputKind::ButtonDown, BUTTON_LEFT, 10, 20), button(InputKind::ButtonUp, BUTTON_LEFT, 10, 20)}),
+      (std::vector<EventEntry>{{EV_KEY_DOWN, 1, 1, xy}, {EV_KEY_UP, 1, 0, xy}}));
   // Other releases also report the pointer.
-  EXPECT_EQ(feed({button(InputKind::ButtonDown, BUTTON_RIGHT, 10, 20), button(InputKind::ButtonUp, BUTTON_RIGHT, 10, 20)}),
-            (std::vector<EventEntry>{{EV_KEY_DOWN, 2, 2, xy}, {EV_KEY_UP, 2, 0, xy}, {EV_MOUSE_MOVE, 10, 20, 0}}));
+  EXPECT_EQ(
+      feed({button(InputKind::ButtonDown, BUTTON_RIGHT, 10, 20), button(InputKind::ButtonUp, BUTTON_RIGHT, 10, 20)}),
+      (std::vector<EventEntry>{{EV_KEY_DOWN, 2, 2, xy}, {EV_KEY_UP, 2, 0, xy}, {EV_MOUSE_MOVE, 10, 20, 0}}));
   struct Other {
     int button;
     int32_t code;
@@ -166,8 +189,9 @@ TEST_F(InputTranslationTest, ButtonsCarryTheModifierWordAndPosition) {
   }
   // Shift held while clicking, and a press with no click count.
   feed({down(KEY_SHIFT, SHIFT)});
-  EXPECT_EQ(feed({button(InputKind::ButtonDown, BUTTON_LEFT, 0, 0, 0), button(InputKind::ButtonDown, BUTTON_LEFT, 0, 0)}),
-            (std::vector<EventEntry>{{EV_KEY_DOWN, 1, 0x05, 0}}));
+  EXPECT_EQ(
+      feed({button(InputKind::ButtonDown, BUTTON_LEFT, 0, 0, 0), button(InputKind::ButtonDown, BUTTON_LEFT, 0, 0)}),
+      (std::vector<EventEntry>{{EV_KEY_DOWN, 1, 0x05, 0}}));
   EXPECT_EQ(feed({button(InputKind::PointerMove, 0, 7, 8)}), (std::vector<EventEntry>{{EV_MOUSE_MOVE, 7, 8, 0x05}}));
 }
 
@@ -206,7 +230,8 @@ TEST_F(InputTranslationTest, ReactivationReleasesAStuckCommandKey) {
   feed({down(KEY_COMMAND, COMMAND)});
   translator().activation(false);
   translator().activation(true);
-  EXPECT_EQ(take_events(), (std::vector<EventEntry>{{EV_ACTIVATE, 0, 0, 0}, {EV_KEY_UP, 17, 0, 0}, {EV_ACTIVATE, 1, 0, 0}}));
+  EXPECT_EQ(take_events(),
+            (std::vector<EventEntry>{{EV_ACTIVATE, 0, 0, 0}, {EV_KEY_UP, 17, 0, 0}, {EV_ACTIVATE, 1, 0, 0}}));
   EXPECT_EQ(runtime().shell.mods.load() & MOD_COMMAND, 0u);
   translator().activation(true);
   EXPECT_EQ(take_events(), (std::vector<EventEntry>{{EV_ACTIVATE, 1, 0, 0}}));

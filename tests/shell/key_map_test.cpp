@@ -27,21 +27,22 @@ TEST(KeyMap, LettersDigitsAndPunctuationKeepTheirVirtualKeys) {
     SDL_Scancode scancode;
     int vk;
   };
-  for (const Case c : {Case{SDL_SCANCODE_SEMICOLON, 186}, Case{SDL_SCANCODE_EQUALS, 187},
-                       Case{SDL_SCANCODE_COMMA, 188}, Case{SDL_SCANCODE_MINUS, 189},
-                       Case{SDL_SCANCODE_PERIOD, 190}, Case{SDL_SCANCODE_SLASH, 191},
-                       Case{SDL_SCANCODE_GRAVE, 192}, Case{SDL_SCANCODE_LEFTBRACKET, 219},
-                       Case{SDL_SCANCODE_BACKSLASH, 220}, Case{SDL_SCANCODE_RIGHTBRACKET, 221},
+  for (const Case c : {Case{SDL_SCANCODE_SEMICOLON, 186},  Case{SDL_SCANCODE_EQUALS, 187},
+                       Case{SDL_SCANCODE_COMMA, 188},      Case{SDL_SCANCODE_MINUS, 189},
+                       Case{SDL_SCANCODE_PERIOD, 190},     Case{SDL_SCANCODE_SLASH, 191},
+                       Case{SDL_SCANCODE_GRAVE, 192},      Case{SDL_SCANCODE_LEFTBRACKET, 219},
+                       Case{SDL_SCANCODE_BACKSLASH, 220},  Case{SDL_SCANCODE_RIGHTBRACKET, 221},
                        Case{SDL_SCANCODE_APOSTROPHE, 222}, Case{SDL_SCANCODE_RETURN, 13},
-                       Case{SDL_SCANCODE_KP_ENTER, 13}, Case{SDL_SCANCODE_BACKSPACE, 8},
-                       Case{SDL_SCANCODE_DELETE, 46}, Case{SDL_SCANCODE_INSERT, 45},
+                       Case{SDL_SCANCODE_KP_ENTER, 13},    Case{SDL_SCANCODE_BACKSPACE, 8},
+                       Case{SDL_SCANCODE_DELETE, 46},      Case{SDL_SCANCODE_INSERT, 45},
                        Case{SDL_SCANCODE_PRINTSCREEN, 44}, Case{SDL_SCANCODE_SCROLLLOCK, 145},
-                       Case{SDL_SCANCODE_PAUSE, 19}, Case{SDL_SCANCODE_NUMLOCKCLEAR, 144},
-                       Case{SDL_SCANCODE_KP_5, 101}, Case{SDL_SCANCODE_KP_EQUALS, 187},
-                       Case{SDL_SCANCODE_F1, 112}, Case{SDL_SCANCODE_F12, 123},
-                       Case{SDL_SCANCODE_F17, 0}, Case{SDL_SCANCODE_LEFT, 37}, Case{SDL_SCANCODE_UP, 38},
-                       Case{SDL_SCANCODE_RIGHT, 39}, Case{SDL_SCANCODE_DOWN, 40},
-                       Case{SDL_SCANCODE_ESCAPE, 27}, Case{SDL_SCANCODE_TAB, 9}, Case{SDL_SCANCODE_SPACE, 32}}) {
+                       Case{SDL_SCANCODE_PAUSE, 19},       Case{SDL_SCANCODE_NUMLOCKCLEAR, 144},
+                       Case{SDL_SCANCODE_KP_5, 101},       Case{SDL_SCANCODE_KP_EQUALS, 187},
+                       Case{SDL_SCANCODE_F1, 112},         Case{SDL_SCANCODE_F12, 123},
+                       Case{SDL_SCANCODE_F17, 0},          Case{SDL_SCANCODE_LEFT, 37},
+                       Case{SDL_SCANCODE_UP, 38},          Case{SDL_SCANCODE_RIGHT, 39},
+                       Case{SDL_SCANCODE_DOWN, 40},        Case{SDL_SCANCODE_ESCAPE, 27},
+                       Case{SDL_SCANCODE_TAB, 9},          Case{SDL_SCANCODE_SPACE, 32}}) {
     EXPECT_EQ(vk_of(c.scancode), c.vk) << SDL_GetScancodeName(c.scancode);
   }
 }

@@ -91,10 +91,10 @@ TEST(Lifecycle, StartUpFailuresExitNonzeroWithOneLineNamingThePath) {
   const Case cases[] = {
       {"no image", [](const GameFolder& g) { std::filesystem::remove(g.game() + "/main.zb"); },
        [](const GameFolder& g) { return g.game() + "/main.zb"; }, "not found", ".ZB file not found"},
-      {"image cut short",
-       [](const GameFolder& g) { std::filesystem::resize_file(g.game() + "/main.zb", 100); },
+      {"image cut short", [](const GameFolder& g) { std::filesystem::resize_file(g.game() + "/main.zb", 100); },
        [](const GameFolder& g) { return g.game() + "/main.zb"; }, "cut short", nullptr},
-      {"not an image", [](const GameFolder& g) { std::ofstream(g.game() + "/main.zb") << "MZ this is no image at all"; },
+      {"not an image",
+       [](const GameFolder& g) { std::ofstream(g.game() + "/main.zb") << "MZ this is no image at all"; },
        [](const GameFolder& g) { return g.game() + "/main.zb"; }, "not a program image", "Not a .ZB file"},
       {"no fonts file", [](const GameFolder& g) { std::filesystem::remove(g.game() + "/fonts"); },
        [](const GameFolder& g) { return g.game() + "/fonts"; }, "not found", "FONTS file missing"},
@@ -188,7 +188,7 @@ TEST(Lifecycle, EndsThatCannotWaitForTheImage) {
   struct Case {
     const char* name;
     QuitRun quit_run;
-    const char* steps;  // script
+    const char* steps;     // script
     const char* wait_for;  // on standard error before the signals
     int signals;
     const char* said;

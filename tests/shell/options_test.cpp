@@ -118,9 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                      EXPECT_FALSE(cl.headless);
                      EXPECT_EQ(cl.game_path, "--headless");
                    }},
-        OptionCase{"a lone dash is GAME",
-                   {"--", "-"},
-                   [](const CommandLine& cl) { EXPECT_EQ(cl.game_path, "-"); }}),
+        OptionCase{"a lone dash is GAME", {"--", "-"}, [](const CommandLine& cl) { EXPECT_EQ(cl.game_path, "-"); }}),
     [](const ::testing::TestParamInfo<OptionCase>& info) { return test::sanitized_name(info.param.what); });
 
 TEST(CommandLineOptions, BadValuesAreRefusedNamingTheOption) {
@@ -168,11 +166,11 @@ TEST(CommandLineOptions, HelpAndVersionWinOverWhatFollows) {
 
 TEST(CommandLineOptions, HelpListsEveryOptionKeyAndVariable) {
   const std::string help = usage_text();
-  for (const char* text :
-       {"--headless", "--screen", "--name", "--data-dir", "--debug-log", "--trace", "--fullscreen", "--scale",
-        "--screenshot-dir", "--soundfont", "--audio-out", "--volume", "--mute", "--script", "--record",
-        "--screenshot-at", "-h, --help", "-V, --version", "Ctrl+Q", "Alt+Enter", "Ctrl+F12", "ORVA_SOUNDFONT", "ORVA_PDF_VIEWER",
-        "XDG_DATA_HOME", "Printouts"}) {
+  for (const char* text : {"--headless",      "--screen",       "--name",          "--data-dir",       "--debug-log",
+                           "--trace",         "--fullscreen",   "--scale",         "--screenshot-dir", "--soundfont",
+                           "--audio-out",     "--volume",       "--mute",          "--script",         "--record",
+                           "--screenshot-at", "-h, --help",     "-V, --version",   "Ctrl+Q",           "Alt+Enter",
+                           "Ctrl+F12",        "ORVA_SOUNDFONT", "ORVA_PDF_VIEWER", "XDG_DATA_HOME",    "Printouts"}) {
     EXPECT_NE(help.find(text), std::string::npos) << text;
   }
   std::istringstream lines(help);
@@ -233,7 +231,7 @@ TEST_F(GamePath, FolderBundleOrTheirImageNameTheGame) {
       {path("Other.app"), path("Other.app"), false},
       {path("Other.app/Contents/Resources/main.zb"), path("Other.app"), false},
       {path("Loose/Resources/main.zb"), path("Loose/Resources"), false},  // not inside a bundle
-      {path("Missing/main.zb"), path("Missing/main.zb"), false},         // left for the folder lookup to report
+      {path("Missing/main.zb"), path("Missing/main.zb"), false},          // left for the folder lookup to report
       {path("Game/notes.txt"), path("Game/notes.txt"), true},
   };
   for (const auto& c : cases) {
@@ -359,8 +357,16 @@ TEST_F(OrvaCommandLine, StatusAndFirstLine) {
        ""},
       {{"--headless", "--", "--scale=2"}, 1, "orva: The game folder \"--scale=2\" cannot be found.", "", ""},
       // A script that cannot be read ends before the game starts.
-      {{"--headless", "--script", "@/missing.script", "@/Game"}, 2, "orva: cannot read the script @/missing.script", "", ""},
-      {{"--headless", "--script", "@/data", "@/Game"}, 2, "orva: cannot read the script @/data: it is a folder", "", ""},
+      {{"--headless", "--script", "@/missing.script", "@/Game"},
+       2,
+       "orva: cannot read the script @/missing.script",
+       "",
+       ""},
+      {{"--headless", "--script", "@/data", "@/Game"},
+       2,
+       "orva: cannot read the script @/data: it is a folder",
+       "",
+       ""},
       // A SoundFont named on the command line must be one (one line, no usage hint).
       {{"--headless", "--soundfont", "@/none.sf2", "@/Game"},
        2,

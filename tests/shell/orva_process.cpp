@@ -59,9 +59,15 @@ OrvaProcess::OrvaProcess(const GameFolder& folder, const std::vector<std::string
                          const std::vector<std::string>& env) {
   stderr_path_ = folder.file("stderr.txt");
   trace_path_ = folder.file("trace.txt");
-  std::vector<std::string> argv = {std::string(ORVA_BINARY_DIR) + "/orva", "--data-dir", folder.data(),
-                                   "--name", "Test Game", "--trace", trace_path_,
-                                   "--debug-log", "-"};
+  std::vector<std::string> argv = {std::string(ORVA_BINARY_DIR) + "/orva",
+                                   "--data-dir",
+                                   folder.data(),
+                                   "--name",
+                                   "Test Game",
+                                   "--trace",
+                                   trace_path_,
+                                   "--debug-log",
+                                   "-"};
   argv.insert(argv.end(), args.begin(), args.end());
   argv.push_back(folder.game());
   pid_ = ::fork();

@@ -36,8 +36,7 @@ std::string read_text_file(const std::string& path);
 class OrvaProcess {
  public:
   // Starts build/orva with `args`; `env` adds NAME=VALUE entries.
-  OrvaProcess(const GameFolder& folder, const std::vector<std::string>& args,
-              const std::vector<std::string>& env = {});
+  OrvaProcess(const GameFolder& folder, const std::vector<std::string>& args, const std::vector<std::string>& env = {});
   ~OrvaProcess();  // kills the process if it still runs
 
   // The exit status, or nothing when it has not ended within `timeout`

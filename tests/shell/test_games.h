@@ -113,11 +113,13 @@ on_start:
     halt
 
 on_close:
-)" + close + R"(
+)" + close +
+         R"(
 on_quit:
     li.d r3c, t_quit
     dlog
-)" + std::string(quit_run == QuitRun::Hangs ? "quit_hang:\n    br quit_hang\n" : "") + R"(
+)" + std::string(quit_run == QuitRun::Hangs ? "quit_hang:\n    br quit_hang\n" : "") +
+         R"(
     li.w r8e, 0
     halt
 

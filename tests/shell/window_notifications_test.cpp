@@ -129,10 +129,10 @@ TEST_F(WindowNotificationsTest, MoveMinimizeAndFullScreenPostTheirEvents) {
   notice(WindowNotice::ExitedFullScreen);
   EXPECT_FALSE(runtime().shell.full_screen.load());
   EXPECT_EQ(take_events(), (std::vector<EventEntry>{{EV_WINDOW_MOVED, 0, 0, 0},
-                                                   {EV_MINIMIZE, 1, 0, 0},
-                                                   {EV_MINIMIZE, 0, 0, 0},
-                                                   {EV_CLIENT_SIZE, 1920, 1080, 2},
-                                                   {EV_CLIENT_SIZE, 640, 480, 3}}));
+                                                    {EV_MINIMIZE, 1, 0, 0},
+                                                    {EV_MINIMIZE, 0, 0, 0},
+                                                    {EV_CLIENT_SIZE, 1920, 1080, 2},
+                                                    {EV_CLIENT_SIZE, 640, 480, 3}}));
 }
 
 TEST_F(WindowNotificationsTest, LeavingFullScreenCollapsedRestoresAnInsetFrame) {

@@ -53,8 +53,12 @@ TEST_F(WindowServicesTest, TitlesUpTo511BytesAreShownAsUtf8) {
   title(std::string(512, 'x'));
   EXPECT_EQ(window().title, "Title too long");
   // Malformed UTF-8 never reaches the window system.
-  title("a\xFF" "b\xC3");
-  EXPECT_EQ(window().title, "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+  title(
+      "a\xFF"
+      "b\xC3");
+  EXPECT_EQ(window().title,
+            "a\xEF\xBF\xBD"
+            "b\xEF\xBF\xBD");
   EXPECT_FALSE(runtime().window.title_change_busy.load());
 }
 
@@ -71,7 +75,7 @@ TEST_F(WindowServicesTest, OnlyTheNewestOfTwoQuickTitlesIsShown) {
 
 TEST_F(WindowServicesTest, CursorShapeTwoIsTheHand) {
   for (const auto& [shape, cursor] : {std::pair{2, CursorShape::PointingHand}, std::pair{1, CursorShape::Arrow},
-                                     std::pair{3, CursorShape::Arrow}, std::pair{0x0102, CursorShape::Arrow}}) {
+                                      std::pair{3, CursorShape::Arrow}, std::pair{0x0102, CursorShape::Arrow}}) {
     regs().set_d(0x8C, 0);
     regs().set_w(0x8E, static_cast<uint16_t>(shape));
     call(SVC_SET_CURSOR_SHAPE);
@@ -86,12 +90,10 @@ TEST_F(WindowServicesTest, RequestedFramesAreNormalised) {
     WindowFrame applied;
   };
   const Case cases[] = {
-      {{100, 200, 599, 500}, {30, 20, 600, 400}},
-      {{100, 200, 800, 399}, {30, 20, 600, 400}},
-      {{100, 200, 600, 400}, {100, 200, 600, 400}},
-      {{-5, -6, 1200, 900}, {-5, -6, 1200, 900}},
+      {{100, 200, 599, 500}, {30, 20, 600, 400}},     {{100, 200, 800, 399}, {30, 20, 600, 400}},
+      {{100, 200, 600, 400}, {100, 200, 600, 400}},   {{-5, -6, 1200, 900}, {-5, -6, 1200, 900}},
       {{100, 200, -800, 700}, {100, 200, -800, 700}},  // compared unsigned: a huge width
-      {{1, 2, 0, 500}, {30, 20, 600, 400}},         // nothing saved yet
+      {{1, 2, 0, 500}, {30, 20, 600, 400}},            // nothing saved yet
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.requested.width);

@@ -51,8 +51,8 @@ class MismatchLog {
     const uint32_t got = run_soft(routine_, a, b);
     if (got == want) return;
     if (++count_ <= 10) {
-      ADD_FAILURE() << routine_name(routine_) << "(" << hex(a) << ", " << hex(b) << ") = " << hex(got)
-                    << ", expected " << hex(want);
+      ADD_FAILURE() << routine_name(routine_) << "(" << hex(a) << ", " << hex(b) << ") = " << hex(got) << ", expected "
+                    << hex(want);
     }
   }
   uint64_t count() const { return count_; }
@@ -190,27 +190,26 @@ TEST_P(SoftFloatSpecialCases, GivesTheFixedResult) {
 
 INSTANTIATE_TEST_SUITE_P(Table, SoftFloatSpecialCases, testing::ValuesIn(SPECIAL_CASES),
                          [](const testing::TestParamInfo<SpecialCase>& info) {
-                           return std::string(routine_name(info.param.routine)) + "_" +
-                                  std::to_string(info.index);
+                           return std::string(routine_name(info.param.routine)) + "_" + std::to_string(info.index);
                          });
 
 // Boundary patterns of every class, in both signs.
 std::vector<uint32_t> boundary_patterns() {
   const uint32_t magnitudes[] = {
-      0x00000000u,  // zero
-      0x00000001u, 0x00000002u, 0x00000003u,  // smallest subnormals
-      0x00400000u, 0x007FFFFEu, 0x007FFFFFu,  // larger subnormals
+      0x00000000u,                                         // zero
+      0x00000001u, 0x00000002u, 0x00000003u,               // smallest subnormals
+      0x00400000u, 0x007FFFFEu, 0x007FFFFFu,               // larger subnormals
       0x00800000u, 0x00800001u, 0x00FFFFFFu, 0x01000000u,  // smallest normals
-      0x3F7FFFFFu, 0x3F800000u, 0x3F800001u,  // one ulp around 1
-      0x3FFFFFFFu, 0x40000000u, 0x40000001u,  // around 2
-      0x40400000u, 0x3EAAAAABu, 0x3FB504F3u,  // 3, 1/3, sqrt 2
-      0x4B7FFFFFu, 0x4B800000u, 0x4B800001u,  // around 2^24
-      0x33800000u, 0x33800001u, 0x337FFFFFu,  // around 2^-24
+      0x3F7FFFFFu, 0x3F800000u, 0x3F800001u,               // one ulp around 1
+      0x3FFFFFFFu, 0x40000000u, 0x40000001u,               // around 2
+      0x40400000u, 0x3EAAAAABu, 0x3FB504F3u,               // 3, 1/3, sqrt 2
+      0x4B7FFFFFu, 0x4B800000u, 0x4B800001u,               // around 2^24
+      0x33800000u, 0x33800001u, 0x337FFFFFu,               // around 2^-24
       0x5F7FFFFFu, 0x5F800000u, 0x1F800000u, 0x1F7FFFFFu,  // around 2^64, 2^-64
-      0x7F000000u, 0x7F7FFFFEu, 0x7F7FFFFFu,  // largest finite
-      0x7F800000u,                            // infinity
-      0x7FC00000u, 0x7FC00001u, 0x7FFFFFFFu,  // quiet NaNs
-      0x7F800001u, 0x7FA00000u, 0x7FBFFFFFu,  // signaling NaNs
+      0x7F000000u, 0x7F7FFFFEu, 0x7F7FFFFFu,               // largest finite
+      0x7F800000u,                                         // infinity
+      0x7FC00000u, 0x7FC00001u, 0x7FFFFFFFu,               // quiet NaNs
+      0x7F800001u, 0x7FA00000u, 0x7FBFFFFFu,               // signaling NaNs
   };
   std::vector<uint32_t> out;
   for (uint32_t m : magnitudes) {

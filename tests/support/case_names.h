@@ -16,8 +16,10 @@ namespace orva::test {
 inline std::string sanitized_name(std::string_view text) {
   std::string name;
   for (const char c : text) {
-    if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-    else if (!name.empty() && name.back() != '_') name += '_';
+    if (std::isalnum(static_cast<unsigned char>(c)))
+      name += c;
+    else if (!name.empty() && name.back() != '_')
+      name += '_';
   }
   if (!name.empty() && name.back() == '_') name.pop_back();
   return name.empty() ? "case" : name;

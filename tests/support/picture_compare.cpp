@@ -41,11 +41,12 @@ std::string compare_pictures(const Rgba& expected, const Rgba& actual, const std
     for (int x = 0; x < actual.width; ++x) {
       const size_t i = (size_t(y) * actual.width + x) * 4;
       bool differs = false;
-      for (int c = 0; c < 3; ++c) differs |= std::abs(expected.pixels[i + c] - actual.pixels[i + c]) > CHANNEL_TOLERANCE;
-      const std::array<uint8_t, 4> mark = differs ? std::array<uint8_t, 4>{255, 0, 255, 255}
-                                                  : std::array<uint8_t, 4>{uint8_t(actual.pixels[i] / 4),
-                                                                           uint8_t(actual.pixels[i + 1] / 4),
-                                                                           uint8_t(actual.pixels[i + 2] / 4), 255};
+      for (int c = 0; c < 3; ++c)
+        differs |= std::abs(expected.pixels[i + c] - actual.pixels[i + c]) > CHANNEL_TOLERANCE;
+      const std::array<uint8_t, 4> mark =
+          differs ? std::array<uint8_t, 4>{255, 0, 255, 255}
+                  : std::array<uint8_t, 4>{uint8_t(actual.pixels[i] / 4), uint8_t(actual.pixels[i + 1] / 4),
+                                           uint8_t(actual.pixels[i + 2] / 4), 255};
       std::copy(mark.begin(), mark.end(), diff.pixels.begin() + long(i));
       if (!differs) continue;
       ++count;
@@ -55,8 +56,8 @@ std::string compare_pictures(const Rgba& expected, const Rgba& actual, const std
   }
   if (count == 0) return {};
   write_png(diff_path, diff);
-  return std::to_string(count) + " pixels differ within (" + std::to_string(left) + ", " + std::to_string(top) +
-         ")-(" + std::to_string(right) + ", " + std::to_string(bottom) + "); see " + diff_path.string();
+  return std::to_string(count) + " pixels differ within (" + std::to_string(left) + ", " + std::to_string(top) + ")-(" +
+         std::to_string(right) + ", " + std::to_string(bottom) + "); see " + diff_path.string();
 }
 
 bool updating_references() {

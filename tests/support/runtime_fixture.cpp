@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "dispatch/dispatcher.h"
-#include "services/memory_blocks.h"
 #include "dispatch/service_numbers.h"
+#include "services/memory_blocks.h"
 #include "shell/service_registry.h"
 #include "vm/image_loader.h"
 

@@ -34,7 +34,8 @@ class FontCacheEviction : public ::testing::TestWithParam<EvictionCase> {};
 TEST_P(FontCacheEviction, LeastRecentlyUsedFontIsMadeAgain) {
   FontCache cache;
   ASSERT_NE(font_cache_lookup(cache, *FONTS, 20, 0), nullptr);
-  for (const auto& [size, flags] : other_keys(GetParam().others)) ASSERT_NE(font_cache_lookup(cache, *FONTS, size, flags), nullptr);
+  for (const auto& [size, flags] : other_keys(GetParam().others))
+    ASSERT_NE(font_cache_lookup(cache, *FONTS, size, flags), nullptr);
   const uint64_t made = cache.fonts_made;
   EXPECT_EQ(made, static_cast<uint64_t>(GetParam().others + 1));
   font_cache_lookup(cache, *FONTS, 20, 0);
@@ -44,7 +45,9 @@ TEST_P(FontCacheEviction, LeastRecentlyUsedFontIsMadeAgain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Others, FontCacheEviction, ::testing::Values(EvictionCase{99, false}, EvictionCase{100, true}),
-    [](const ::testing::TestParamInfo<EvictionCase>& info) { return std::to_string(info.param.others) + "_others"; });
+                         [](const ::testing::TestParamInfo<EvictionCase>& info) {
+                           return std::to_string(info.param.others) + "_others";
+                         });
 
 TEST(FontCache, KeysBySizeAndFontBitsAndKeepsUseOrder) {
   FontCache cache;

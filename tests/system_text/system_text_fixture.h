@@ -78,7 +78,8 @@ class SystemTextTest : public ::testing::Test {
   // The whole-pixel width of `text` in the font drawing uses for size and
   // flags, measured independently of the cache.
   static int32_t width_of(std::u32string_view text, int32_t size, uint16_t flags = 0) {
-    const std::unique_ptr<TextFont> font = make_font_for_pixel_size(*make_system_fonts(SystemFontsVariant::cairo), system_font_name(flags), size);
+    const std::unique_ptr<TextFont> font =
+        make_font_for_pixel_size(*make_system_fonts(SystemFontsVariant::cairo), system_font_name(flags), size);
     EXPECT_NE(font, nullptr);
     return font ? static_cast<int32_t>(std::ceil(font->advance(text) - 1e-6)) : 0;
   }

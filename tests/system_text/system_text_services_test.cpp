@@ -1,11 +1,11 @@
 // host_extended 30..32 through the registers an image uses.
 #include <gtest/gtest.h>
 
+#include "dispatch/service_numbers.h"
 #include "graphics/bitmap.h"
 #include "graphics/system_text.h"
 #include "graphics/system_text_services.h"
 #include "graphics/system_text_style.h"
-#include "dispatch/service_numbers.h"
 #include "support/runtime_fixture.h"
 
 namespace orva::test {

@@ -60,7 +60,8 @@ TEST_F(DrawSystemText, CutAtSpaceKeepsTheWordsBeforeTheLastSpace) {
 
 TEST_F(DrawSystemText, NothingFittingDrawsNothing) {
   const std::string before = snapshot(dst);
-  for (uint16_t flags : {STYLE_CUT_AT_CHARACTER, STYLE_CUT_AT_SPACE, uint16_t(STYLE_CUT_AT_SPACE | STYLE_CUT_AT_CHARACTER)}) {
+  for (uint16_t flags :
+       {STYLE_CUT_AT_CHARACTER, STYLE_CUT_AT_SPACE, uint16_t(STYLE_CUT_AT_SPACE | STYLE_CUT_AT_CHARACTER)}) {
     EXPECT_EQ(draw(request("Wide", 1, 24, flags)), 0u) << "flags " << flags;
     EXPECT_EQ(draw(request("Wide", 1, 24, flags, GREEN)), 0u) << "flags " << flags;
   }
@@ -119,9 +120,9 @@ TEST_P(SizeLimit, SizeAboveTheScratchHeightUsesTheScratchHeight) {
 INSTANTIATE_TEST_SUITE_P(Screens, SizeLimit,
                          ::testing::Values(HeightLimitCase{0, 256}, HeightLimitCase{3000, 256},
                                            HeightLimitCase{4320, 288}),
-    [](const ::testing::TestParamInfo<HeightLimitCase>& info) {
-      return "screen_height_" + std::to_string(info.param.screen_height);
-    });
+                         [](const ::testing::TestParamInfo<HeightLimitCase>& info) {
+                           return "screen_height_" + std::to_string(info.param.screen_height);
+                         });
 
 TEST_F(DrawSystemText, GlyphsAreSmoothedOverTheDestinationsPixels) {
   // Stripes of two colours: every pixel of the box either keeps its colour
@@ -234,7 +235,8 @@ TEST_F(VerticalText, ReadsFromBottomToTop) {
 }
 
 TEST_F(VerticalText, AlignmentPlacesTheColumn) {
-  for (const auto& [flags, placement] : {std::pair{uint16_t(0), 0}, std::pair{STYLE_CENTRE, 1}, std::pair{STYLE_RIGHT, 2}}) {
+  for (const auto& [flags, placement] :
+       {std::pair{uint16_t(0), 0}, std::pair{STYLE_CENTRE, 1}, std::pair{STYLE_RIGHT, 2}}) {
     fill(tall, WHITE);
     SystemTextRequest r = request("Column", BOX, 20, flags | STYLE_VERTICAL, GREEN);
     r.destination = tall;
@@ -303,20 +305,87 @@ const std::string LONG_TEXT(20000, 'W');
 
 INSTANTIATE_TEST_SUITE_P(
     Requests, BadInput,
-    ::testing::Values(
-        BadInputCase{"EmptyText", [](uint32_t d, uint32_t) { auto r = base(d); r.text = ""; return r; }, true},
-        BadInputCase{"SizeZero", [](uint32_t d, uint32_t) { auto r = base(d); r.size = 0; return r; }, true},
-        BadInputCase{"BoxZero", [](uint32_t d, uint32_t) { auto r = base(d); r.box_width = 0; return r; }, true},
-        BadInputCase{"OnlyStrayBytes", [](uint32_t d, uint32_t) { auto r = base(d); r.text = "\x80\x81"; return r; }, true},
-        BadInputCase{"ScratchAsDestination", [](uint32_t, uint32_t s) { return base(s); }, true},
-        BadInputCase{"NoSuchBitmap", [](uint32_t, uint32_t) { return base(77); }, false},
-        BadInputCase{"HandleBeyondTable", [](uint32_t, uint32_t) { return base(0xFFFFFFF0u); }, false},
-        BadInputCase{"HugeBox", [](uint32_t d, uint32_t) { auto r = base(d); r.box_width = 65535; r.background = GREEN; r.flags = STYLE_ITALIC | STYLE_RIGHT; return r; }, false},
-        BadInputCase{"FarOutside", [](uint32_t d, uint32_t) { auto r = base(d); r.x = 65535; r.y = 65535; return r; }, false},
-        BadInputCase{"UnknownStyleBits", [](uint32_t d, uint32_t) { auto r = base(d); r.flags = 0x7C1F; return r; }, false},
-        BadInputCase{"InvalidUtf8", [](uint32_t d, uint32_t) { auto r = base(d); r.text = "A\xC3\xE2\x82\xF0\x9F"; return r; }, false},
-        BadInputCase{"LongerThanTheScratch", [](uint32_t d, uint32_t) { auto r = base(d); r.text = LONG_TEXT; r.size = 256; r.box_width = 65535; r.flags = STYLE_CENTRE; return r; }, false},
-        BadInputCase{"LongVerticalText", [](uint32_t d, uint32_t) { auto r = base(d); r.text = LONG_TEXT; r.flags = STYLE_VERTICAL | STYLE_RIGHT; r.background = BLUE; return r; }, false}),
+    ::testing::Values(BadInputCase{"EmptyText",
+                                   [](uint32_t d, uint32_t) {
+                                     auto r = base(d);
+                                     r.text = "";
+                                     return r;
+                                   },
+                                   true},
+                      BadInputCase{"SizeZero",
+                                   [](uint32_t d, uint32_t) {
+                                     auto r = base(d);
+                                     r.size = 0;
+                                     return r;
+                                   },
+                                   true},
+                      BadInputCase{"BoxZero",
+                                   [](uint32_t d, uint32_t) {
+                                     auto r = base(d);
+                                     r.box_width = 0;
+                                     return r;
+                                   },
+                                   true},
+                      BadInputCase{"OnlyStrayBytes",
+                                   [](uint32_t d, uint32_t) {
+                                     auto r = base(d);
+                                     r.text = "\x80\x81";
+                                     return r;
+                                   },
+                                   true},
+                      BadInputCase{"ScratchAsDestination", [](uint32_t, uint32_t s) { return base(s); }, true},
+                      BadInputCase{"NoSuchBitmap", [](uint32_t, uint32_t) { return base(77); }, false},
+                      BadInputCase{"HandleBeyondTable", [](uint32_t, uint32_t) { return base(0xFFFFFFF0u); }, false},
+                      BadInputCase{"HugeBox",
+                                   [](uint32_t d, uint32_t) {
+                                     auto r = base(d);
+                                     r.box_width = 65535;
+                                     r.background = GREEN;
+                                     r.flags = STYLE_ITALIC | STYLE_RIGHT;
+                                     return r;
+                                   },
+                                   false},
+                      BadInputCase{"FarOutside",
+                                   [](uint32_t d, uint32_t) {
+                                     auto r = base(d);
+                                     r.x = 65535;
+                                     r.y = 65535;
+                                     return r;
+                                   },
+                                   false},
+                      BadInputCase{"UnknownStyleBits",
+                                   [](uint32_t d, uint32_t) {
+                                     auto r = base(d);
+                                     r.flags = 0x7C1F;
+                                     return r;
+                                   },
+                                   false},
+                      BadInputCase{"InvalidUtf8",
+                                   [](uint32_t d, uint32_t) {
+                                     auto r = base(d);
+                                     r.text = "A\xC3\xE2\x82\xF0\x9F";
+                                     return r;
+                                   },
+                                   false},
+                      BadInputCase{"LongerThanTheScratch",
+                                   [](uint32_t d, uint32_t) {
+                                     auto r = base(d);
+                                     r.text = LONG_TEXT;
+                                     r.size = 256;
+                                     r.box_width = 65535;
+                                     r.flags = STYLE_CENTRE;
+                                     return r;
+                                   },
+                                   false},
+                      BadInputCase{"LongVerticalText",
+                                   [](uint32_t d, uint32_t) {
+                                     auto r = base(d);
+                                     r.text = LONG_TEXT;
+                                     r.flags = STYLE_VERTICAL | STYLE_RIGHT;
+                                     r.background = BLUE;
+                                     return r;
+                                   },
+                                   false}),
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DrawSystemText, WithoutScratchBitmapNothingIsDrawn) {

@@ -43,22 +43,21 @@ constexpr uint16_t AT_SPACE = STYLE_CUT_AT_SPACE;
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, TextFitting,
-    ::testing::Values(
-        FitCase{"FitsWhole", U"ONE TWO", 70, AT_SPACE | AT_CHAR, false, 7, 7},
-        FitCase{"NoCutDrawsAll", U"ONE TWO THREE", 50, 0, false, 13, 13},
-        FitCase{"CharacterCut", U"ONE TWO THREE", 55, AT_CHAR, false, 5, 5},
-        FitCase{"CharacterCutFirstTooWide", U"ONE", 9, AT_CHAR, true, 0, 0},
-        // Fits "ONE TWO TH" (100) but not "ONE TWO THR": ONE TWO and its
-        // space are drawn, the 7 characters before the space are used.
-        FitCase{"SpaceCut", U"ONE TWO THREE", 100, AT_SPACE, false, 8, 7},
-        FitCase{"SpaceCutOverflowingSpace", U"ONE TWO THREE", 70, AT_SPACE, false, 8, 7},
-        FitCase{"SpaceCutFirstTooWide", U"ONE TWO", 5, AT_SPACE, true, 0, 0},
-        // With no space before the overflow, the space rule keeps only the
-        // first character and reports none used...
-        FitCase{"SpaceCutWithoutSpace", U"ABCDEFG", 35, AT_SPACE, false, 1, 0},
-        // ...unless the character rule is asked for as well.
-        FitCase{"SpaceCutFallsBackToCharacter", U"ABCDEFG", 35, AT_SPACE | AT_CHAR, false, 3, 3},
-        FitCase{"OnlyALeadingSpaceRemains", U" ABCDEFG", 35, AT_SPACE, true, 0, 0}),
+    ::testing::Values(FitCase{"FitsWhole", U"ONE TWO", 70, AT_SPACE | AT_CHAR, false, 7, 7},
+                      FitCase{"NoCutDrawsAll", U"ONE TWO THREE", 50, 0, false, 13, 13},
+                      FitCase{"CharacterCut", U"ONE TWO THREE", 55, AT_CHAR, false, 5, 5},
+                      FitCase{"CharacterCutFirstTooWide", U"ONE", 9, AT_CHAR, true, 0, 0},
+                      // Fits "ONE TWO TH" (100) but not "ONE TWO THR": ONE TWO and its
+                      // space are drawn, the 7 characters before the space are used.
+                      FitCase{"SpaceCut", U"ONE TWO THREE", 100, AT_SPACE, false, 8, 7},
+                      FitCase{"SpaceCutOverflowingSpace", U"ONE TWO THREE", 70, AT_SPACE, false, 8, 7},
+                      FitCase{"SpaceCutFirstTooWide", U"ONE TWO", 5, AT_SPACE, true, 0, 0},
+                      // With no space before the overflow, the space rule keeps only the
+                      // first character and reports none used...
+                      FitCase{"SpaceCutWithoutSpace", U"ABCDEFG", 35, AT_SPACE, false, 1, 0},
+                      // ...unless the character rule is asked for as well.
+                      FitCase{"SpaceCutFallsBackToCharacter", U"ABCDEFG", 35, AT_SPACE | AT_CHAR, false, 3, 3},
+                      FitCase{"OnlyALeadingSpaceRemains", U" ABCDEFG", 35, AT_SPACE, true, 0, 0}),
     [](const ::testing::TestParamInfo<FitCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -165,8 +165,8 @@ TEST_F(DrawTextTest, BlackBackgroundIsDrawnAndNoneIsNot) {
   EXPECT_EQ(pixel_colour(&b.pixels[4 * 1]), 0x7700u);  // no background
   set_text_style(runtime().text, 0, INK, 0);
   draw(h, 0, 0, "x");
-  EXPECT_EQ(pixel_colour(&b.pixels[4 * 1]), 0u);           // black box 2 x 5
-  EXPECT_EQ(pixel_colour(&b.pixels[4 * 2]), 0x7700u);      // beyond its width
+  EXPECT_EQ(pixel_colour(&b.pixels[4 * 1]), 0u);            // black box 2 x 5
+  EXPECT_EQ(pixel_colour(&b.pixels[4 * 2]), 0x7700u);       // beyond its width
   EXPECT_EQ(pixel_colour(&b.pixels[5 * 16 + 4]), 0x7700u);  // below its height
 }
 

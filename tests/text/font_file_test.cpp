@@ -18,9 +18,8 @@ TEST(GlyphIndex, MapsCodesToGlyphSlots) {
     uint32_t slot;
   };
   const Case cases[] = {
-      {32, 0},   {65, 33},  {126, 94}, {127, 95},
-      {10, 95},  {0, 95},   {31, 95},  // control codes draw as code 127
-      {128, 95}, {159, 95},            // so do 128..159
+      {32, 0},   {65, 33},   {126, 94},  {127, 95}, {10, 95}, {0, 95}, {31, 95},  // control codes draw as code 127
+      {128, 95}, {159, 95},                                                       // so do 128..159
       {160, 96}, {200, 136}, {255, 191},
   };
   for (const Case& c : cases) EXPECT_EQ(glyph_index(c.code), c.slot) << "code " << int{c.code};

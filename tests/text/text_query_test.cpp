@@ -98,8 +98,7 @@ TEST(FontBestFit, PrefersTheHighestExactMatchThenTheHighestPartialOne) {
 
 TEST(FontBestFit, MeasuresTheTextInEachFont) {
   // "AA" is 16 wide in every font, "abc" 3 x advance: 15, 18, 21.
-  const FontFile fonts =
-      font_file_parse(build_fonts_file({font_of(10, 0, 5), font_of(12, 0, 6), font_of(14, 0, 7)}));
+  const FontFile fonts = font_file_parse(build_fonts_file({font_of(10, 0, 5), font_of(12, 0, 6), font_of(14, 0, 7)}));
   EXPECT_EQ(font_best_fit(fonts, "abc", 18, 100, 0), 1);
   EXPECT_EQ(font_best_fit(fonts, "abc", 21, 100, 0), 2);
   EXPECT_EQ(font_best_fit(fonts, "abc", 14, 100, 0), 0);

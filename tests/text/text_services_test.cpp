@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "graphics/text_services.h"
 #include "dispatch/service_numbers.h"
+#include "graphics/text_services.h"
 #include "support/runtime_fixture.h"
 #include "text/font_file_builder.h"
 

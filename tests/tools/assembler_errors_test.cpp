@@ -83,7 +83,6 @@ TEST(AssemblerErrors, ForwardReferencesThatResolveAreNoErrors) {
   EXPECT_TRUE(r.ok) << r.diagnostics_text();
 }
 
-
 // Hostile source: nesting that would exhaust the stack, and long operand
 // lists that would make matching explode, end in a clear answer.
 TEST(AssemblerLimits, DeepNestingIsAnErrorNotACrash) {
@@ -108,7 +107,6 @@ TEST(AssemblerLimits, LongOperandListsAreMatchedOnce) {
   EXPECT_TRUE(r.ok) << r.diagnostics_text();
 }
 
-
 // Random text (and random lines of plausible tokens) must give diagnostics
 // or an image, never a crash.
 class GarbageSource : public ::testing::TestWithParam<uint32_t> {};
@@ -120,8 +118,9 @@ TEST_P(GarbageSource, IsHandled) {
   const asm_tool::AssemblyResult raw = asm_tool::assemble(bytes);
   EXPECT_EQ(raw.ok, raw.diagnostics.empty());
 
-  const char* pieces[] = {"ld.d", "add.q", "jmp", "bz", "r10", "fp", "seg1", ":", "[", "]", "+", "-", ",",
-                          "(", ")", "$", "0x10", "label", ".byte", ".org", "=", "'a'", "\"s\"", "\n", "*", "~"};
+  const char* pieces[] = {"ld.d",  "add.q", "jmp", "bz",  "r10",   "fp", "seg1", ":",    "[",
+                          "]",     "+",     "-",   ",",   "(",     ")",  "$",    "0x10", "label",
+                          ".byte", ".org",  "=",   "'a'", "\"s\"", "\n", "*",    "~"};
   std::string tokens;
   for (int i = 0; i < 3000; ++i) tokens += std::string(pieces[rng() % std::size(pieces)]) + " ";
   const asm_tool::AssemblyResult mixed = asm_tool::assemble(tokens);

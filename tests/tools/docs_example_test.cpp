@@ -5,9 +5,9 @@
 #include <fstream>
 #include <iterator>
 
+#include "dispatch/service_numbers.h"
 #include "support/assembled_program.h"
 #include "support/recording_host.h"
-#include "dispatch/service_numbers.h"
 #include "vm/event_codes.h"
 
 namespace orva::test {

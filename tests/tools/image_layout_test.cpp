@@ -32,10 +32,10 @@ TEST(ImageLayout, HeaderWithoutDirectivesHasTheDefaults) {
 }
 
 TEST(ImageLayout, HeaderDirectivesAndStackPresets) {
-  const std::vector<uint8_t> image =
-      assemble_ok(".version 4, 9\n.zero_area 0x20\n.stack_area 0\n.float_stack 1.0, 0x12345678\n"
-                  ".double_stack -2.0\nhalt\n.space 6\n")
-          .image;
+  const std::vector<uint8_t> image = assemble_ok(
+                                         ".version 4, 9\n.zero_area 0x20\n.stack_area 0\n.float_stack 1.0, 0x12345678\n"
+                                         ".double_stack -2.0\nhalt\n.space 6\n")
+                                         .image;
   ASSERT_EQ(image.size(), 0xC8u);
   EXPECT_EQ(image[6], 4);
   EXPECT_EQ(image[7], 9);

@@ -101,8 +101,8 @@ TEST(RoundTrip, ProgramWithEveryFormIsByteExact) {
 
 TEST(RoundTrip, OldImageWritesCallModesAsWords) {
   // Version 2: opcode 251 always calls, so its other low bytes have no form.
-  const AssemblyResult first = assemble(
-      ".version 2, 0\n.entry EV_INIT, s\ns: call s\n.word 0xFB05, 0x10, 0, 0xFB03, 0, 0\nhalt\n");
+  const AssemblyResult first =
+      assemble(".version 2, 0\n.entry EV_INIT, s\ns: call s\n.word 0xFB05, 0x10, 0, 0xFB03, 0, 0\nhalt\n");
   ASSERT_TRUE(first.ok) << first.diagnostics_text();
   const DisassemblyResult dis = disassemble(first.image);
   ASSERT_TRUE(dis.ok) << dis.error;
@@ -167,7 +167,6 @@ TEST(Disassembler, WarnsAboutBytesAfterTheImage) {
   EXPECT_EQ(assemble(dis.source).image, original);
 }
 
-
 TEST(Disassembler, WritesReadableSource) {
   const asm_tool::AssemblyResult first = asm_tool::assemble(
       ".entry EV_INIT, start\n"
@@ -182,8 +181,9 @@ TEST(Disassembler, WritesReadableSource) {
   ASSERT_TRUE(first.ok) << first.diagnostics_text();
   const asm_tool::DisassemblyResult dis = asm_tool::disassemble(first.image);
   ASSERT_TRUE(dis.ok) << dis.error;
-  for (const char* expected : {".version 5, 0", ".entry EV_INIT, on_init", "on_init:", "ld.d r10, [data_",
-                               "jtab.d r10, data_", ".dword loc_", "    dlog", "    halt", ".asciz \"line\\n\"", "; 0x00C0"}) {
+  for (const char* expected :
+       {".version 5, 0", ".entry EV_INIT, on_init", "on_init:", "ld.d r10, [data_", "jtab.d r10, data_", ".dword loc_",
+        "    dlog", "    halt", ".asciz \"line\\n\"", "; 0x00C0"}) {
     EXPECT_NE(dis.source.find(expected), std::string::npos) << expected << " in\n" << dis.source;
   }
   // Both cases of the jump table were found as code.

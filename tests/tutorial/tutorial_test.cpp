@@ -21,7 +21,7 @@ const fs::path TUTORIAL = fs::path(ORVA_SOURCE_DIR) / "docs" / "tutorial";
 const fs::path REFERENCE = fs::path(ORVA_SOURCE_DIR) / "tests" / "tutorial" / "reference";
 
 struct Step {
-  const char* name;                   // stepN: stepN.zbs and stepN.script
+  const char* name;                    // stepN: stepN.zbs and stepN.script
   std::vector<int> screenshots_at_ms;  // each written as stepN-MS.png
 };
 

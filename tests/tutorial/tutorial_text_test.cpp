@@ -49,8 +49,8 @@ TEST(TutorialText, EveryQuotedBlockIsInItsStep) {
     ASSERT_LT(j, text.size()) << "a code block from line " << i + 1 << " does not end";
     ASSERT_FALSE(step.empty()) << "a code block before the first step, line " << i + 1;
     const fs::path source = TUTORIAL / (step + ".zbs");
-    EXPECT_TRUE(quoted_from(block, lines_of(source))) << "the block at README.md line " << i + 1 << " is not in "
-                                                       << source;
+    EXPECT_TRUE(quoted_from(block, lines_of(source)))
+        << "the block at README.md line " << i + 1 << " is not in " << source;
     ++quoted;
     i = j;
   }

@@ -19,7 +19,7 @@ namespace {
 
 struct ProgramCase {
   const char* name;
-  const char* source;  // runs from `start` to HALT
+  const char* source;                                      // runs from `start` to HALT
   std::vector<std::pair<uint32_t, uint32_t>> d_registers;  // expected D[offset] values
 };
 void PrintTo(const ProgramCase& c, std::ostream* os) { *os << c.name; }
@@ -43,8 +43,8 @@ TEST_P(AssembledProgramTest, RunsToHaltWithTheExpectedRegisters) {
 
 INSTANTIATE_TEST_SUITE_P(
     Programs, AssembledProgramTest,
-    ::testing::Values(
-        ProgramCase{"RecursiveFibonacci", R"(
+    ::testing::Values(ProgramCase{"RecursiveFibonacci",
+                                  R"(
 start:  li.d r40, 10
         call fib
         halt
@@ -64,8 +64,9 @@ recurse:
         add.d r44, r48
         ret
 )",
-                    {{0x44, 55}}},
-        ProgramCase{"FrameLocalsAndSavedRegisters", R"(
+                                  {{0x44, 55}}},
+                      ProgramCase{"FrameLocalsAndSavedRegisters",
+                                  R"(
 start:  li.d r40, 7
         li.d r50, 0x11111111
         call square
@@ -80,8 +81,9 @@ square: enter 8
         leave
         ret
 )",
-                    {{0x44, 49}, {0x50, 0x11111111}}},
-        ProgramCase{"SwitchTablesWithDefaults", R"(
+                                  {{0x44, 49}, {0x50, 0x11111111}}},
+                      ProgramCase{"SwitchTablesWithDefaults",
+                                  R"(
 start:  li.d r40, 2
         jtab.d r40, table
 back1:  li.d r40, 20
@@ -104,8 +106,9 @@ none:   li.d r58, 0xDEF
 table:  .dword 3, case0, other, case2, other
 keys:   .dword 2, 10, ten, 20, twenty, none
 )",
-                    {{0x50, 102}, {0x54, 20}, {0x58, 0xDEF}}},
-        ProgramCase{"SignedByteSubtractAndConditionByte", R"(
+                                  {{0x50, 102}, {0x54, 20}, {0x58, 0xDEF}}},
+                      ProgramCase{"SignedByteSubtractAndConditionByte",
+                                  R"(
 start:  li.b re0, 0x80
         li.b re1, 1
         signed
@@ -119,8 +122,9 @@ start:  li.b re0, 0x80
         movzx.bd r48, re0
         halt
 )",
-                    {{0x40, 0x0D}, {0x44, 0x0D}, {0x48, 0x7F}}},  // -129: negative, odd; signed mode
-        ProgramCase{"DataStackCallAndReturn", R"(
+                                  {{0x40, 0x0D}, {0x44, 0x0D}, {0x48, 0x7F}}},  // -129: negative, odd; signed mode
+                      ProgramCase{"DataStackCallAndReturn",
+                                  R"(
 start:  li.d dsp, 0x30000
         li.d r40, 5
         dcall double_it
@@ -131,16 +135,18 @@ double_it:
         add.d r40, r40
         dret
 )",
-                    {{0x40, 10}, {0x48, 0x1234}, {0x1C, 0x30000}}},
-        ProgramCase{"ChecksumOfAbc", R"(
+                                  {{0x40, 10}, {0x48, 0x1234}, {0x1C, 0x30000}}},
+                      ProgramCase{"ChecksumOfAbc",
+                                  R"(
 start:  li.d r7c, text
         li.d r78, 3
         checksum
         halt
 text:   .ascii "abc"
 )",
-                    {{0x40, 0x2AB}}},
-        ProgramCase{"FloatStackArithmeticAndConversion", R"(
+                                  {{0x40, 0x2AB}}},
+                      ProgramCase{"FloatStackArithmeticAndConversion",
+                                  R"(
 start:  fpush [a]
         fpush [b]
         fmul
@@ -158,8 +164,9 @@ a:      .float 2.5
 b:      .float 1.25
 c:      .float -2.9
 )",
-                    {{0x40, 3}, {0x44, 0xFFFFFFFE}, {0x4C, 0x04}}},
-        ProgramCase{"SixtyFourBitArithmetic", R"(
+                                  {{0x40, 3}, {0x44, 0xFFFFFFFE}, {0x4C, 0x04}}},
+                      ProgramCase{"SixtyFourBitArithmetic",
+                                  R"(
 start:  li.q r40, 0x100000000
         li.q r48, 3
         mul.q r40, r48
@@ -167,8 +174,9 @@ start:  li.q r40, 0x100000000
         div.q r40, 2
         halt
 )",
-                    {{0x40, 0x80000000}, {0x44, 1}}},
-        ProgramCase{"GeneralInstructionOnMemory", R"(
+                                  {{0x40, 0x80000000}, {0x44, 1}}},
+                      ProgramCase{"GeneralInstructionOnMemory",
+                                  R"(
 start:  li.d r40, data
         li.d r44, 4
         add.w [r40 + r44], 0x10
@@ -177,7 +185,7 @@ start:  li.d r40, data
         halt
 data:   .dword 0, 0x0000FFF8
 )",
-                    {{0x50, 0x00000008}}}),
+                                  {{0x50, 0x00000008}}}),
     [](const ::testing::TestParamInfo<ProgramCase>& info) { return std::string(info.param.name); });
 
 TEST(AssembledEventRun, InitEventStartsAtItsEntryWithTheParameters) {

@@ -36,18 +36,16 @@ TEST_P(ShortBranchTest, TargetIsPcPlusTwoPlusTwiceTheNineBitDisplacement) {
   EXPECT_EQ(m.regs.d(reg::PC), static_cast<uint32_t>(0x8000 + t.expected_offset));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ShortBranchTest,
-                         ::testing::Values(BranchCase{"bz $ + 2", 0, 2}, BranchCase{"bz $ + 12", 0, 12},
-                                           BranchCase{"bz $ + 12", 1, 2}, BranchCase{"bz $", 0, 0},
-                                           BranchCase{"br $ - 510", 7, 2 - 512}, BranchCase{"br $ + 512", 0, 2 + 510},
-                                           BranchCase{"bnz $ + 4", 5, 4}, BranchCase{"bneg $ + 4", -1, 4},
-                                           BranchCase{"bneg $ + 4", 0, 2}, BranchCase{"ble $ + 4", 0, 4},
-                                           BranchCase{"ble $ + 4", 1, 2}, BranchCase{"bpos $ + 4", 1, 4},
-                                           BranchCase{"bpos $ + 4", 0, 2}, BranchCase{"bge $ + 4", 0, 4},
-                                           BranchCase{"bge $ + 4", -5, 2}, BranchCase{"beven $ + 4", 2, 4},
-                                           BranchCase{"beven $ + 4", 3, 2}, BranchCase{"bodd $ - 2", 3, -2},
-                                           BranchCase{"bodd $ - 2", 2, 2}),
-                         SourceName{});
+INSTANTIATE_TEST_SUITE_P(
+    Table, ShortBranchTest,
+    ::testing::Values(BranchCase{"bz $ + 2", 0, 2}, BranchCase{"bz $ + 12", 0, 12}, BranchCase{"bz $ + 12", 1, 2},
+                      BranchCase{"bz $", 0, 0}, BranchCase{"br $ - 510", 7, 2 - 512},
+                      BranchCase{"br $ + 512", 0, 2 + 510}, BranchCase{"bnz $ + 4", 5, 4},
+                      BranchCase{"bneg $ + 4", -1, 4}, BranchCase{"bneg $ + 4", 0, 2}, BranchCase{"ble $ + 4", 0, 4},
+                      BranchCase{"ble $ + 4", 1, 2}, BranchCase{"bpos $ + 4", 1, 4}, BranchCase{"bpos $ + 4", 0, 2},
+                      BranchCase{"bge $ + 4", 0, 4}, BranchCase{"bge $ + 4", -5, 2}, BranchCase{"beven $ + 4", 2, 4},
+                      BranchCase{"beven $ + 4", 3, 2}, BranchCase{"bodd $ - 2", 3, -2}, BranchCase{"bodd $ - 2", 2, 2}),
+    SourceName{});
 
 TEST_F(ControlFlowTest, BackwardBranchOnItselfLoopsUntilTheBudgetEnds) {
   load("bz $");

@@ -5,8 +5,8 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <cstring>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -106,9 +106,14 @@ TEST_F(FloatOpsTest, ConversionsTruncateAndGiveTheMostNegativeIntegerOutOfRange)
   struct {
     float in;
     uint32_t out;
-  } cases[] = {{2.9f, 2}, {-2.9f, 0xFFFFFFFE}, {3.0e9f, 0x80000000}, {-3.0e9f, 0x80000000},
-               {std::numeric_limits<float>::quiet_NaN(), 0x80000000}, {-2147483648.0f, 0x80000000},
-               {2147483520.0f, 2147483520u}, {-0.5f, 0}};
+  } cases[] = {{2.9f, 2},
+               {-2.9f, 0xFFFFFFFE},
+               {3.0e9f, 0x80000000},
+               {-3.0e9f, 0x80000000},
+               {std::numeric_limits<float>::quiet_NaN(), 0x80000000},
+               {-2147483648.0f, 0x80000000},
+               {2147483520.0f, 2147483520u},
+               {-0.5f, 0}};
   for (const auto& t : cases) {
     load(R"(
         cvt.fd r40
@@ -124,8 +129,10 @@ TEST_F(FloatOpsTest, ConversionsTruncateAndGiveTheMostNegativeIntegerOutOfRange)
   struct {
     double in;
     uint64_t out;
-  } dcases[] = {{-2.9, static_cast<uint64_t>(-2)}, {1e19, uint64_t{1} << 63},
-                {std::numeric_limits<double>::quiet_NaN(), uint64_t{1} << 63}, {9.0e15, 9000000000000000}};
+  } dcases[] = {{-2.9, static_cast<uint64_t>(-2)},
+                {1e19, uint64_t{1} << 63},
+                {std::numeric_limits<double>::quiet_NaN(), uint64_t{1} << 63},
+                {9.0e15, 9000000000000000}};
   for (const auto& t : dcases) {
     load("gpopint r40\nhalt");
     m.memory.store<double>(DOUBLE_STACK_BASE + 56, t.in);
@@ -282,7 +289,6 @@ TEST_F(FloatOpsTest, PrecisionConversions) {
   EXPECT_EQ(m.regs.g(0x50), static_cast<double>(0.1f));
 }
 
-
 // Unbounded runs execute consecutive stack instructions together; a bounded
 // run executes them one at a time. Both must leave the same registers, CW,
 // stacks and memory, including when an instruction reads or writes the
@@ -300,8 +306,8 @@ class StackRunTest : public VmFixture, public ::testing::WithParamInterface<Stac
     bool operator==(const State&) const = default;
   };
   State state() {
-    return {std::vector<uint8_t>(m.regs.data(), m.regs.data() + 256),
-            std::vector<uint8_t>(vm(0), vm(0) + IMAGE_END), m.cw};
+    return {std::vector<uint8_t>(m.regs.data(), m.regs.data() + 256), std::vector<uint8_t>(vm(0), vm(0) + IMAGE_END),
+            m.cw};
   }
 };
 
@@ -337,12 +343,15 @@ INSTANTIATE_TEST_SUITE_P(
                      " gadd\n gpop [r40 + 0x10]\n gpop r60 ; slots read and written through memory"},
         StackRunCase{"fpush [0x18]\n fpop [0x30]\n fpop [r40]\n fpush [r40]\n fadd ; float slots through memory"},
         StackRunCase{"fpush 0x3FC00000\n gpush0\n fpop [0x80]\n gadd\n gpop [0x14]\n fneg ; the two stacks in turn"},
-        StackRunCase{"gpush 0x000000000000FE03\n gpop [patch]\npatch: gneg\n gneg\n gneg\n gneg ; a pop that writes a halt "
-                     "over the next instruction"},
-        StackRunCase{"li.d r4c, 3\nloop: gpush r50\n gpushint r50\n gadd\n gpop r50\n dec.d r4c\n bnz loop\n gpop [r40] "
-                     "; a counted loop inside one run"},
-        StackRunCase{"fpush r40\n inc.w r4c\n bz skip\n fneg\nskip: dec.b r4c\n fcmp\n bneg done\n fpush0\ndone: fpop r60 "
-                     "; forward branches and narrow counters in a run"}),
+        StackRunCase{
+            "gpush 0x000000000000FE03\n gpop [patch]\npatch: gneg\n gneg\n gneg\n gneg ; a pop that writes a halt "
+            "over the next instruction"},
+        StackRunCase{
+            "li.d r4c, 3\nloop: gpush r50\n gpushint r50\n gadd\n gpop r50\n dec.d r4c\n bnz loop\n gpop [r40] "
+            "; a counted loop inside one run"},
+        StackRunCase{
+            "fpush r40\n inc.w r4c\n bz skip\n fneg\nskip: dec.b r4c\n fcmp\n bneg done\n fpush0\ndone: fpop r60 "
+            "; forward branches and narrow counters in a run"}),
     SourceName{});
 
 }  // namespace

@@ -68,8 +68,7 @@ TEST_F(InstructionLengthTest, EveryStraightLineInstructionAdvancesByItsTableLeng
     for (unsigned low = 0; low < (by_low_byte ? 256u : 1u); ++low) {
       if (transfers_control(static_cast<uint8_t>(opcode), static_cast<uint8_t>(low))) continue;
       const uint16_t word = static_cast<uint16_t>(opcode << 8 | low);
-      EXPECT_EQ(executed_length(word), instruction_length(word))
-          << "opcode " << opcode << " low " << low;
+      EXPECT_EQ(executed_length(word), instruction_length(word)) << "opcode " << opcode << " low " << low;
     }
   }
 }

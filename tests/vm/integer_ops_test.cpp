@@ -55,61 +55,60 @@ TEST_P(RegisterFormTest, StoresResultAndSetsConditionWord) {
   EXPECT_TRUE(cw_is(m.cw, t.cw));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, RegisterFormTest,
-    ::testing::Values(
-        // shifts and rotates: masked counts, signed_mode picks arithmetic shifts
-        RegisterCase{"shl.b r40, r50", false, 0x41, 9, 0x82, Cw::NEGATIVE},
-        RegisterCase{"shl.d r40, r50", false, 0x1234, 32, 0x1234, Cw::POSITIVE},
-        RegisterCase{"shr.b r40, r50", false, 0x80, 1, 0x40, Cw::POSITIVE},
-        RegisterCase{"shr.b r40, r50", true, 0x80, 1, 0xC0, Cw::NEGATIVE},
-        RegisterCase{"shr.d r40, r50", true, 0x80000000, 33, 0xC0000000, Cw::NEGATIVE},
-        RegisterCase{"shr.w r40, r50", false, 0x8000, 15, 0x0001, Cw::POSITIVE},
-        RegisterCase{"rol.b r40, r50", false, 0x81, 9, 0x03, Cw::POSITIVE},
-        RegisterCase{"rol.w r40, r50", false, 0x8001, 17, 0x0003, Cw::POSITIVE},
-        RegisterCase{"ror.w r40, r50", false, 0x1234, 16, 0x1234, Cw::POSITIVE},
-        RegisterCase{"ror.d r40, r50", false, 0x00000001, 1, 0x80000000, Cw::NEGATIVE},
-        // add, multiply, or leave CW alone
-        RegisterCase{"add.b r40, r50", false, 0xFF, 0x01, 0x00, Cw::UNCHANGED},
-        RegisterCase{"add.d r40, r50", false, 0xFFFFFFFF, 2, 1, Cw::UNCHANGED},
-        RegisterCase{"mul.w r40, r50", false, 0xFFFF, 0xFFFF, 0x0001, Cw::UNCHANGED},
-        RegisterCase{"mul.d r40, r50", false, 0x10000, 0x10000, 0, Cw::UNCHANGED},
-        RegisterCase{"or.b r40, r50", false, 0x80, 0x01, 0x81, Cw::UNCHANGED},
-        // subtract: exact difference at 8/16 bits by signed_mode, wrapped at 32
-        RegisterCase{"sub.b r40, r50", false, 0x80, 0x01, 0x7F, Cw::POSITIVE},
-        RegisterCase{"sub.b r40, r50", true, 0x80, 0x01, 0x7F, Cw::NEGATIVE},
-        RegisterCase{"sub.w r40, r50", false, 0x0001, 0xFFFF, 0x0002, Cw::NEGATIVE},
-        RegisterCase{"sub.d r40, r50", false, 0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, Cw::NEGATIVE},
-        // divide and remainder, including zero divisors and MIN / -1
-        RegisterCase{"div.b r40, r50", true, 0xF9, 0x02, 0xFD, Cw::UNCHANGED},
-        RegisterCase{"rem.b r40, r50", true, 0xF9, 0x02, 0xFF, Cw::UNCHANGED},
-        RegisterCase{"div.b r40, r50", false, 0xF9, 0x02, 0x7C, Cw::UNCHANGED},
-        RegisterCase{"div.b r40, r50", true, 0x80, 0xFF, 0x80, Cw::UNCHANGED},
-        RegisterCase{"rem.b r40, r50", true, 0x80, 0xFF, 0x00, Cw::UNCHANGED},
-        RegisterCase{"div.b r40, r50", false, 0x33, 0x00, 0x00, Cw::UNCHANGED},
-        RegisterCase{"rem.b r40, r50", true, 0x33, 0x00, 0x33, Cw::UNCHANGED},
-        RegisterCase{"div.w r40, r50", true, 0x8000, 0xFFFF, 0x8000, Cw::UNCHANGED},
-        RegisterCase{"rem.w r40, r50", true, 0x8000, 0xFFFF, 0x0000, Cw::UNCHANGED},
-        RegisterCase{"div.w r40, r50", true, 0x1234, 0, 0, Cw::UNCHANGED},
-        RegisterCase{"div.d r40, r50", true, 0x80000000, 0xFFFFFFFF, 0x80000000, Cw::UNCHANGED},
-        RegisterCase{"rem.d r40, r50", true, 0x80000000, 0xFFFFFFFF, 0, Cw::UNCHANGED},
-        RegisterCase{"div.d r40, r50", false, 0xFFFFFFFF, 2, 0x7FFFFFFF, Cw::UNCHANGED},
-        RegisterCase{"div.d r40, r50", true, 7, 0, 0, Cw::UNCHANGED},
-        RegisterCase{"rem.d r40, r50", false, 7, 0, 7, Cw::UNCHANGED},
-        // and / xor set CW from the result
-        RegisterCase{"and.w r40, r50", false, 0xFF00, 0x8F00, 0x8F00, Cw::NEGATIVE},
-        RegisterCase{"xor.d r40, r50", false, 0x1234, 0x1234, 0, Cw::ZERO},
-        // compare: .b signed whatever SM says, .w by SM, .d wrapped; nothing stored
-        RegisterCase{"cmp.b r40, r50", false, 0xFF, 0x01, 0xFF, Cw::NEGATIVE},
-        RegisterCase{"cmp.w r40, r50", false, 0xFFFF, 0x0001, 0xFFFF, Cw::POSITIVE},
-        RegisterCase{"cmp.w r40, r50", true, 0xFFFF, 0x0001, 0xFFFF, Cw::NEGATIVE},
-        RegisterCase{"cmp.d r40, r50", false, 0x7FFFFFFF, 0xFFFFFFFF, 0x7FFFFFFF, Cw::NEGATIVE},
-        RegisterCase{"cmp.d r40, r50", false, 5, 5, 5, Cw::ZERO},
-        // test
-        RegisterCase{"test.b r40, r50", false, 0x80, 0xFF, 0x80, Cw::NEGATIVE},
-        RegisterCase{"test.w r40, r50", false, 0x0080, 0xFFFF, 0x0080, Cw::POSITIVE},
-        RegisterCase{"test.d r40, r50", false, 0xF0, 0x0F, 0xF0, Cw::ZERO}),
-    SignedModeName{});
+INSTANTIATE_TEST_SUITE_P(Table, RegisterFormTest,
+                         ::testing::Values(
+                             // shifts and rotates: masked counts, signed_mode picks arithmetic shifts
+                             RegisterCase{"shl.b r40, r50", false, 0x41, 9, 0x82, Cw::NEGATIVE},
+                             RegisterCase{"shl.d r40, r50", false, 0x1234, 32, 0x1234, Cw::POSITIVE},
+                             RegisterCase{"shr.b r40, r50", false, 0x80, 1, 0x40, Cw::POSITIVE},
+                             RegisterCase{"shr.b r40, r50", true, 0x80, 1, 0xC0, Cw::NEGATIVE},
+                             RegisterCase{"shr.d r40, r50", true, 0x80000000, 33, 0xC0000000, Cw::NEGATIVE},
+                             RegisterCase{"shr.w r40, r50", false, 0x8000, 15, 0x0001, Cw::POSITIVE},
+                             RegisterCase{"rol.b r40, r50", false, 0x81, 9, 0x03, Cw::POSITIVE},
+                             RegisterCase{"rol.w r40, r50", false, 0x8001, 17, 0x0003, Cw::POSITIVE},
+                             RegisterCase{"ror.w r40, r50", false, 0x1234, 16, 0x1234, Cw::POSITIVE},
+                             RegisterCase{"ror.d r40, r50", false, 0x00000001, 1, 0x80000000, Cw::NEGATIVE},
+                             // add, multiply, or leave CW alone
+                             RegisterCase{"add.b r40, r50", false, 0xFF, 0x01, 0x00, Cw::UNCHANGED},
+                             RegisterCase{"add.d r40, r50", false, 0xFFFFFFFF, 2, 1, Cw::UNCHANGED},
+                             RegisterCase{"mul.w r40, r50", false, 0xFFFF, 0xFFFF, 0x0001, Cw::UNCHANGED},
+                             RegisterCase{"mul.d r40, r50", false, 0x10000, 0x10000, 0, Cw::UNCHANGED},
+                             RegisterCase{"or.b r40, r50", false, 0x80, 0x01, 0x81, Cw::UNCHANGED},
+                             // subtract: exact difference at 8/16 bits by signed_mode, wrapped at 32
+                             RegisterCase{"sub.b r40, r50", false, 0x80, 0x01, 0x7F, Cw::POSITIVE},
+                             RegisterCase{"sub.b r40, r50", true, 0x80, 0x01, 0x7F, Cw::NEGATIVE},
+                             RegisterCase{"sub.w r40, r50", false, 0x0001, 0xFFFF, 0x0002, Cw::NEGATIVE},
+                             RegisterCase{"sub.d r40, r50", false, 0x7FFFFFFF, 0xFFFFFFFF, 0x80000000, Cw::NEGATIVE},
+                             // divide and remainder, including zero divisors and MIN / -1
+                             RegisterCase{"div.b r40, r50", true, 0xF9, 0x02, 0xFD, Cw::UNCHANGED},
+                             RegisterCase{"rem.b r40, r50", true, 0xF9, 0x02, 0xFF, Cw::UNCHANGED},
+                             RegisterCase{"div.b r40, r50", false, 0xF9, 0x02, 0x7C, Cw::UNCHANGED},
+                             RegisterCase{"div.b r40, r50", true, 0x80, 0xFF, 0x80, Cw::UNCHANGED},
+                             RegisterCase{"rem.b r40, r50", true, 0x80, 0xFF, 0x00, Cw::UNCHANGED},
+                             RegisterCase{"div.b r40, r50", false, 0x33, 0x00, 0x00, Cw::UNCHANGED},
+                             RegisterCase{"rem.b r40, r50", true, 0x33, 0x00, 0x33, Cw::UNCHANGED},
+                             RegisterCase{"div.w r40, r50", true, 0x8000, 0xFFFF, 0x8000, Cw::UNCHANGED},
+                             RegisterCase{"rem.w r40, r50", true, 0x8000, 0xFFFF, 0x0000, Cw::UNCHANGED},
+                             RegisterCase{"div.w r40, r50", true, 0x1234, 0, 0, Cw::UNCHANGED},
+                             RegisterCase{"div.d r40, r50", true, 0x80000000, 0xFFFFFFFF, 0x80000000, Cw::UNCHANGED},
+                             RegisterCase{"rem.d r40, r50", true, 0x80000000, 0xFFFFFFFF, 0, Cw::UNCHANGED},
+                             RegisterCase{"div.d r40, r50", false, 0xFFFFFFFF, 2, 0x7FFFFFFF, Cw::UNCHANGED},
+                             RegisterCase{"div.d r40, r50", true, 7, 0, 0, Cw::UNCHANGED},
+                             RegisterCase{"rem.d r40, r50", false, 7, 0, 7, Cw::UNCHANGED},
+                             // and / xor set CW from the result
+                             RegisterCase{"and.w r40, r50", false, 0xFF00, 0x8F00, 0x8F00, Cw::NEGATIVE},
+                             RegisterCase{"xor.d r40, r50", false, 0x1234, 0x1234, 0, Cw::ZERO},
+                             // compare: .b signed whatever SM says, .w by SM, .d wrapped; nothing stored
+                             RegisterCase{"cmp.b r40, r50", false, 0xFF, 0x01, 0xFF, Cw::NEGATIVE},
+                             RegisterCase{"cmp.w r40, r50", false, 0xFFFF, 0x0001, 0xFFFF, Cw::POSITIVE},
+                             RegisterCase{"cmp.w r40, r50", true, 0xFFFF, 0x0001, 0xFFFF, Cw::NEGATIVE},
+                             RegisterCase{"cmp.d r40, r50", false, 0x7FFFFFFF, 0xFFFFFFFF, 0x7FFFFFFF, Cw::NEGATIVE},
+                             RegisterCase{"cmp.d r40, r50", false, 5, 5, 5, Cw::ZERO},
+                             // test
+                             RegisterCase{"test.b r40, r50", false, 0x80, 0xFF, 0x80, Cw::NEGATIVE},
+                             RegisterCase{"test.w r40, r50", false, 0x0080, 0xFFFF, 0x0080, Cw::POSITIVE},
+                             RegisterCase{"test.d r40, r50", false, 0xF0, 0x0F, 0xF0, Cw::ZERO}),
+                         SignedModeName{});
 
 // ---- immediate forms: rd = r40 ----
 // The high byte of an 8-bit immediate word (shift and rotate counts at every
@@ -305,28 +304,26 @@ TEST_P(Int64RegisterTest, RegisterForm) {
 constexpr uint64_t MIN64 = uint64_t{1} << 63;
 INSTANTIATE_TEST_SUITE_P(
     Table, Int64RegisterTest,
-    ::testing::Values(Case64{"shl.q r40, r50", false, 1, 65, 2, Cw::POSITIVE},
-                      Case64{"shr.q r40, r50", true, MIN64, 4, 0xF800000000000000, Cw::POSITIVE},
-                      Case64{"shr.q r40, r50", false, MIN64, 63, 1, Cw::POSITIVE},
-                      Case64{"ror.q r40, r50", false, 1, 1, MIN64, Cw::POSITIVE},
-                      Case64{"add.q r40, r50", false, ~uint64_t{0}, 1, 0, Cw::UNCHANGED},
-                      Case64{"sub.q r40, r50", false, 3, 3, 0, Cw::ZERO},
-                      Case64{"mul.q r40, r50", false, 1ull << 32, 1ull << 32, 0, Cw::UNCHANGED},
-                      Case64{"div.q r40, r50", true, MIN64, ~uint64_t{0}, MIN64, Cw::UNCHANGED},
-                      Case64{"div.q r40, r50", true, 5, 0, 0, Cw::UNCHANGED},
-                      Case64{"rem.q r40, r50", true, MIN64, ~uint64_t{0}, 0, Cw::UNCHANGED},
-                      Case64{"rem.q r40, r50", false, 5, 0, 5, Cw::UNCHANGED},
-                      Case64{"div.q r40, r50", true, static_cast<uint64_t>(-7), 2, static_cast<uint64_t>(-3),
-                             Cw::UNCHANGED},
-                      Case64{"and.q r40, r50", false, 0xF0, 0x0F, 0, Cw::UNCHANGED},
-                      Case64{"cmp.q r40, r50", false, static_cast<uint64_t>(-5), 3, static_cast<uint64_t>(-5),
-                             Cw::POSITIVE},
-                      Case64{"cmp.q r40, r50", false, 7, 7, 7, Cw::ZERO},
-                      Case64{"test.q r40, r50", false, MIN64, MIN64, MIN64, Cw::POSITIVE},
-                      Case64{"mov.q r40, r50", false, 1, 0x1122334455667788, 0x1122334455667788, Cw::UNCHANGED},
-                      Case64{"movzx.bq r40, r50", false, ~uint64_t{0}, 0x1122334455667788, 0x88, Cw::UNCHANGED},
-                      Case64{"movzx.dq r40, r50", false, ~uint64_t{0}, 0x1122334455667788, 0x55667788,
-                             Cw::UNCHANGED}),
+    ::testing::Values(
+        Case64{"shl.q r40, r50", false, 1, 65, 2, Cw::POSITIVE},
+        Case64{"shr.q r40, r50", true, MIN64, 4, 0xF800000000000000, Cw::POSITIVE},
+        Case64{"shr.q r40, r50", false, MIN64, 63, 1, Cw::POSITIVE},
+        Case64{"ror.q r40, r50", false, 1, 1, MIN64, Cw::POSITIVE},
+        Case64{"add.q r40, r50", false, ~uint64_t{0}, 1, 0, Cw::UNCHANGED},
+        Case64{"sub.q r40, r50", false, 3, 3, 0, Cw::ZERO},
+        Case64{"mul.q r40, r50", false, 1ull << 32, 1ull << 32, 0, Cw::UNCHANGED},
+        Case64{"div.q r40, r50", true, MIN64, ~uint64_t{0}, MIN64, Cw::UNCHANGED},
+        Case64{"div.q r40, r50", true, 5, 0, 0, Cw::UNCHANGED},
+        Case64{"rem.q r40, r50", true, MIN64, ~uint64_t{0}, 0, Cw::UNCHANGED},
+        Case64{"rem.q r40, r50", false, 5, 0, 5, Cw::UNCHANGED},
+        Case64{"div.q r40, r50", true, static_cast<uint64_t>(-7), 2, static_cast<uint64_t>(-3), Cw::UNCHANGED},
+        Case64{"and.q r40, r50", false, 0xF0, 0x0F, 0, Cw::UNCHANGED},
+        Case64{"cmp.q r40, r50", false, static_cast<uint64_t>(-5), 3, static_cast<uint64_t>(-5), Cw::POSITIVE},
+        Case64{"cmp.q r40, r50", false, 7, 7, 7, Cw::ZERO},
+        Case64{"test.q r40, r50", false, MIN64, MIN64, MIN64, Cw::POSITIVE},
+        Case64{"mov.q r40, r50", false, 1, 0x1122334455667788, 0x1122334455667788, Cw::UNCHANGED},
+        Case64{"movzx.bq r40, r50", false, ~uint64_t{0}, 0x1122334455667788, 0x88, Cw::UNCHANGED},
+        Case64{"movzx.dq r40, r50", false, ~uint64_t{0}, 0x1122334455667788, 0x55667788, Cw::UNCHANGED}),
     SignedModeName{});
 
 TEST_F(VmFixture, Int64ImmediateFormsAndLengths) {

@@ -246,17 +246,16 @@ TEST_P(PopIntoDspTest, WritesTheRegisterBeforeRaisingDsp) {
   EXPECT_EQ(m.regs.d(reg::DSP), GetParam().dsp);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    DataStack, PopIntoDspTest,
-    ::testing::Values(
-        // Pushing DSP and popping it back restores it.
-        PopIntoDspCase{"dpush.d dsp\n dpop.d dsp ; push and pop DSP", DATA_STACK},
-        PopIntoDspCase{"dpush.d 0x12340\n dpop.d dsp ; pop a value into DSP", 0x12344},
-        // 16-bit slot: the low half of DSP receives the value, then DSP + 2.
-        PopIntoDspCase{"dpush.w 0x1234\n dpop.w dsp ; pop into W of DSP", 0x21236},
-        // A byte pop writes only the low byte of DSP.
-        PopIntoDspCase{"dpush.w 0x0034\n dpop.b dsp ; pop into B of DSP", 0x2FF36}),
-    SourceName{});
+INSTANTIATE_TEST_SUITE_P(DataStack, PopIntoDspTest,
+                         ::testing::Values(
+                             // Pushing DSP and popping it back restores it.
+                             PopIntoDspCase{"dpush.d dsp\n dpop.d dsp ; push and pop DSP", DATA_STACK},
+                             PopIntoDspCase{"dpush.d 0x12340\n dpop.d dsp ; pop a value into DSP", 0x12344},
+                             // 16-bit slot: the low half of DSP receives the value, then DSP + 2.
+                             PopIntoDspCase{"dpush.w 0x1234\n dpop.w dsp ; pop into W of DSP", 0x21236},
+                             // A byte pop writes only the low byte of DSP.
+                             PopIntoDspCase{"dpush.w 0x0034\n dpop.b dsp ; pop into B of DSP", 0x2FF36}),
+                         SourceName{});
 
 TEST_F(MemoryOpsTest, DataStackImmediatesAndRegisters) {
   load(R"(

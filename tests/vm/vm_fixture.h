@@ -63,9 +63,12 @@ inline std::string source_case_name(std::string_view source, size_t index) {
     source = source.substr(semicolon + 1);
   std::string text;
   for (const char c : source) {
-    if (c == '+') text += " plus ";
-    else if (c == '-') text += " minus ";
-    else text += c;
+    if (c == '+')
+      text += " plus ";
+    else if (c == '-')
+      text += " minus ";
+    else
+      text += c;
   }
   return case_name(text, index);
 }

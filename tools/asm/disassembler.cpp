@@ -351,7 +351,8 @@ InstructionText disassemble_instruction(std::span<const uint8_t> bytes, uint32_t
   out.length = instruction_length(word, version_major);
   const Pattern* p = pattern_for_word(word, version_major);
   if (p && p->length == out.length && bytes.size() >= out.length) {
-    out.text = format_instruction(*p, decode_operands(*p, bytes.data(), address), [](int64_t) { return std::string(); });
+    out.text =
+        format_instruction(*p, decode_operands(*p, bytes.data(), address), [](int64_t) { return std::string(); });
     out.is_call = instruction_flow(word, version_major) == Flow::CALL;
     return out;
   }

@@ -117,7 +117,8 @@ PatternSet::PatternSet() {
     }
     bool fits = syntaxes.size() == p.slots.size();
     for (size_t k = 0; fits && k < syntaxes.size(); ++k) fits = syntaxes[k] == p.slots[k].syntax;
-    if (!fits) problems_.push_back("'" + p.mnemonic + " " + p.syntax + "': the template does not fit the mode's operands");
+    if (!fits)
+      problems_.push_back("'" + p.mnemonic + " " + p.syntax + "': the template does not fit the mode's operands");
   }
 
   for (size_t i = 0; i < patterns_.size(); ++i) {

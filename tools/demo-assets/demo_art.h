@@ -19,11 +19,11 @@ PalettePicture jar_icon();     // 40 x 56 glass jar, palette index 0 = key colou
 PalettePicture moth_sprite();  // 32 x 32 grey moth, the decoy (8-bit BMP)
 
 inline constexpr int SOUND_RATE = 22050;
-std::vector<int16_t> catch_sound();   // a bright rising chirp
-std::vector<int16_t> miss_sound();    // a soft low thud
-std::vector<int16_t> level_sound();   // a rising arpeggio
-std::vector<int16_t> over_sound();    // a falling three-note phrase
-std::vector<int16_t> click_sound();   // a short tick for menus
+std::vector<int16_t> catch_sound();  // a bright rising chirp
+std::vector<int16_t> miss_sound();   // a soft low thud
+std::vector<int16_t> level_sound();  // a rising arpeggio
+std::vector<int16_t> over_sound();   // a falling three-note phrase
+std::vector<int16_t> click_sound();  // a short tick for menus
 
 // The music: a gentle 8-bar loop in three tracks (tempo, melody, bass and
 // chords on two channels).

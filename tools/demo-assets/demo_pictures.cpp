@@ -18,9 +18,7 @@ struct Lcg {
   int below(int n) { return int(next() % uint32_t(n)); }
 };
 
-uint8_t mix8(uint8_t a, uint8_t b, double t) {
-  return uint8_t(std::clamp(a + (b - a) * t, 0.0, 255.0) + 0.5);
-}
+uint8_t mix8(uint8_t a, uint8_t b, double t) { return uint8_t(std::clamp(a + (b - a) * t, 0.0, 255.0) + 0.5); }
 Rgb mix(Rgb a, Rgb b, double t) { return {mix8(a.r, b.r, t), mix8(a.g, b.g, t), mix8(a.b, b.b, t)}; }
 
 }  // namespace
@@ -59,8 +57,8 @@ Picture meadow_background() {
   const struct {
     double base, amp, freq, phase;
     Rgb colour;
-  } hills[] = {{330, 26, 0.011, 0.4, {30, 42, 70}}, {372, 20, 0.017, 2.1, {18, 52, 44}},
-               {414, 14, 0.023, 4.0, {10, 40, 24}}};
+  } hills[] = {
+      {330, 26, 0.011, 0.4, {30, 42, 70}}, {372, 20, 0.017, 2.1, {18, 52, 44}}, {414, 14, 0.023, 4.0, {10, 40, 24}}};
   for (const auto& h : hills) {
     for (int x = 0; x < W; ++x) {
       const int top = int(h.base + h.amp * std::sin(x * h.freq + h.phase) +

@@ -128,8 +128,8 @@ class PatternGenerator {
     const uint32_t r = static_cast<uint32_t>(rng_()) & 0x7FFFFFu;
     const uint32_t k = next(24);
     switch (next(6)) {
-      case 0: return r & ~((1u << k) - 1);   // low bits clear
-      case 1: return (1u << k) - 1;          // a run of ones at the bottom
+      case 0: return r & ~((1u << k) - 1);          // low bits clear
+      case 1: return (1u << k) - 1;                 // a run of ones at the bottom
       case 2: return 0x7FFFFFu & ~((1u << k) - 1);  // a run of ones at the top
       case 3: return (r & (0x7FFFFFu << k)) | (next(2) ? 1u : 0u);
       default: return r;

@@ -118,8 +118,8 @@ int main(int argc, char** argv) {
   auto finish = [&](const char* name, Tally& t, std::chrono::steady_clock::time_point start) {
     const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     std::printf("%-5s %llu checked, %llu mismatches (%.1f s)\n", name,
-                static_cast<unsigned long long>(t.checked.load()),
-                static_cast<unsigned long long>(t.mismatches.load()), secs);
+                static_cast<unsigned long long>(t.checked.load()), static_cast<unsigned long long>(t.mismatches.load()),
+                secs);
     std::fflush(stdout);
     total_bad += t.mismatches;
   };

@@ -65,7 +65,8 @@ int build(const std::vector<std::string>& operands, const ZbfontArguments& args,
   std::vector<FontRequest> requests;
   for (size_t i = 1; i < operands.size(); ++i) {
     FontRequest r;
-    if (!parse_request(operands[i], r)) return usage_error = "bad font " + operands[i] + " (FACE:HEIGHT[:flags=N][:metric=N])", 2;
+    if (!parse_request(operands[i], r))
+      return usage_error = "bad font " + operands[i] + " (FACE:HEIGHT[:flags=N][:metric=N])", 2;
     requests.push_back(r);
   }
   if (requests.size() > MAX_FONT_SELECT) {

@@ -73,8 +73,8 @@ bool write_png(const Canvas& c, const std::string& path, std::string& error) {
     return false;
   }
   png_init_io(png, file.get());
-  png_set_IHDR(png, info, static_cast<png_uint_32>(c.width), static_cast<png_uint_32>(c.height), 8,
-               PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(c.width), static_cast<png_uint_32>(c.height), 8, PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   png_write_info(png, info);
   for (int y = 0; y < c.height; ++y) {
     const uint8_t* p = c.pixels.data() + static_cast<size_t>(y) * c.width * BYTES_PER_PIXEL;
@@ -92,8 +92,7 @@ bool write_png(const Canvas& c, const std::string& path, std::string& error) {
 
 }  // namespace
 
-bool write_specimen(const FontFile& fonts, std::string_view sample, const std::string& png_path,
-                    std::string& error) {
+bool write_specimen(const FontFile& fonts, std::string_view sample, const std::string& png_path, std::string& error) {
   // The labels are drawn in font 0 when there is one.
   const Font* label_font = fonts.font(0);
   std::vector<Line> lines;

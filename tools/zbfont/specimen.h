@@ -10,7 +10,6 @@
 namespace orva::zbfont {
 
 // False with a message in `error` when the picture cannot be written.
-bool write_specimen(const FontFile& fonts, std::string_view sample, const std::string& png_path,
-                    std::string& error);
+bool write_specimen(const FontFile& fonts, std::string_view sample, const std::string& png_path, std::string& error);
 
 }  // namespace orva::zbfont

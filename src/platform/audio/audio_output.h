@@ -68,8 +68,7 @@ std::unique_ptr<AudioOutput> make_manual_audio_output(uint32_t rate);
 // Passes every frame to `inner` and writes it to `path` as a 16-bit stereo
 // PCM WAV file, completed when the output stops. Returns nullptr (and sets
 // `error`) when the file cannot be created.
-std::unique_ptr<AudioOutput> make_recording_audio_output(std::unique_ptr<AudioOutput> inner,
-                                                         const std::string& path,
+std::unique_ptr<AudioOutput> make_recording_audio_output(std::unique_ptr<AudioOutput> inner, const std::string& path,
                                                          std::string* error);
 
 }  // namespace orva

@@ -80,8 +80,8 @@ class TextCanvas {
   // Draws `text` in `font` (made by the same SystemFonts) with its baseline
   // starting at (x, baseline), in `colour`, underlined when asked. Only the
   // top-left clip_w x clip_h pixels change.
-  virtual void draw_text(const TextFont& font, std::u32string_view text, double x, double baseline,
-                         RgbColour colour, bool underline, int clip_w, int clip_h) = 0;
+  virtual void draw_text(const TextFont& font, std::u32string_view text, double x, double baseline, RgbColour colour,
+                         bool underline, int clip_w, int clip_h) = 0;
 
  protected:
   TextCanvas(int width, int height) : width_(width), height_(height) {}

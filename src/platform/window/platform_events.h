@@ -9,9 +9,9 @@
 namespace orva {
 
 enum class InputKind : uint8_t {
-  KeyDown,     // a key went down (or repeats)
+  KeyDown,  // a key went down (or repeats)
   KeyUp,
-  Text,        // characters typed (follows its KeyDown; may come alone)
+  Text,  // characters typed (follows its KeyDown; may come alone)
   ButtonDown,
   ButtonUp,
   PointerMove,
@@ -56,17 +56,17 @@ struct InputEvent {
 enum class RuntimeCommand : uint8_t { None, Quit, ToggleFullScreen, Screenshot };
 
 enum class WindowNotice : uint8_t {
-  FrameChanged,        // the view's size changed
-  Resized,             // the window's size changed
-  LiveResizeStarted,   // the user started dragging an edge
+  FrameChanged,       // the view's size changed
+  Resized,            // the window's size changed
+  LiveResizeStarted,  // the user started dragging an edge
   LiveResizeEnded,
   Moved,
   Minimized,
-  Restored,            // back from minimized
+  Restored,  // back from minimized
   EnteredFullScreen,
   ExitedFullScreen,
   CloseButton,
-  Activated,           // the application became active
+  Activated,  // the application became active
   Deactivated,
 };
 

@@ -124,9 +124,7 @@ class ManualAudioOutput final : public AudioOutput {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> make_clock_audio_output(uint32_t rate) {
-  return std::make_unique<ClockAudioOutput>(rate);
-}
+std::unique_ptr<AudioOutput> make_clock_audio_output(uint32_t rate) { return std::make_unique<ClockAudioOutput>(rate); }
 
 std::unique_ptr<AudioOutput> make_manual_audio_output(uint32_t rate) {
   return std::make_unique<ManualAudioOutput>(rate);

@@ -110,8 +110,7 @@ class RecordingAudioOutput final : public AudioOutput, private AudioSource {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> make_recording_audio_output(std::unique_ptr<AudioOutput> inner,
-                                                         const std::string& path,
+std::unique_ptr<AudioOutput> make_recording_audio_output(std::unique_ptr<AudioOutput> inner, const std::string& path,
                                                          std::string* error) {
   auto file = std::make_unique<WavFileWriter>();
   if (!file->open(path, inner->sample_rate(), AUDIO_CHANNELS)) {

@@ -62,8 +62,6 @@ class SdlAudioOutput final : public AudioOutput {
 
 }  // namespace
 
-std::unique_ptr<AudioOutput> make_sdl_audio_output(uint32_t rate) {
-  return std::make_unique<SdlAudioOutput>(rate);
-}
+std::unique_ptr<AudioOutput> make_sdl_audio_output(uint32_t rate) { return std::make_unique<SdlAudioOutput>(rate); }
 
 }  // namespace orva

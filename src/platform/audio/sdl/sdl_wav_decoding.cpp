@@ -70,7 +70,8 @@ bool decode_wav_stereo(const uint8_t* data, size_t size, uint32_t rate, uint32_t
   // SDL's one-shot converter: it keeps the exact length for every rate,
   // where an audio stream fed in large pieces loses frames.
   SDL_AudioCVT cvt;
-  if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_F32SYS, 2, static_cast<int>(rate)) < 0)
+  if (SDL_BuildAudioCVT(&cvt, wav_format.format, wav_format.channels, wav_format.freq, AUDIO_F32SYS, 2,
+                        static_cast<int>(rate)) < 0)
     return fail(error, std::string("cannot convert WAV sound: ") + SDL_GetError());
   const uint64_t in_bytes = in_frames * in_frame;
   const uint64_t work_bytes = in_bytes * static_cast<uint64_t>(cvt.len_mult);

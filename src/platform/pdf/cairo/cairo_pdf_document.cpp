@@ -99,7 +99,7 @@ const CairoTextFont* CairoPdfDocument::font(std::string_view face_name, double s
 }
 
 void CairoPdfDocument::draw_text(std::string_view face_name, double size, double x, double line_bottom,
-                            std::u32string_view text) {
+                                 std::u32string_view text) {
   if (finished_ || text.empty()) return;
   const CairoTextFont* f = font(face_name, size);
   if (!f) return;
@@ -113,7 +113,7 @@ void CairoPdfDocument::draw_text(std::string_view face_name, double size, double
 }
 
 void CairoPdfDocument::draw_image(const uint8_t* pixels, size_t line_length, int w, int h, double x, double y,
-                             double dw, double dh) {
+                                  double dw, double dh) {
   if (finished_ || !pixels || w <= 0 || h <= 0 || dw == 0 || dh == 0) return;
   cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, w, h);
   if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {

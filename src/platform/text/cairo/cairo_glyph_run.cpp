@@ -32,8 +32,8 @@ std::vector<cairo_glyph_t> glyph_run(cairo_scaled_font_t* font, std::u32string_v
   const std::string utf8 = utf8_of(text);
   cairo_glyph_t* glyphs = nullptr;
   int count = 0;
-  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(
-      font, x, y, utf8.data(), static_cast<int>(utf8.size()), &glyphs, &count, nullptr, nullptr, nullptr);
+  const cairo_status_t status = cairo_scaled_font_text_to_glyphs(font, x, y, utf8.data(), static_cast<int>(utf8.size()),
+                                                                 &glyphs, &count, nullptr, nullptr, nullptr);
   if (status == CAIRO_STATUS_SUCCESS && glyphs) run.assign(glyphs, glyphs + count);
   cairo_glyph_free(glyphs);
   return run;

@@ -38,8 +38,8 @@ void CairoTextCanvas::store(uint8_t* pixels, size_t line_length, int w, int h) c
   h = std::min(h, height());
   if (!pixels || w <= 0 || h <= 0) return;
   cairo_surface_flush(surface_);
-  rgb24_rows_to_bitmap(cairo_image_surface_get_data(surface_), size_t(cairo_image_surface_get_stride(surface_)),
-                       pixels, line_length, w, h);
+  rgb24_rows_to_bitmap(cairo_image_surface_get_data(surface_), size_t(cairo_image_surface_get_stride(surface_)), pixels,
+                       line_length, w, h);
 }
 
 void CairoTextCanvas::draw_text(const TextFont& text_font, std::u32string_view text, double x, double baseline,

@@ -28,8 +28,7 @@ class CairoTextCanvas final : public TextCanvas {
                  bool underline, int clip_w, int clip_h) override;
 
  private:
-  CairoTextCanvas(cairo_surface_t* surface, int width, int height)
-      : TextCanvas(width, height), surface_(surface) {}
+  CairoTextCanvas(cairo_surface_t* surface, int width, int height) : TextCanvas(width, height), surface_(surface) {}
   cairo_surface_t* surface_;
 };
 

@@ -29,8 +29,7 @@ class CairoTextFont final : public TextFont {
   cairo_scaled_font_t* scaled_font() const { return scaled_; }
 
  private:
-  CairoTextFont(cairo_scaled_font_t* scaled, const TextFontMetrics& metrics)
-      : TextFont(metrics), scaled_(scaled) {}
+  CairoTextFont(cairo_scaled_font_t* scaled, const TextFontMetrics& metrics) : TextFont(metrics), scaled_(scaled) {}
   cairo_scaled_font_t* scaled_;
 };
 

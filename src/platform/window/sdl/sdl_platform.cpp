@@ -113,11 +113,11 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
   fitted.scale = std::clamp(options.scale, 1, 8);
   SDL_Rect usable{};
   if (SDL_GetNumVideoDisplays() > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    const int scale = fitting_scale(fitted.scale, {usable.x, usable.y, usable.w, usable.h}, MIN_FRAME_WIDTH,
-                                    MIN_FRAME_HEIGHT);
+    const int scale =
+        fitting_scale(fitted.scale, {usable.x, usable.y, usable.w, usable.h}, MIN_FRAME_WIDTH, MIN_FRAME_HEIGHT);
     if (scale != fitted.scale) {
-      std::fprintf(stderr, "orva: --scale %d does not fit the display's usable %dx%d points; using %d\n",
-                   fitted.scale, usable.w, usable.h, scale);
+      std::fprintf(stderr, "orva: --scale %d does not fit the display's usable %dx%d points; using %d\n", fitted.scale,
+                   usable.w, usable.h, scale);
       fitted.scale = scale;
     }
   }

@@ -25,8 +25,8 @@
 namespace orva {
 
 struct SdlOptions {
-  bool full_screen = false;  // start in full screen
-  int scale = 1;             // window points per screen pixel
+  bool full_screen = false;    // start in full screen
+  int scale = 1;               // window points per screen pixel
   std::string screenshot_dir;  // empty: the user's pictures folder
   bool log_screenshots = true;
 };

@@ -7,8 +7,7 @@ namespace orva {
 namespace {
 
 // Four pixels at a time as one byte shuffle, then the rest one by one.
-__attribute__((always_inline)) inline void swap_row(uint8_t* __restrict dst, const uint8_t* __restrict src,
-                                                   int count) {
+__attribute__((always_inline)) inline void swap_row(uint8_t* __restrict dst, const uint8_t* __restrict src, int count) {
   using Bytes = uint8_t __attribute__((vector_size(16)));
   int i = 0;
   for (; i + 4 <= count; i += 4) {
@@ -32,8 +31,8 @@ __attribute__((always_inline)) inline void swap_row(uint8_t* __restrict dst, con
 // dispatch. The AVX2 clone has the byte shuffle as one instruction, which
 // plain SSE2 lacks (the default clone builds it from shifts).
 __attribute__((target_clones("avx2", "default"))) void swap_pixels_to_argb(uint8_t* dst, size_t dst_pitch,
-                                                                          const uint8_t* src, size_t src_pitch,
-                                                                          int width, int height) {
+                                                                           const uint8_t* src, size_t src_pitch,
+                                                                           int width, int height) {
   for (int y = 0; y < height; ++y) swap_row(dst + size_t(y) * dst_pitch, src + size_t(y) * src_pitch, width);
 }
 

@@ -8,7 +8,6 @@
 
 namespace orva {
 
-void swap_pixels_to_argb(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch, int width,
-                         int height);
+void swap_pixels_to_argb(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch, int width, int height);
 
 }  // namespace orva

@@ -19,12 +19,10 @@ WindowFrame frame_from_sdl(const SdlWindowPlacement& p, int main_height, int sca
   const int frame_width = p.width + p.left + p.right;
   const int frame_height = p.height + p.top + p.bottom;
   const int frame_bottom_up = main_height - (frame_top + frame_height);
-  return {floor_div(frame_left, scale), floor_div(frame_bottom_up, scale), frame_width / scale,
-          frame_height / scale};
+  return {floor_div(frame_left, scale), floor_div(frame_bottom_up, scale), frame_width / scale, frame_height / scale};
 }
 
-SdlWindowPlacement sdl_from_frame(const WindowFrame& f, const SdlWindowPlacement& borders,
-                                  int main_height, int scale) {
+SdlWindowPlacement sdl_from_frame(const WindowFrame& f, const SdlWindowPlacement& borders, int main_height, int scale) {
   scale = std::max(1, scale);
   SdlWindowPlacement p = borders;
   const int frame_left = f.x * scale, frame_bottom_up = f.y * scale;

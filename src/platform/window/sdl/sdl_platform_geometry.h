@@ -9,8 +9,8 @@
 namespace orva {
 
 struct SdlWindowPlacement {
-  int x = 0, y = 0, width = 0, height = 0;          // client area, points
-  int top = 0, left = 0, bottom = 0, right = 0;     // decorations, points
+  int x = 0, y = 0, width = 0, height = 0;       // client area, points
+  int top = 0, left = 0, bottom = 0, right = 0;  // decorations, points
   friend bool operator==(const SdlWindowPlacement&, const SdlWindowPlacement&) = default;
 };
 
@@ -18,8 +18,8 @@ struct SdlWindowPlacement {
 // view unit (1 or more).
 WindowFrame frame_from_sdl(const SdlWindowPlacement& p, int main_height, int scale);
 // The client area for `frame`, keeping the decorations of `borders`.
-SdlWindowPlacement sdl_from_frame(const WindowFrame& frame, const SdlWindowPlacement& borders,
-                                  int main_height, int scale);
+SdlWindowPlacement sdl_from_frame(const WindowFrame& frame, const SdlWindowPlacement& borders, int main_height,
+                                  int scale);
 
 // `p` moved and, where it is too large, shrunk so that the whole frame
 // (client area and decorations) lies inside `usable` (points, y downward).

@@ -113,7 +113,7 @@ int key_code_for_scancode(SDL_Scancode s) {
     case SDL_SCANCODE_F10: return 0x6D;
     case SDL_SCANCODE_F12: return 0x6F;
     case SDL_SCANCODE_F15: return 0x71;
-    case SDL_SCANCODE_PAUSE: return 0x71;  // in the F15 position
+    case SDL_SCANCODE_PAUSE: return 0x71;   // in the F15 position
     case SDL_SCANCODE_INSERT: return 0x72;  // in the Help position
     case SDL_SCANCODE_HELP: return 0x72;
     case SDL_SCANCODE_HOME: return 0x73;

@@ -62,7 +62,8 @@ bool SdlPlatform::ensure_texture(int width, int height) {
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) == 0) {
-    for (int y = 0; y < height; ++y) std::memset(static_cast<uint8_t*>(pixels) + size_t(y) * pitch, 0, size_t(width) * 4);
+    for (int y = 0; y < height; ++y)
+      std::memset(static_cast<uint8_t*>(pixels) + size_t(y) * pitch, 0, size_t(width) * 4);
     SDL_UnlockTexture(texture_);
   }
   return true;
