@@ -378,31 +378,21 @@ struct AxisMix {
   }
 };
 
-// Writes a mix of the pair (a, b) with weights wa, wb, or only the unmasked
-// one, or nothing, by the neighbour share rule of keyed enlarging. The
-// neighbours n1a/n1b lie on one side of the pair, n2a/n2b on the other.
-template <bool Checked>
-void mix_pair(uint8_t* d, const SourceTaps<Checked>& src, int32_t ka, int32_t ra, int32_t kb, int32_t rb, double wa,
-              double wb, bool has_before, int32_t k1a, int32_t r1a, int32_t k1b, int32_t r1b, bool has_after,
-              int32_t k2a, int32_t r2a, int32_t k2b, int32_t r2b) {
-  const uint8_t* pa = src.pixel(ka, ra);
-  const uint8_t* pb = src.pixel(kb, rb);
-  if (!src.keyed) {
-    write_direct(d, wa * pa[PIXEL_RED] + wb * pb[PIXEL_RED], wa * pa[PIXEL_GREEN] + wb * pb[PIXEL_GREEN],
-                 wa * pa[PIXEL_BLUE] + wb * pb[PIXEL_BLUE]);
-    keep_reserved_grey_free(d);
-    return;
-  }
+// The neighbour share rule of keyed enlarging for the pair (a, b) with
+// weights wa, wb: ma and mb are the pair's key bits, m1a/m1b those of the
+// neighbours on one side (when has_before), m2a/m2b on the other (when
+// has_after). Writes the mix, or only the unmasked one, or nothing.
+inline void keyed_pair(uint8_t* d, const uint8_t* pa, const uint8_t* pb, double wa, double wb, bool ma, bool mb,
+                       bool has_before, bool m1a, bool m1b, bool has_after, bool m2a, bool m2b) {
   double divisor = 1, share = 0;
   if (has_before) {
-    share += (src.masked(k1a, r1a) ? wa / 2 : 0) + (src.masked(k1b, r1b) ? wb / 2 : 0);
+    share += (m1a ? wa / 2 : 0) + (m1b ? wb / 2 : 0);
     divisor = 1.5;
   }
   if (has_after) {
-    share += (src.masked(k2a, r2a) ? wa / 2 : 0) + (src.masked(k2b, r2b) ? wb / 2 : 0);
+    share += (m2a ? wa / 2 : 0) + (m2b ? wb / 2 : 0);
     divisor += 0.5;
   }
-  const bool ma = src.masked(ka, ra), mb = src.masked(kb, rb);
   if (!ma && !mb) {
     if (share / divisor > 0.5) return;
     write_direct(d, wa * pa[PIXEL_RED] + wb * pb[PIXEL_RED], wa * pa[PIXEL_GREEN] + wb * pb[PIXEL_GREEN],
@@ -420,6 +410,26 @@ void mix_pair(uint8_t* d, const SourceTaps<Checked>& src, int32_t ka, int32_t ra
     return;
   }
   keep_reserved_grey_free(d);
+}
+
+// Writes a mix of the pair (a, b) with weights wa, wb, or only the unmasked
+// one, or nothing, by the neighbour share rule of keyed enlarging. The
+// neighbours n1a/n1b lie on one side of the pair, n2a/n2b on the other.
+template <bool Checked>
+void mix_pair(uint8_t* d, const SourceTaps<Checked>& src, int32_t ka, int32_t ra, int32_t kb, int32_t rb, double wa,
+              double wb, bool has_before, int32_t k1a, int32_t r1a, int32_t k1b, int32_t r1b, bool has_after,
+              int32_t k2a, int32_t r2a, int32_t k2b, int32_t r2b) {
+  const uint8_t* pa = src.pixel(ka, ra);
+  const uint8_t* pb = src.pixel(kb, rb);
+  if (!src.keyed) {
+    write_direct(d, wa * pa[PIXEL_RED] + wb * pb[PIXEL_RED], wa * pa[PIXEL_GREEN] + wb * pb[PIXEL_GREEN],
+                 wa * pa[PIXEL_BLUE] + wb * pb[PIXEL_BLUE]);
+    keep_reserved_grey_free(d);
+    return;
+  }
+  keyed_pair(d, pa, pb, wa, wb, src.masked(ka, ra), src.masked(kb, rb), has_before, has_before && src.masked(k1a, r1a),
+             has_before && src.masked(k1b, r1b), has_after, has_after && src.masked(k2a, r2a),
+             has_after && src.masked(k2b, r2b));
 }
 
 // The column steps of an enlarging copy are the same on every row: they are
@@ -496,6 +506,77 @@ bool enlarge_rows(const Job& job, const SourceTaps<Checked>& src, const std::vec
   return true;
 }
 
+// Keyed enlarging with the source rectangle inside the source bitmap, on
+// pointers: the column offsets, weights and neighbour presence are worked
+// out once per call instead of once per pixel. Each pixel takes the same
+// case, the same key bits and the same sums, in the same order, as the
+// pixel-by-pixel loop of coverage_mix. Not within one bitmap.
+struct KeyedColumn {
+  ptrdiff_t pixel, mask;  // of source column k from the rectangle's left edge
+  double w0, w1;
+  bool next_col, has_left, has_right;
+};
+
+void keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vector<ColumnMix>& columns, int32_t j0,
+                   int32_t j1) {
+  const DrawSource& s = src.s;
+  std::vector<KeyedColumn> cols;
+  cols.reserve(size_t(j1 - j0));
+  for (int32_t j = j0; j < j1; ++j) {
+    const ColumnMix& c = columns[j];
+    cols.push_back({c.pos * s.xstep, c.pos * s.mask_xstep, c.w0, c.w1, c.pos + 1 < job.sw && c.w1 != 0, c.pos > 0,
+                    c.pos < job.sw - 1});
+  }
+  const ptrdiff_t px = s.xstep, py = s.ystep, mx = s.mask_xstep, my = s.mask_ystep, tx = job.t.xstep;
+  const bool plain = !job.level.active();
+  const uint32_t reserved = colour_to_pixel_word(0x818181), below_reserved = colour_to_pixel_word(0x808080);
+  for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
+    const uint8_t* row = s.pixel(src.sx, src.sy + r);
+    const uint8_t* mask_row = &s.mask_start[src.sx * mx + (src.sy + r) * my];
+    const bool has_above = r > 0, has_below = r < job.sh - 1;
+    uint8_t* d = job.t.pixel(job.dx + j0, ty);
+    for (const KeyedColumn& c : cols) {
+      const uint8_t* p = row + c.pixel;
+      const uint8_t* m = mask_row + c.mask;
+      if (next_row && c.next_col) {
+        double w00 = wy0 * c.w0, w10 = wy0 * c.w1, w01 = c.w0 * wy1, w11 = c.w1 * wy1;
+        const bool m00 = m[0] != 0, m10 = m[mx] != 0, m01 = m[my] != 0, m11 = m[mx + my] != 0;
+        const double masked = (m11 ? w11 : 0) + (m10 ? w10 : 0) + (m00 ? w00 : 0) + (m01 ? w01 : 0);
+        if (masked <= 0.5) {
+          if (m00) w00 = 0;
+          if (m10) w10 = 0;
+          if (m01) w01 = 0;
+          if (m11) w11 = 0;
+          const uint8_t *p00 = p, *p10 = p + px, *p01 = p + py, *p11 = p + px + py;
+          auto channel = [&](int k) { return w11 * p11[k] + w10 * p10[k] + w00 * p00[k] + w01 * p01[k]; };
+          write_direct(d, channel(PIXEL_RED), channel(PIXEL_GREEN), channel(PIXEL_BLUE));
+          keep_reserved_grey_free(d);
+        }
+      } else if (next_row) {
+        // Vertical pair; its neighbours are the columns left and right.
+        keyed_pair(d, p, p + py, wy0, wy1, m[0] != 0, m[my] != 0, c.has_left, c.has_left && m[-mx] != 0,
+                   c.has_left && m[my - mx] != 0, c.has_right, c.has_right && m[mx] != 0,
+                   c.has_right && m[mx + my] != 0);
+      } else if (c.next_col) {
+        // Horizontal pair; its neighbours are the rows above and below.
+        keyed_pair(d, p, p + px, c.w0, c.w1, m[0] != 0, m[mx] != 0, has_above, has_above && m[-my] != 0,
+                   has_above && m[mx - my] != 0, has_below, has_below && m[my] != 0, has_below && m[mx + my] != 0);
+      } else if (m[0] == 0) {
+        if (plain) {
+          // The level lets the source bytes through unchanged.
+          uint32_t word = (load_pixel_word(d) & PIXEL_SPARE_MASK) | (load_pixel_word(p) & PIXEL_COLOUR_MASK);
+          if ((word & PIXEL_COLOUR_MASK) == reserved) word = (word & PIXEL_SPARE_MASK) | below_reserved;
+          store_pixel_word(d, word);
+        } else {
+          blend_rgb(d, p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE], job.level);
+          keep_reserved_grey_free(d);
+        }
+      }
+      d += tx;
+    }
+  });
+}
+
 template <bool Checked>
 void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
   std::vector<ColumnMix> columns(size_t(job.dw));
@@ -510,6 +591,12 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
   if (!src.keyed && !job.level.active() && j0 < j1 && job.t.bitmap != src.s.bitmap && area_rows_vectorised() &&
       enlarge_rows(job, src, columns, j0, j1)) {
     return;
+  }
+  if constexpr (!Checked) {
+    if (src.keyed && j0 < j1 && job.t.bitmap != src.s.bitmap) {
+      keyed_enlarge(job, src, columns, j0, j1);
+      return;
+    }
   }
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
     for (int32_t j = j0; j < j1; ++j) {
