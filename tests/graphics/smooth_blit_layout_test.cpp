@@ -73,8 +73,35 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SmoothBlitLayout,
                                            LayoutCase{"EnlargeWithinOneBitmap", 0, 0, 10, 8, 25, 19, 0, 0, 4, 3, false,
                                                       false, true, 0x5259fb82e71f9546ull},
                                            LayoutCase{"HalveWithinOneBitmap", 0, 0, 32, 24, 16, 12, 0, 0, 9, 5, false,
-                                                      false, true, 0xa0bf28c8e04bff24ull}),
+                                                      false, true, 0xa0bf28c8e04bff24ull},
+                                           LayoutCase{"EnlargeKeyedRotatedSource", 1, 0, 13, 11, 31, 29, 2, 3, 1, 2,
+                                                      true, false, false, 0x1d6dd7bd0d9d4c22ull},
+                                           LayoutCase{"DoubleKeyedMirroredSourceRotatedTargetClipped", 4, 6, 17, 13, 34,
+                                                      26, 5, 1, 0, 3, true, true, false, 0xb5735d3dea931d73ull},
+                                           LayoutCase{"EnlargeKeyedWholeRotatedSource", 3, 0, 40, 48, 60, 56, 0, 0, 1,
+                                                      0, true, false, false, 0x47bd1199c17b0cf4ull},
+                                           LayoutCase{"EnlargeKeyedWholeSourceRotatedTarget", 0, 5, 48, 40, 56, 60, 0,
+                                                      0, 2, 1, true, false, false, 0xa529bc3beebef1d4ull},
+                                           LayoutCase{"EnlargeKeyedPartlyOutside", 0, 0, 14, 12, 45, 40, -5, -4, 3, 1,
+                                                      true, false, false, 0x907052a3bfcea2ceull},
+                                           LayoutCase{"EnlargeKeyedWithinOneBitmap", 0, 0, 10, 8, 25, 19, 0, 0, 4, 3,
+                                                      true, false, true, 0xaf81227af58fb698ull}),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
+
+// Keyed enlarging through a blend level: the single taps go through the
+// level, the mixes do not.
+TEST_F(GraphicsTest, KeyedEnlargingThroughABlendLevelGivesTheSameBytes) {
+  const uint32_t src = make_bitmap(24, 20);
+  std::mt19937 random(7);
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 24; ++x) put(src, x, y, random() % 3 == 0 ? MAGENTA : random() & 0xFFFFFF);
+  bitmap_build_mask(rt, src, MAGENTA, MAGENTA);
+  const uint32_t dst = make_bitmap(64, 56, make_colour(77, 77, 77));
+  rt.graphics.blend.set(90);
+  smooth_blit(rt, dst, 1, 2, 36, 30, src, 0, 0, 24, 20, true);
+  smooth_blit(rt, dst, 3, 4, 48, 40, src, 0, 0, 24, 20, true);
+  EXPECT_EQ(digest(dst), 0x866131103ef1d054ull) << std::hex << "0x" << digest(dst);
+}
 
 }  // namespace
 }  // namespace orva::test
