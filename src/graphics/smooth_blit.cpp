@@ -384,6 +384,7 @@ struct AxisMix {
 // has_after). Writes the mix, or only the unmasked one, or nothing.
 inline void keyed_pair(uint8_t* d, const uint8_t* pa, const uint8_t* pb, double wa, double wb, bool ma, bool mb,
                        bool has_before, bool m1a, bool m1b, bool has_after, bool m2a, bool m2b) {
+  const double* v = BYTE_VALUE.of;
   double divisor = 1, share = 0;
   if (has_before) {
     share += (m1a ? wa / 2 : 0) + (m1b ? wb / 2 : 0);
@@ -395,17 +396,17 @@ inline void keyed_pair(uint8_t* d, const uint8_t* pa, const uint8_t* pb, double 
   }
   if (!ma && !mb) {
     if (share / divisor > 0.5) return;
-    write_direct(d, wa * pa[PIXEL_RED] + wb * pb[PIXEL_RED], wa * pa[PIXEL_GREEN] + wb * pb[PIXEL_GREEN],
-                 wa * pa[PIXEL_BLUE] + wb * pb[PIXEL_BLUE]);
+    write_direct(d, wa * v[pa[PIXEL_RED]] + wb * v[pb[PIXEL_RED]], wa * v[pa[PIXEL_GREEN]] + wb * v[pb[PIXEL_GREEN]],
+                 wa * v[pa[PIXEL_BLUE]] + wb * v[pb[PIXEL_BLUE]]);
     keep_reserved_grey_free(d);
     return;
   }
   share += (ma ? wa : 0) + (mb ? wb : 0);
   if (share / divisor > 0.5) return;
   if (!ma) {
-    write_direct(d, wa * pa[PIXEL_RED], wa * pa[PIXEL_GREEN], wa * pa[PIXEL_BLUE]);
+    write_direct(d, wa * v[pa[PIXEL_RED]], wa * v[pa[PIXEL_GREEN]], wa * v[pa[PIXEL_BLUE]]);
   } else if (!mb) {
-    write_direct(d, wb * pb[PIXEL_RED], wb * pb[PIXEL_GREEN], wb * pb[PIXEL_BLUE]);
+    write_direct(d, wb * v[pb[PIXEL_RED]], wb * v[pb[PIXEL_GREEN]], wb * v[pb[PIXEL_BLUE]]);
   } else {
     return;
   }
@@ -548,7 +549,8 @@ void keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
           if (m01) w01 = 0;
           if (m11) w11 = 0;
           const uint8_t *p00 = p, *p10 = p + px, *p01 = p + py, *p11 = p + px + py;
-          auto channel = [&](int k) { return w11 * p11[k] + w10 * p10[k] + w00 * p00[k] + w01 * p01[k]; };
+          const double* v = BYTE_VALUE.of;
+          auto channel = [&](int k) { return w11 * v[p11[k]] + w10 * v[p10[k]] + w00 * v[p00[k]] + w01 * v[p01[k]]; };
           write_direct(d, channel(PIXEL_RED), channel(PIXEL_GREEN), channel(PIXEL_BLUE));
           keep_reserved_grey_free(d);
         }
