@@ -458,6 +458,14 @@ void for_each_mix_row(const Job& job, Each each) {
   }
 }
 
+// The pixel word a single tap at p leaves over `old`: p's colour bytes, the
+// spare byte kept, the reserved grey moved below it.
+inline uint32_t single_tap_word(uint32_t old, const uint8_t* p) {
+  const uint32_t reserved = colour_to_pixel_word(0x818181), below_reserved = colour_to_pixel_word(0x808080);
+  const uint32_t colour = load_pixel_word(p) & PIXEL_COLOUR_MASK;
+  return (old & PIXEL_SPARE_MASK) | (colour == reserved ? below_reserved : colour);
+}
+
 // Unkeyed and unblended enlarging, whole destination rows at a time on
 // vectors, as the loop below makes them pixel by pixel (see
 // enlarge_mix_row); false, before drawing anything, when the columns do not
@@ -491,7 +499,23 @@ bool enlarge_rows(const Job& job, const SourceTaps<Checked>& src, const std::vec
   };
   std::vector<uint32_t> words(size_t(slots.count));
   GatheredRows gathered;
+  // A row of single taps (a whole-factor enlarging) only copies colour
+  // bytes: weight 1 times a byte and 0 times another give the byte.
+  std::vector<ptrdiff_t> single_columns;
+  if (!Checked && std::none_of(columns.begin() + j0, columns.begin() + j1,
+                               [&](const ColumnMix& c) { return c.pos + 1 < job.sw && c.w1 != 0; })) {
+    for (int32_t j = j0; j < j1; ++j) single_columns.push_back(columns[j].pos * s.xstep);
+  }
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
+    if (!next_row && !single_columns.empty()) {
+      const uint8_t* row = s.pixel(src.sx, src.sy + r);
+      uint8_t* d = job.t.pixel(job.dx + j0, ty);
+      for (const ptrdiff_t offset : single_columns) {
+        store_pixel_word(d, single_tap_word(load_pixel_word(d), row + offset));
+        d += job.t.xstep;
+      }
+      return;
+    }
     const AreaRowTap rows[2] = {next_row ? row_tap(r, wy0) : row_tap(r, 1.0),
                                 next_row ? row_tap(r + 1, wy1) : row_tap(r, 0.0)};
     enlarge_mix_row(words.data(), slots, rows, gathered);
@@ -530,7 +554,6 @@ void keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
   }
   const ptrdiff_t px = s.xstep, py = s.ystep, mx = s.mask_xstep, my = s.mask_ystep, tx = job.t.xstep;
   const bool plain = !job.level.active();
-  const uint32_t reserved = colour_to_pixel_word(0x818181), below_reserved = colour_to_pixel_word(0x808080);
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
     const uint8_t* row = s.pixel(src.sx, src.sy + r);
     const uint8_t* mask_row = &s.mask_start[src.sx * mx + (src.sy + r) * my];
@@ -566,9 +589,7 @@ void keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
       } else if (m[0] == 0) {
         if (plain) {
           // The level lets the source bytes through unchanged.
-          uint32_t word = (load_pixel_word(d) & PIXEL_SPARE_MASK) | (load_pixel_word(p) & PIXEL_COLOUR_MASK);
-          if ((word & PIXEL_COLOUR_MASK) == reserved) word = (word & PIXEL_SPARE_MASK) | below_reserved;
-          store_pixel_word(d, word);
+          store_pixel_word(d, single_tap_word(load_pixel_word(d), p));
         } else {
           blend_rgb(d, p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE], job.level);
           keep_reserved_grey_free(d);
