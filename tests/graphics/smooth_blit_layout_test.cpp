@@ -85,7 +85,11 @@ INSTANTIATE_TEST_SUITE_P(Layouts, SmoothBlitLayout,
                                            LayoutCase{"EnlargeKeyedPartlyOutside", 0, 0, 14, 12, 45, 40, -5, -4, 3, 1,
                                                       true, false, false, 0x907052a3bfcea2ceull},
                                            LayoutCase{"EnlargeKeyedWithinOneBitmap", 0, 0, 10, 8, 25, 19, 0, 0, 4, 3,
-                                                      true, false, true, 0xaf81227af58fb698ull}),
+                                                      true, false, true, 0xaf81227af58fb698ull},
+                                           LayoutCase{"DoubleMirroredSourceRotatedTargetClipped", 4, 6, 17, 13, 34, 26,
+                                                      5, 1, 0, 3, false, true, false, 0x75e6bd419522b503ull},
+                                           LayoutCase{"DoubleRotatedSource", 3, 0, 20, 24, 40, 48, 10, 12, 1, 2, false,
+                                                      false, false, 0xab6fef500c519c8bull}),
                          [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 // Keyed enlarging through a blend level: the single taps go through the

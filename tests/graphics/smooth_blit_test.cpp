@@ -124,19 +124,21 @@ TEST_F(SmoothBlitTest, ReservedGreyBecomesTheGreyBelowIt) {
   EXPECT_EQ(at(dst, 2, 2), grey(128));  // mix of four
 }
 
-TEST_F(SmoothBlitTest, ReservedGreyBecomesTheGreyBelowItWhenKeyed) {
-  const uint32_t src = make_bitmap(2, 2, grey(129));
-  bitmap_build_mask(rt, src, MAGENTA, MAGENTA);
-  const uint32_t dst = make_bitmap(7, 7);
-  smooth_blit(rt, dst, 0, 0, 4, 4, src, 0, 0, 2, 2, true);
-  smooth_blit(rt, dst, 4, 4, 3, 3, src, 0, 0, 2, 2, true);
-  // Single taps, pairs and a mix of four.
-  for (int y = 0; y < 7; ++y)
-    for (int x = 0; x < 7; ++x) {
-      if ((x < 4) == (y < 4)) {
-        EXPECT_EQ(at(dst, x, y), grey(128)) << x << "," << y;
+TEST_F(SmoothBlitTest, ReservedGreyBecomesTheGreyBelowItWhenEnlarging) {
+  for (const bool keyed : {false, true}) {
+    const uint32_t src = make_bitmap(2, 2, grey(129));
+    bitmap_build_mask(rt, src, MAGENTA, MAGENTA);
+    const uint32_t dst = make_bitmap(7, 7);
+    smooth_blit(rt, dst, 0, 0, 4, 4, src, 0, 0, 2, 2, keyed);
+    smooth_blit(rt, dst, 4, 4, 3, 3, src, 0, 0, 2, 2, keyed);
+    // Single taps, pairs and a mix of four.
+    for (int y = 0; y < 7; ++y)
+      for (int x = 0; x < 7; ++x) {
+        if ((x < 4) == (y < 4)) {
+          EXPECT_EQ(at(dst, x, y), grey(128)) << x << "," << y << (keyed ? " keyed" : "");
+        }
       }
-    }
+  }
 }
 
 TEST_F(SmoothBlitTest, EqualSizesAreAPlainBlit) {
