@@ -610,7 +610,10 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
     // guards the reads against rounding.
     c = {std::min(col.pos, job.sw - 1), col.w0, col.w1};
   }
-  const auto [j0, j1] = clipped_span(job.t.clip_left, job.t.clip_right, job.dx, job.dw);
+  // Plain variables, not a structured binding: the row lambda below uses
+  // them, and clang before 16 does not let a lambda capture a binding.
+  const Span span = clipped_span(job.t.clip_left, job.t.clip_right, job.dx, job.dw);
+  const int32_t j0 = span.first, j1 = span.end;
   if (!src.keyed && !job.level.active() && j0 < j1 && job.t.bitmap != src.s.bitmap && area_rows_vectorised() &&
       enlarge_rows(job, src, columns, j0, j1)) {
     return;
