@@ -4,6 +4,10 @@
 #include <cmath>
 #include <vector>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "graphics/blit.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
@@ -381,10 +385,16 @@ struct AxisMix {
 // The neighbour share rule of keyed enlarging for the pair (a, b) with
 // weights wa, wb: ma and mb are the pair's key bits, m1a/m1b those of the
 // neighbours on one side (when has_before), m2a/m2b on the other (when
-// has_after). Writes the mix, or only the unmasked one, or nothing.
-inline void keyed_pair(uint8_t* d, const uint8_t* pa, const uint8_t* pb, double wa, double wb, bool ma, bool mb,
-                       bool has_before, bool m1a, bool m1b, bool has_after, bool m2a, bool m2b) {
-  const double* v = BYTE_VALUE.of;
+// has_after). The pair is skipped, or mixed as va * a + vb * b: a masked
+// tap's weight is 0, which leaves the other product as it is. The masked
+// weights are added to the share whether or not a tap is masked: adding 0
+// leaves it as it is.
+struct PairMix {
+  bool skip;
+  double va, vb;
+};
+inline PairMix keyed_pair(double wa, double wb, bool ma, bool mb, bool has_before, bool m1a, bool m1b, bool has_after,
+                          bool m2a, bool m2b) {
   double divisor = 1, share = 0;
   if (has_before) {
     share += (m1a ? wa / 2 : 0) + (m1b ? wb / 2 : 0);
@@ -394,23 +404,8 @@ inline void keyed_pair(uint8_t* d, const uint8_t* pa, const uint8_t* pb, double 
     share += (m2a ? wa / 2 : 0) + (m2b ? wb / 2 : 0);
     divisor += 0.5;
   }
-  if (!ma && !mb) {
-    if (share / divisor > 0.5) return;
-    write_direct(d, wa * v[pa[PIXEL_RED]] + wb * v[pb[PIXEL_RED]], wa * v[pa[PIXEL_GREEN]] + wb * v[pb[PIXEL_GREEN]],
-                 wa * v[pa[PIXEL_BLUE]] + wb * v[pb[PIXEL_BLUE]]);
-    keep_reserved_grey_free(d);
-    return;
-  }
   share += (ma ? wa : 0) + (mb ? wb : 0);
-  if (share / divisor > 0.5) return;
-  if (!ma) {
-    write_direct(d, wa * v[pa[PIXEL_RED]], wa * v[pa[PIXEL_GREEN]], wa * v[pa[PIXEL_BLUE]]);
-  } else if (!mb) {
-    write_direct(d, wb * v[pb[PIXEL_RED]], wb * v[pb[PIXEL_GREEN]], wb * v[pb[PIXEL_BLUE]]);
-  } else {
-    return;
-  }
-  keep_reserved_grey_free(d);
+  return {share / divisor > 0.5 || (ma && mb), ma ? 0 : wa, mb ? 0 : wb};
 }
 
 // Writes a mix of the pair (a, b) with weights wa, wb, or only the unmasked
@@ -422,15 +417,15 @@ void mix_pair(uint8_t* d, const SourceTaps<Checked>& src, int32_t ka, int32_t ra
               int32_t k2a, int32_t r2a, int32_t k2b, int32_t r2b) {
   const uint8_t* pa = src.pixel(ka, ra);
   const uint8_t* pb = src.pixel(kb, rb);
-  if (!src.keyed) {
-    write_direct(d, wa * pa[PIXEL_RED] + wb * pb[PIXEL_RED], wa * pa[PIXEL_GREEN] + wb * pb[PIXEL_GREEN],
-                 wa * pa[PIXEL_BLUE] + wb * pb[PIXEL_BLUE]);
-    keep_reserved_grey_free(d);
-    return;
-  }
-  keyed_pair(d, pa, pb, wa, wb, src.masked(ka, ra), src.masked(kb, rb), has_before, has_before && src.masked(k1a, r1a),
-             has_before && src.masked(k1b, r1b), has_after, has_after && src.masked(k2a, r2a),
-             has_after && src.masked(k2b, r2b));
+  const PairMix mix = src.keyed
+                          ? keyed_pair(wa, wb, src.masked(ka, ra), src.masked(kb, rb), has_before,
+                                       has_before && src.masked(k1a, r1a), has_before && src.masked(k1b, r1b),
+                                       has_after, has_after && src.masked(k2a, r2a), has_after && src.masked(k2b, r2b))
+                          : PairMix{false, wa, wb};
+  if (mix.skip) return;
+  write_direct(d, mix.va * pa[PIXEL_RED] + mix.vb * pb[PIXEL_RED], mix.va * pa[PIXEL_GREEN] + mix.vb * pb[PIXEL_GREEN],
+               mix.va * pa[PIXEL_BLUE] + mix.vb * pb[PIXEL_BLUE]);
+  keep_reserved_grey_free(d);
 }
 
 // The column steps of an enlarging copy are the same on every row: they are
@@ -458,13 +453,15 @@ void for_each_mix_row(const Job& job, Each each) {
   }
 }
 
-// The pixel word a single tap at p leaves over `old`: p's colour bytes, the
-// spare byte kept, the reserved grey moved below it.
-inline uint32_t single_tap_word(uint32_t old, const uint8_t* p) {
+// The pixel word a colour leaves over `old`: its colour bytes, the spare
+// byte kept, the reserved grey moved below it; single_tap_word that of the
+// source pixel at p.
+inline uint32_t colour_over(uint32_t old, uint32_t colour) {
   const uint32_t reserved = colour_to_pixel_word(0x818181), below_reserved = colour_to_pixel_word(0x808080);
-  const uint32_t colour = load_pixel_word(p) & PIXEL_COLOUR_MASK;
+  colour &= PIXEL_COLOUR_MASK;
   return (old & PIXEL_SPARE_MASK) | (colour == reserved ? below_reserved : colour);
 }
+inline uint32_t single_tap_word(uint32_t old, const uint8_t* p) { return colour_over(old, load_pixel_word(p)); }
 
 // Unkeyed and unblended enlarging, whole destination rows at a time on
 // vectors, as the loop below makes them pixel by pixel (see
@@ -542,6 +539,81 @@ struct KeyedColumn {
   bool next_col, has_left, has_right;
 };
 
+#if defined(__x86_64__)
+// The bytes of the source pixel at p as doubles, byte i in lane i.
+__attribute__((target("avx2"), always_inline)) inline __m256d pixel_values(const uint8_t* p) {
+  return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(load_pixel_word(p)))));
+}
+__attribute__((target("avx2"), always_inline)) inline __m256d weighted(double w, const uint8_t* p) {
+  return _mm256_mul_pd(_mm256_set1_pd(w), pixel_values(p));
+}
+
+// The word of channel sums (0 .. 255.x) truncated to bytes, as write_direct
+// does, over `old`.
+__attribute__((target("avx2"), always_inline)) inline uint32_t mixed_word(uint32_t old, __m256d sums) {
+  const __m128i low_bytes = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
+  return colour_over(old,
+                     static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(_mm256_cvttpd_epi32(sums), low_bytes))));
+}
+
+struct KeyedSteps {
+  ptrdiff_t px, py, mx, my, tx;  // source pixel, key mask and target steps
+};
+
+// One destination row: `row` and `mask_row` are the source row r at the
+// rectangle's left edge, d the first target pixel in the clip. The channels
+// of a pixel are summed in the lanes of one vector, each lane adding the
+// same products in the same order as the pixel-by-pixel loop.
+__attribute__((target("avx2"))) void keyed_enlarge_row(uint8_t* d, const std::vector<KeyedColumn>& cols,
+                                                       const uint8_t* row, const uint8_t* mask_row,
+                                                       const KeyedSteps& st, double wy0, double wy1, bool next_row,
+                                                       bool has_above, bool has_below, BlendLevel level) {
+  const ptrdiff_t px = st.px, py = st.py, mx = st.mx, my = st.my;
+  const bool plain = !level.active();
+  for (const KeyedColumn& c : cols) {
+    const uint8_t* p = row + c.pixel;
+    const uint8_t* m = mask_row + c.mask;
+    if (next_row && c.next_col) {
+      double w00 = wy0 * c.w0, w10 = wy0 * c.w1, w01 = c.w0 * wy1, w11 = c.w1 * wy1;
+      const bool m00 = m[0] != 0, m10 = m[mx] != 0, m01 = m[my] != 0, m11 = m[mx + my] != 0;
+      const double masked = (m11 ? w11 : 0) + (m10 ? w10 : 0) + (m00 ? w00 : 0) + (m01 ? w01 : 0);
+      if (masked <= 0.5) {
+        if (m00) w00 = 0;
+        if (m10) w10 = 0;
+        if (m01) w01 = 0;
+        if (m11) w11 = 0;
+        __m256d sums = weighted(w11, p + px + py);
+        sums = _mm256_add_pd(sums, weighted(w10, p + px));
+        sums = _mm256_add_pd(sums, weighted(w00, p));
+        sums = _mm256_add_pd(sums, weighted(w01, p + py));
+        store_pixel_word(d, mixed_word(load_pixel_word(d), sums));
+      }
+    } else if (next_row || c.next_col) {
+      // A vertical pair has the columns left and right as neighbours, a
+      // horizontal pair the rows above and below.
+      const ptrdiff_t along = next_row ? py : px, across = next_row ? mx : my;
+      const ptrdiff_t along_mask = next_row ? my : mx;
+      const bool before = next_row ? c.has_left : has_above, after = next_row ? c.has_right : has_below;
+      const PairMix mix = keyed_pair(next_row ? wy0 : c.w0, next_row ? wy1 : c.w1, m[0] != 0, m[along_mask] != 0,
+                                     before, before && m[-across] != 0, before && m[along_mask - across] != 0, after,
+                                     after && m[across] != 0, after && m[along_mask + across] != 0);
+      if (!mix.skip) {
+        const __m256d sums = _mm256_add_pd(weighted(mix.va, p), weighted(mix.vb, p + along));
+        store_pixel_word(d, mixed_word(load_pixel_word(d), sums));
+      }
+    } else if (m[0] == 0) {
+      if (plain) {
+        // The level lets the source bytes through unchanged.
+        store_pixel_word(d, single_tap_word(load_pixel_word(d), p));
+      } else {
+        blend_rgb(d, p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE], level);
+        keep_reserved_grey_free(d);
+      }
+    }
+    d += st.tx;
+  }
+}
+
 void keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vector<ColumnMix>& columns, int32_t j0,
                    int32_t j1) {
   const DrawSource& s = src.s;
@@ -552,53 +624,14 @@ void keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
     cols.push_back({c.pos * s.xstep, c.pos * s.mask_xstep, c.w0, c.w1, c.pos + 1 < job.sw && c.w1 != 0, c.pos > 0,
                     c.pos < job.sw - 1});
   }
-  const ptrdiff_t px = s.xstep, py = s.ystep, mx = s.mask_xstep, my = s.mask_ystep, tx = job.t.xstep;
-  const bool plain = !job.level.active();
+  const KeyedSteps steps{s.xstep, s.ystep, s.mask_xstep, s.mask_ystep, job.t.xstep};
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
-    const uint8_t* row = s.pixel(src.sx, src.sy + r);
-    const uint8_t* mask_row = &s.mask_start[src.sx * mx + (src.sy + r) * my];
-    const bool has_above = r > 0, has_below = r < job.sh - 1;
-    uint8_t* d = job.t.pixel(job.dx + j0, ty);
-    for (const KeyedColumn& c : cols) {
-      const uint8_t* p = row + c.pixel;
-      const uint8_t* m = mask_row + c.mask;
-      if (next_row && c.next_col) {
-        double w00 = wy0 * c.w0, w10 = wy0 * c.w1, w01 = c.w0 * wy1, w11 = c.w1 * wy1;
-        const bool m00 = m[0] != 0, m10 = m[mx] != 0, m01 = m[my] != 0, m11 = m[mx + my] != 0;
-        const double masked = (m11 ? w11 : 0) + (m10 ? w10 : 0) + (m00 ? w00 : 0) + (m01 ? w01 : 0);
-        if (masked <= 0.5) {
-          if (m00) w00 = 0;
-          if (m10) w10 = 0;
-          if (m01) w01 = 0;
-          if (m11) w11 = 0;
-          const uint8_t *p00 = p, *p10 = p + px, *p01 = p + py, *p11 = p + px + py;
-          const double* v = BYTE_VALUE.of;
-          auto channel = [&](int k) { return w11 * v[p11[k]] + w10 * v[p10[k]] + w00 * v[p00[k]] + w01 * v[p01[k]]; };
-          write_direct(d, channel(PIXEL_RED), channel(PIXEL_GREEN), channel(PIXEL_BLUE));
-          keep_reserved_grey_free(d);
-        }
-      } else if (next_row) {
-        // Vertical pair; its neighbours are the columns left and right.
-        keyed_pair(d, p, p + py, wy0, wy1, m[0] != 0, m[my] != 0, c.has_left, c.has_left && m[-mx] != 0,
-                   c.has_left && m[my - mx] != 0, c.has_right, c.has_right && m[mx] != 0,
-                   c.has_right && m[mx + my] != 0);
-      } else if (c.next_col) {
-        // Horizontal pair; its neighbours are the rows above and below.
-        keyed_pair(d, p, p + px, c.w0, c.w1, m[0] != 0, m[mx] != 0, has_above, has_above && m[-my] != 0,
-                   has_above && m[mx - my] != 0, has_below, has_below && m[my] != 0, has_below && m[mx + my] != 0);
-      } else if (m[0] == 0) {
-        if (plain) {
-          // The level lets the source bytes through unchanged.
-          store_pixel_word(d, single_tap_word(load_pixel_word(d), p));
-        } else {
-          blend_rgb(d, p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE], job.level);
-          keep_reserved_grey_free(d);
-        }
-      }
-      d += tx;
-    }
+    keyed_enlarge_row(job.t.pixel(job.dx + j0, ty), cols, s.pixel(src.sx, src.sy + r),
+                      &s.mask_start[src.sx * s.mask_xstep + (src.sy + r) * s.mask_ystep], steps, wy0, wy1, next_row,
+                      r > 0, r < job.sh - 1, job.level);
   });
 }
+#endif
 
 template <bool Checked>
 void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
@@ -618,12 +651,14 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
       enlarge_rows(job, src, columns, j0, j1)) {
     return;
   }
+#if defined(__x86_64__)
   if constexpr (!Checked) {
-    if (src.keyed && j0 < j1 && job.t.bitmap != src.s.bitmap) {
+    if (src.keyed && j0 < j1 && job.t.bitmap != src.s.bitmap && area_rows_vectorised()) {
       keyed_enlarge(job, src, columns, j0, j1);
       return;
     }
   }
+#endif
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
     for (int32_t j = j0; j < j1; ++j) {
       const int64_t tx = int64_t{job.dx} + j;
