@@ -529,10 +529,11 @@ bool enlarge_rows(const Job& job, const SourceTaps<Checked>& src, const std::vec
 }
 
 // Keyed enlarging with the source rectangle inside the source bitmap, on
-// pointers: the column offsets, weights and neighbour presence are worked
-// out once per call instead of once per pixel. Each pixel takes the same
-// case, the same key bits and the same sums, in the same order, as the
-// pixel-by-pixel loop of coverage_mix. Not within one bitmap.
+// pointers and AVX2: the column offsets, weights and neighbour presence are
+// worked out once per call instead of once per pixel. Each pixel takes the
+// same case, the same key bits and the same sums, in the same order, as the
+// pixel-by-pixel loop of coverage_mix. Not within one bitmap, whose
+// pixel-by-pixel reads see the pixels already written.
 struct KeyedColumn {
   ptrdiff_t pixel, mask;  // of source column k from the rectangle's left edge
   double w0, w1;
