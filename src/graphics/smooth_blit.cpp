@@ -576,13 +576,18 @@ __attribute__((target("avx2"))) void keyed_enlarge_row(uint8_t* d, const std::ve
     const uint8_t* m = mask_row + c.mask;
     if (next_row && c.next_col) {
       double w00 = wy0 * c.w0, w10 = wy0 * c.w1, w01 = c.w0 * wy1, w11 = c.w1 * wy1;
-      const bool m00 = m[0] != 0, m10 = m[mx] != 0, m01 = m[my] != 0, m11 = m[mx + my] != 0;
-      const double masked = (m11 ? w11 : 0) + (m10 ? w10 : 0) + (m00 ? w00 : 0) + (m01 ? w01 : 0);
-      if (masked <= 0.5) {
+      // No tap masked: the masked share is 0 and the weights stay.
+      bool skip = false;
+      if ((m[0] | m[mx] | m[my] | m[mx + my]) != 0) {
+        const bool m00 = m[0] != 0, m10 = m[mx] != 0, m01 = m[my] != 0, m11 = m[mx + my] != 0;
+        const double masked = (m11 ? w11 : 0) + (m10 ? w10 : 0) + (m00 ? w00 : 0) + (m01 ? w01 : 0);
+        skip = masked > 0.5;
         if (m00) w00 = 0;
         if (m10) w10 = 0;
         if (m01) w01 = 0;
         if (m11) w11 = 0;
+      }
+      if (!skip) {
         __m256d sums = weighted(w11, p + px + py);
         sums = _mm256_add_pd(sums, weighted(w10, p + px));
         sums = _mm256_add_pd(sums, weighted(w00, p));
