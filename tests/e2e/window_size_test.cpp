@@ -111,6 +111,14 @@ class SizeTest : public ::testing::Test {
     const auto id = x.find_window("Test Game", LONG);
     ASSERT_TRUE(id.has_value()) << orva_->stderr_text();
     window_ = *id;
+    if (x.desktop() == Desktop::Openbox) {
+      // The window is found once it is mapped; openbox decorates it a moment
+      // later, and the sizes below are measured against its decorations.
+      const auto end = std::chrono::steady_clock::now() + LONG;
+      while (x.frame_extents(window_).y == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(milliseconds(20));
+      }
+    }
     ASSERT_TRUE(x.xdotool({"windowfocus", "--sync", window_}).has_value());
     ASSERT_TRUE(orva_->wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva_->stderr_text();
   }

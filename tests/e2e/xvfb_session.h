@@ -29,6 +29,7 @@ class XvfbSession {
   ~XvfbSession();
   bool ok() const { return pid_ > 0 && (desktop_ == Desktop::Bare || wm_pid_ > 0); }
   const std::string& display() const { return display_; }  // ":N"
+  Desktop desktop() const { return desktop_; }
 
   // Runs xdotool with `args` (bounded by a timeout); its standard output.
   std::optional<std::string> xdotool(const std::vector<std::string>& args) const;
