@@ -30,24 +30,8 @@ constexpr size_t VALUE_BYTES = 65536;
 
 constexpr const char* SAVING_GAME = R"(
 .version 5, 0
-.entry EV_ACTIVATE, idle
-.entry EV_SCREEN_RESET, idle
-.entry EV_CHAR_KEY_DOWN, idle
-.entry EV_CHAR_KEY_UP, idle
-.entry EV_INIT, idle
 .entry EV_START, on_start
-.entry EV_MINIMIZE, idle
-.entry EV_WINDOW_MOVED, idle
-.entry EV_CLIENT_SIZE, idle
-.entry EV_MOUSE_MOVE, idle
-.entry EV_KEY_DOWN, idle
-.entry EV_KEY_UP, idle
-.entry EV_CHAR, idle
-.entry EV_FAST_TICK, idle
-.entry EV_SLOW_TICK, idle
-.entry EV_MUSIC_END, idle
-.entry EV_CLOSE_REQUEST, idle
-.entry EV_QUIT, idle
+.default_entry idle
 
 idle:
     li.w r8e, 0
