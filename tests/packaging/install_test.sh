@@ -16,7 +16,7 @@ cmake --install "$build" --prefix "$prefix" >"$scratch/install.log" 2>&1 ||
 
 for f in bin/orva bin/zbasm bin/zbdis bin/zbfont share/man/man1/orva.1 share/applications/orva-demo.desktop \
          share/icons/hicolor/scalable/apps/orva.svg share/orva/games/demo/main.zb share/orva/games/demo/fonts \
-         share/doc/orva/copyright; do
+         share/doc/orva/copyright share/doc/orva/changelog; do
   [ -e "$prefix/$f" ] || fail "not installed: $f"
 done
 for tool in orva zbasm zbdis zbfont; do

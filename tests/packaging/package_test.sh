@@ -2,8 +2,9 @@
 # package_test.sh BUILD VERSION: `cpack -G DEB` in BUILD makes
 # orva_VERSION_ARCH.deb; its control data declares the dependencies, it holds
 # every installed file under /usr, owned by root with the usual modes, a
-# machine-readable copyright file and the manual pages compressed as Debian
-# wants them, and the unpacked orva runs the unpacked demo headless.
+# machine-readable copyright file, the manual pages and a changelog for this
+# version compressed as Debian wants them, and the unpacked orva runs the
+# unpacked demo headless.
 set -uo pipefail
 build="$1" version="$2"
 source "$(dirname "$0")/checks.sh"
@@ -25,6 +26,8 @@ for dep in libsdl2-2.0-0 libcairo2 libfluidsynth3 libjpeg62-turbo libfreetype6 l
   grep -qE "(^|, )$dep( |,|$)" <<<"$(field Depends)" || fail "Depends lacks $dep: $(field Depends)"
 done
 grep -q "soundfont" <<<"$(field Recommends)" || fail "Recommends no SoundFont: $(field Recommends)"
+long="$(dpkg-deb -f "$deb" Description | awk 'NR > 1 && length($0) > 80')"
+[ -z "$long" ] || fail "description lines wider than 80 columns: $long"
 
 root="$scratch/root"
 dpkg-deb -x "$deb" "$root" || fail "dpkg-deb -x failed"
@@ -48,6 +51,25 @@ uncompressed="$(find "$root/usr/share/man" -type f ! -name '*.gz')"
 for page in "$root"/usr/share/man/man1/*.gz; do
   [ -e "$page" ] && check_gzip_header "$page"
 done
+# The changelog of a native package: its latest entry is this version, by
+# the package's maintainer.
+entry=""
+changelog="$root/usr/share/doc/orva/changelog.gz"
+if [ -f "$changelog" ]; then
+  check_gzip_header "$changelog"
+  if gunzip -c "$changelog" >"$scratch/changelog" 2>/dev/null &&
+     entry="$(dpkg-parsechangelog -l "$scratch/changelog" 2>&1)"; then
+    latest() { sed -n "s/^$1: //p" <<<"$entry"; }
+    [ "$(latest Source)" = orva ] || fail "changelog names the package '$(latest Source)'"
+    [ "$(latest Version)" = "$version" ] || fail "changelog's latest version is $(latest Version), not $version"
+    [ "$(latest Maintainer)" = "$(field Maintainer)" ] ||
+      fail "changelog's maintainer '$(latest Maintainer)' is not the package's '$(field Maintainer)'"
+  else
+    fail "changelog.gz does not gunzip to a changelog: $entry"
+  fi
+else
+  fail "no changelog: $changelog"
+fi
 check_desktop_entry "$root/usr/share/applications/orva-demo.desktop" /usr/bin /usr/share/orva/games/demo
 check_manual_pages "$root/usr/share/man/man1" .gz
 check_demo_runs "$root/usr/bin/orva" "$root/usr/share/orva/games/demo" "$scratch"
