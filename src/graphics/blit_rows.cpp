@@ -107,28 +107,101 @@ ORVA_DIRECT_ROW(direct_row_keyed_inverted, true, true)
 // instructions of the two-vector form above. The select keeps the spare
 // byte and every masked pixel of the destination as they were.
 template <bool Keyed, bool Invert>
-__attribute__((target("avx2"))) void direct_row_avx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n,
-                                                     BlendLevel) {
-  int32_t k = 0;
+__attribute__((target("avx2"), always_inline)) inline void direct_group_avx2(uint8_t* dst, const uint8_t* src,
+                                                                             const uint8_t* mask, int32_t k) {
   const __m256i colour = _mm256_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK));
-  for (; k + 8 <= n; k += 8) {
-    __m256i take = colour;
-    if constexpr (Keyed) {
-      const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + k)));
-      take = _mm256_and_si256(colour, _mm256_cmpeq_epi32(m, _mm256_setzero_si256()));
-    }
-    auto* d = reinterpret_cast<__m256i*>(dst + 4 * k);
-    __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * k));
-    if constexpr (Invert) s = _mm256_xor_si256(s, _mm256_set1_epi32(-1));
-    _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), s, take));
+  __m256i take = colour;
+  if constexpr (Keyed) {
+    const __m256i m = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(mask + k)));
+    take = _mm256_and_si256(colour, _mm256_cmpeq_epi32(m, _mm256_setzero_si256()));
   }
-  direct_pixels<Keyed, Invert>(dst, src, mask, k, n);
+  auto* d = reinterpret_cast<__m256i*>(dst + 4 * k);
+  __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * k));
+  if constexpr (Invert) s = _mm256_xor_si256(s, _mm256_set1_epi32(-1));
+  _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), s, take));
 }
 
-// Asked once: the answer does not change while the program runs.
+// A group's result depends only on the source, the mask and what the
+// destination held before it (rows do not overlap), so a group written twice
+// writes the same bytes again. A row of eight pixels or more therefore starts
+// with one group at its first pixel, goes on from the next 32-byte boundary
+// of the source, and ends with one group at its last eight pixels instead of
+// a loop over the few left; the main loop takes two groups at a time. Source
+// loads then never straddle two cache lines, nor do the stores when the
+// destination lies as far from a boundary (full rows of bitmaps of the same
+// width); aligning on the destination instead measured slower when the two
+// lie differently.
+template <bool Keyed, bool Invert>
+__attribute__((target("avx2"))) void direct_row_avx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n,
+                                                     BlendLevel) {
+  if (n < 8) {
+    direct_pixels<Keyed, Invert>(dst, src, mask, 0, n);
+    return;
+  }
+  direct_group_avx2<Keyed, Invert>(dst, src, mask, 0);
+  if (n <= 16) {
+    if (n > 8) direct_group_avx2<Keyed, Invert>(dst, src, mask, n - 8);
+    return;
+  }
+  // Pixels up to the source's boundary, 8 when the row starts on one.
+  int32_t k = 8 - static_cast<int32_t>((reinterpret_cast<uintptr_t>(src) / BYTES_PER_PIXEL) & 7);
+  for (; k + 16 <= n; k += 16) {
+    direct_group_avx2<Keyed, Invert>(dst, src, mask, k);
+    direct_group_avx2<Keyed, Invert>(dst, src, mask, k + 8);
+  }
+  if (k + 8 <= n) {
+    direct_group_avx2<Keyed, Invert>(dst, src, mask, k);
+    k += 8;
+  }
+  if (k < n) direct_group_avx2<Keyed, Invert>(dst, src, mask, n - 8);
+}
+
+// With AVX-512 (byte and 256-bit lane forms included) a group is sixteen
+// pixels: their sixteen mask bytes tested at once give one bit per pixel, and
+// a store that writes only the colour bytes of the pixels whose bit is set
+// leaves the spare bytes and the masked pixels alone without reading the
+// destination, so a group takes two loads and one store. The last pixels
+// of a row are one group whose loads and store are limited to them, which
+// touches nothing past the row. Alignment is not sought: these groups
+// measured the same or faster than the aligned AVX2 loop on every layout of
+// source and destination tried.
+#define ORVA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
+
+template <bool Keyed, bool Invert, bool Whole>
+ORVA_AVX512 __attribute__((always_inline)) inline void direct_group_avx512(uint8_t* dst, const uint8_t* src,
+                                                                           const uint8_t* mask, int32_t k,
+                                                                           __mmask16 lanes) {
+  __mmask16 take = lanes;
+  if constexpr (Keyed) {
+    const __m128i m =
+        Whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + k)) : _mm_maskz_loadu_epi8(lanes, mask + k);
+    take = _mm_mask_testn_epi8_mask(lanes, m, m);
+  }
+  __m512i s = Whole ? _mm512_loadu_si512(src + 4 * k) : _mm512_maskz_loadu_epi32(lanes, src + 4 * k);
+  if constexpr (Invert) s = _mm512_xor_si512(s, _mm512_set1_epi32(-1));
+  // The colour bytes of the pixels to write, one bit per byte.
+  const __m512i colour = _mm512_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK));
+  const __mmask64 bytes = _mm512_test_epi8_mask(_mm512_maskz_mov_epi32(take, colour), colour);
+  _mm512_mask_storeu_epi8(dst + 4 * k, bytes, s);
+}
+
+template <bool Keyed, bool Invert>
+ORVA_AVX512 void direct_row_avx512(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel) {
+  int32_t k = 0;
+  for (; k + 16 <= n; k += 16) direct_group_avx512<Keyed, Invert, true>(dst, src, mask, k, 0xFFFF);
+  if (k < n) direct_group_avx512<Keyed, Invert, false>(dst, src, mask, k, static_cast<__mmask16>((1u << (n - k)) - 1));
+}
+#undef ORVA_AVX512
+
+// Asked once: the answers do not change while the program runs.
 const bool HAS_AVX2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
+}();
+const bool HAS_AVX512 = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512bw") != 0 &&
+         __builtin_cpu_supports("avx512vl") != 0;
 }();
 #endif
 
@@ -276,12 +349,32 @@ ContiguousRow contiguous_row_for(bool keyed, bool invert, bool blended) {
 #if defined(__x86_64__)
   static constexpr ContiguousRow direct_avx2[2][2] = {{direct_row_avx2<false, false>, direct_row_avx2<false, true>},
                                                       {direct_row_avx2<true, false>, direct_row_avx2<true, true>}};
+  static constexpr ContiguousRow direct_avx512[2][2] = {
+      {direct_row_avx512<false, false>, direct_row_avx512<false, true>},
+      {direct_row_avx512<true, false>, direct_row_avx512<true, true>}};
+  if (!blended && HAS_AVX512) return direct_avx512[keyed][invert];
   if (!blended && HAS_AVX2) return direct_avx2[keyed][invert];
 #endif
   static constexpr ContiguousRow table[2][2][2] = {
       {{direct_row, blended_row}, {direct_row_inverted, blended_row_inverted}},
       {{direct_row_keyed, blended_row_keyed}, {direct_row_keyed_inverted, blended_row_keyed_inverted}}};
   return table[keyed][invert][blended];
+}
+
+std::vector<ContiguousRow> direct_row_versions(bool keyed, bool invert) {
+  static constexpr ContiguousRow portable[2][2] = {{direct_row, direct_row_inverted},
+                                                   {direct_row_keyed, direct_row_keyed_inverted}};
+  std::vector<ContiguousRow> versions{portable[keyed][invert]};
+#if defined(__x86_64__)
+  static constexpr ContiguousRow direct_avx2[2][2] = {{direct_row_avx2<false, false>, direct_row_avx2<false, true>},
+                                                      {direct_row_avx2<true, false>, direct_row_avx2<true, true>}};
+  static constexpr ContiguousRow direct_avx512[2][2] = {
+      {direct_row_avx512<false, false>, direct_row_avx512<false, true>},
+      {direct_row_avx512<true, false>, direct_row_avx512<true, true>}};
+  if (HAS_AVX2) versions.push_back(direct_avx2[keyed][invert]);
+  if (HAS_AVX512) versions.push_back(direct_avx512[keyed][invert]);
+#endif
+  return versions;
 }
 
 SteppedRow stepped_row_for(bool keyed, bool invert, bool blended) {

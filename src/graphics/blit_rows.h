@@ -6,14 +6,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "graphics/blend_level.h"
 
 namespace orva {
 
 // Rows whose pixels lie next to each other in memory, both running the same
-// way. Pixel k is at dst + 4k, src + 4k, mask + k. The blended loops work on
-// groups of pixels, so the rows must not overlap.
+// way. Pixel k is at dst + 4k, src + 4k, mask + k. The loops work on groups
+// of pixels (the direct ones may write a pixel twice, with the same bytes),
+// so the rows must not overlap.
 using ContiguousRow = void (*)(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel level);
 
 // Rows with arbitrary steps (rotated or mirrored bitmaps, or a copy within
@@ -23,6 +25,11 @@ using SteppedRow = void (*)(uint8_t* dst, ptrdiff_t dst_step, const uint8_t* src
                             const uint8_t* mask, ptrdiff_t mask_step, int32_t n, BlendLevel level);
 
 ContiguousRow contiguous_row_for(bool keyed, bool invert, bool blended);
+
+// Every version of the unblended contiguous row that this processor can run
+// (the portable one and those for wider vector units), among which
+// contiguous_row_for picks the widest; tests hold each to the same result.
+std::vector<ContiguousRow> direct_row_versions(bool keyed, bool invert);
 SteppedRow stepped_row_for(bool keyed, bool invert, bool blended);
 
 // Blends the `n` pixels at dst (pixel k at dst + 4k) with the colour bytes of
