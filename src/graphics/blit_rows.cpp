@@ -121,63 +121,38 @@ __attribute__((target("avx2"), always_inline)) inline void direct_group_avx2(uin
   _mm256_storeu_si256(d, _mm256_blendv_epi8(_mm256_loadu_si256(d), s, take));
 }
 
-// A group's result depends only on the source, the mask and what the
-// destination held before it (rows do not overlap), so a group written twice
-// writes the same bytes again. A row of eight pixels or more therefore starts
-// with one group at its first pixel, goes on from the next 32-byte boundary
-// of the source, and ends with one group at its last eight pixels instead of
-// a loop over the few left; the main loop takes two groups at a time. Source
-// loads then never straddle two cache lines, nor do the stores when the
-// destination lies as far from a boundary (full rows of bitmaps of the same
-// width); aligning on the destination instead measured slower when the two
-// lie differently.
 template <bool Keyed, bool Invert>
 __attribute__((target("avx2"))) void direct_row_avx2(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n,
                                                      BlendLevel) {
-  if (n < 8) {
-    direct_pixels<Keyed, Invert>(dst, src, mask, 0, n);
-    return;
-  }
-  direct_group_avx2<Keyed, Invert>(dst, src, mask, 0);
-  if (n <= 16) {
-    if (n > 8) direct_group_avx2<Keyed, Invert>(dst, src, mask, n - 8);
-    return;
-  }
-  // Pixels up to the source's boundary, 8 when the row starts on one.
-  int32_t k = 8 - static_cast<int32_t>((reinterpret_cast<uintptr_t>(src) / BYTES_PER_PIXEL) & 7);
-  for (; k + 16 <= n; k += 16) {
-    direct_group_avx2<Keyed, Invert>(dst, src, mask, k);
-    direct_group_avx2<Keyed, Invert>(dst, src, mask, k + 8);
-  }
-  if (k + 8 <= n) {
-    direct_group_avx2<Keyed, Invert>(dst, src, mask, k);
-    k += 8;
-  }
-  if (k < n) direct_group_avx2<Keyed, Invert>(dst, src, mask, n - 8);
+  int32_t k = 0;
+  for (; k + 8 <= n; k += 8) direct_group_avx2<Keyed, Invert>(dst, src, mask, k);
+  direct_pixels<Keyed, Invert>(dst, src, mask, k, n);
 }
 
 // With AVX-512 (byte and 256-bit lane forms included) a group is sixteen
 // pixels: their sixteen mask bytes tested at once give one bit per pixel, and
 // a store that writes only the colour bytes of the pixels whose bit is set
 // leaves the spare bytes and the masked pixels alone without reading the
-// destination, so a group takes two loads and one store. The last pixels
-// of a row are one group whose loads and store are limited to them, which
-// touches nothing past the row. Alignment is not sought: these groups
-// measured the same or faster than the aligned AVX2 loop on every layout of
-// source and destination tried.
+// destination, so a group takes two loads and one store. A group's result
+// depends only on the source, the mask and what the destination held before
+// (rows do not overlap), so a group written twice writes the same bytes
+// again: the last sixteen pixels of a row are one group. Having no
+// destination load, that group does not wait on the store it overlaps.
+// Alignment is not sought: aligning either side measured no faster. Rows
+// shorter than a group take the AVX2 row, cheaper on them than limited
+// (masked) loads. Unkeyed rows stay on the AVX2 row, which measured as fast
+// on whole frames: without the mask there is little to save.
 #define ORVA_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
 
-template <bool Keyed, bool Invert, bool Whole>
+template <bool Keyed, bool Invert>
 ORVA_AVX512 __attribute__((always_inline)) inline void direct_group_avx512(uint8_t* dst, const uint8_t* src,
-                                                                           const uint8_t* mask, int32_t k,
-                                                                           __mmask16 lanes) {
-  __mmask16 take = lanes;
+                                                                           const uint8_t* mask, int32_t k) {
+  __mmask16 take = 0xFFFF;
   if constexpr (Keyed) {
-    const __m128i m =
-        Whole ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + k)) : _mm_maskz_loadu_epi8(lanes, mask + k);
-    take = _mm_mask_testn_epi8_mask(lanes, m, m);
+    const __m128i m = _mm_loadu_si128(reinterpret_cast<const __m128i*>(mask + k));
+    take = _mm_testn_epi8_mask(m, m);
   }
-  __m512i s = Whole ? _mm512_loadu_si512(src + 4 * k) : _mm512_maskz_loadu_epi32(lanes, src + 4 * k);
+  __m512i s = _mm512_loadu_si512(src + 4 * k);
   if constexpr (Invert) s = _mm512_xor_si512(s, _mm512_set1_epi32(-1));
   // The colour bytes of the pixels to write, one bit per byte.
   const __m512i colour = _mm512_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK));
@@ -186,10 +161,14 @@ ORVA_AVX512 __attribute__((always_inline)) inline void direct_group_avx512(uint8
 }
 
 template <bool Keyed, bool Invert>
-ORVA_AVX512 void direct_row_avx512(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel) {
+ORVA_AVX512 void direct_row_avx512(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel level) {
+  if (n < 16) {
+    direct_row_avx2<Keyed, Invert>(dst, src, mask, n, level);
+    return;
+  }
   int32_t k = 0;
-  for (; k + 16 <= n; k += 16) direct_group_avx512<Keyed, Invert, true>(dst, src, mask, k, 0xFFFF);
-  if (k < n) direct_group_avx512<Keyed, Invert, false>(dst, src, mask, k, static_cast<__mmask16>((1u << (n - k)) - 1));
+  for (; k + 16 <= n; k += 16) direct_group_avx512<Keyed, Invert>(dst, src, mask, k);
+  if (k < n) direct_group_avx512<Keyed, Invert>(dst, src, mask, n - 16);
 }
 #undef ORVA_AVX512
 
@@ -349,10 +328,8 @@ ContiguousRow contiguous_row_for(bool keyed, bool invert, bool blended) {
 #if defined(__x86_64__)
   static constexpr ContiguousRow direct_avx2[2][2] = {{direct_row_avx2<false, false>, direct_row_avx2<false, true>},
                                                       {direct_row_avx2<true, false>, direct_row_avx2<true, true>}};
-  static constexpr ContiguousRow direct_avx512[2][2] = {
-      {direct_row_avx512<false, false>, direct_row_avx512<false, true>},
-      {direct_row_avx512<true, false>, direct_row_avx512<true, true>}};
-  if (!blended && HAS_AVX512) return direct_avx512[keyed][invert];
+  static constexpr ContiguousRow keyed_avx512[2] = {direct_row_avx512<true, false>, direct_row_avx512<true, true>};
+  if (!blended && keyed && HAS_AVX512) return keyed_avx512[invert];
   if (!blended && HAS_AVX2) return direct_avx2[keyed][invert];
 #endif
   static constexpr ContiguousRow table[2][2][2] = {
@@ -368,11 +345,9 @@ std::vector<ContiguousRow> direct_row_versions(bool keyed, bool invert) {
 #if defined(__x86_64__)
   static constexpr ContiguousRow direct_avx2[2][2] = {{direct_row_avx2<false, false>, direct_row_avx2<false, true>},
                                                       {direct_row_avx2<true, false>, direct_row_avx2<true, true>}};
-  static constexpr ContiguousRow direct_avx512[2][2] = {
-      {direct_row_avx512<false, false>, direct_row_avx512<false, true>},
-      {direct_row_avx512<true, false>, direct_row_avx512<true, true>}};
+  static constexpr ContiguousRow keyed_avx512[2] = {direct_row_avx512<true, false>, direct_row_avx512<true, true>};
   if (HAS_AVX2) versions.push_back(direct_avx2[keyed][invert]);
-  if (HAS_AVX512) versions.push_back(direct_avx512[keyed][invert]);
+  if (keyed && HAS_AVX512) versions.push_back(keyed_avx512[invert]);
 #endif
   return versions;
 }

@@ -28,7 +28,7 @@ ContiguousRow contiguous_row_for(bool keyed, bool invert, bool blended);
 
 // Every version of the unblended contiguous row that this processor can run
 // (the portable one and those for wider vector units), among which
-// contiguous_row_for picks the widest; tests hold each to the same result.
+// contiguous_row_for picks the fastest; tests hold each to the same result.
 std::vector<ContiguousRow> direct_row_versions(bool keyed, bool invert);
 SteppedRow stepped_row_for(bool keyed, bool invert, bool blended);
 
