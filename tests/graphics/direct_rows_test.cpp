@@ -1,8 +1,8 @@
 // Every version of the unblended row loops this processor runs against the
 // per-pixel definition, on every row length up to a few vector groups and
 // every offset of source and destination from a 64-byte boundary, so that
-// the group at a row's start, the alignment step, the paired main loop and
-// the group or pixels at its end all meet rows of each shape. A row writes
+// the vector groups, the rows shorter than a group and the group or pixels
+// at a row's end all meet rows of each shape. A row writes
 // the colour bytes of its unmasked pixels only: the spare bytes, masked
 // pixels and every byte around the row stay as they were.
 #include <gtest/gtest.h>
