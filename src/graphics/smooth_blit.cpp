@@ -4,10 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
-
 #include "graphics/blit.h"
 #include "graphics/graphics_state.h"
 #include "graphics/pixel_write.h"
@@ -135,7 +131,7 @@ constexpr ByteValues BYTE_VALUE{};
 template <typename TapOf>
 bool fill_slot_columns(int32_t columns, int32_t slots, bool upright, TapOf tap, SlotColumns& out) {
   out.slots = slots;
-  out.count = (columns + 3) & ~3;
+  out.count = (columns + 7) & ~7;
   const size_t size = size_t(slots) * size_t(out.count);
   out.cover.assign(size, 0.0);
   out.pixel.assign(size, 0);
@@ -528,116 +524,111 @@ bool enlarge_rows(const Job& job, const SourceTaps<Checked>& src, const std::vec
   return true;
 }
 
-// Keyed enlarging with the source rectangle inside the source bitmap, on
-// pointers and AVX2: the column offsets, weights and neighbour presence are
-// worked out once per call instead of once per pixel. Each pixel takes the
-// same case, the same key bits and the same sums, in the same order, as the
-// pixel-by-pixel loop of coverage_mix. Not within one bitmap, whose
-// pixel-by-pixel reads see the pixels already written.
-struct KeyedColumn {
-  ptrdiff_t pixel, mask;  // of source column k from the rectangle's left edge
-  double w0, w1;
-  bool next_col, has_left, has_right;
-};
-
-#if defined(__x86_64__)
-// The bytes of the source pixel at p as doubles, byte i in lane i.
-__attribute__((target("avx2"), always_inline)) inline __m256d pixel_values(const uint8_t* p) {
-  return _mm256_cvtepi32_pd(_mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(load_pixel_word(p)))));
-}
-__attribute__((target("avx2"), always_inline)) inline __m256d weighted(double w, const uint8_t* p) {
-  return _mm256_mul_pd(_mm256_set1_pd(w), pixel_values(p));
-}
-
-// The word of channel sums (0 .. 255.x) truncated to bytes, as write_direct
-// does, over `old`.
-__attribute__((target("avx2"), always_inline)) inline uint32_t mixed_word(uint32_t old, __m256d sums) {
-  const __m128i low_bytes = _mm_setr_epi8(0, 4, 8, 12, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1);
-  return colour_over(old,
-                     static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi8(_mm256_cvttpd_epi32(sums), low_bytes))));
-}
-
-struct KeyedSteps {
-  ptrdiff_t px, py, mx, my, tx;  // source pixel, key mask and target steps
-};
-
-// One destination row: `row` and `mask_row` are the source row r at the
-// rectangle's left edge, d the first target pixel in the clip. The channels
-// of a pixel are summed in the lanes of one vector, each lane adding the
-// same products in the same order as the pixel-by-pixel loop.
-__attribute__((target("avx2"))) void keyed_enlarge_row(uint8_t* d, const std::vector<KeyedColumn>& cols,
-                                                       const uint8_t* row, const uint8_t* mask_row,
-                                                       const KeyedSteps& st, double wy0, double wy1, bool next_row,
-                                                       bool has_above, bool has_below, BlendLevel level) {
-  const ptrdiff_t px = st.px, py = st.py, mx = st.mx, my = st.my;
-  const bool plain = !level.active();
-  for (const KeyedColumn& c : cols) {
-    const uint8_t* p = row + c.pixel;
-    const uint8_t* m = mask_row + c.mask;
-    if (next_row && c.next_col) {
-      double w00 = wy0 * c.w0, w10 = wy0 * c.w1, w01 = c.w0 * wy1, w11 = c.w1 * wy1;
-      // No tap masked: the masked share is 0 and the weights stay.
-      bool skip = false;
-      if ((m[0] | m[mx] | m[my] | m[mx + my]) != 0) {
-        const bool m00 = m[0] != 0, m10 = m[mx] != 0, m01 = m[my] != 0, m11 = m[mx + my] != 0;
-        const double masked = (m11 ? w11 : 0) + (m10 ? w10 : 0) + (m00 ? w00 : 0) + (m01 ? w01 : 0);
-        skip = masked > 0.5;
-        if (m00) w00 = 0;
-        if (m10) w10 = 0;
-        if (m01) w01 = 0;
-        if (m11) w11 = 0;
-      }
-      if (!skip) {
-        __m256d sums = weighted(w11, p + px + py);
-        sums = _mm256_add_pd(sums, weighted(w10, p + px));
-        sums = _mm256_add_pd(sums, weighted(w00, p));
-        sums = _mm256_add_pd(sums, weighted(w01, p + py));
-        store_pixel_word(d, mixed_word(load_pixel_word(d), sums));
-      }
-    } else if (next_row || c.next_col) {
-      // A vertical pair has the columns left and right as neighbours, a
-      // horizontal pair the rows above and below.
-      const ptrdiff_t along = next_row ? py : px, across = next_row ? mx : my;
-      const ptrdiff_t along_mask = next_row ? my : mx;
-      const bool before = next_row ? c.has_left : has_above, after = next_row ? c.has_right : has_below;
-      const PairMix mix = keyed_pair(next_row ? wy0 : c.w0, next_row ? wy1 : c.w1, m[0] != 0, m[along_mask] != 0,
-                                     before, before && m[-across] != 0, before && m[along_mask - across] != 0, after,
-                                     after && m[across] != 0, after && m[along_mask + across] != 0);
-      if (!mix.skip) {
-        const __m256d sums = _mm256_add_pd(weighted(mix.va, p), weighted(mix.vb, p + along));
-        store_pixel_word(d, mixed_word(load_pixel_word(d), sums));
-      }
-    } else if (m[0] == 0) {
+// Keyed enlarging with the source rectangle inside the source bitmap,
+// whole destination rows at a time on vectors (see keyed_mix_row): the
+// column taps, weights and neighbour presence are worked out once per
+// call, and each pixel takes the same case, the same key bits and the same
+// sums, in the same order, as the pixel-by-pixel loop of coverage_mix; the
+// single taps through a blend level are blended here. False, before
+// drawing anything, when the columns do not fit the vector lanes. Not
+// within one bitmap, whose pixel-by-pixel reads see the pixels already
+// written.
+bool keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vector<ColumnMix>& columns, int32_t j0,
+                   int32_t j1) {
+  const DrawSource& s = src.s;
+  const auto mixes = [&](const ColumnMix& c) { return c.pos + 1 < job.sw && c.w1 != 0; };
+  const auto column_tap = [&](int32_t k, double cover) {
+    const ptrdiff_t x = ptrdiff_t{src.sx} + k;
+    return CoverTap{cover, x * s.xstep, x * s.mask_xstep, true};
+  };
+  KeyedMixColumns cols;
+  const bool laid_out = fill_slot_columns(
+      j1 - j0, 3, s.xstep == BYTES_PER_PIXEL && s.mask_xstep == 1,
+      [&](int32_t j, int32_t t) {
+        const ColumnMix& c = columns[j0 + j];
+        const bool mixed = mixes(c);
+        if (t == 0) return column_tap(c.pos, mixed ? c.w0 : 1.0);
+        if (t == 1) return column_tap(c.pos + 1 < job.sw ? c.pos + 1 : c.pos, mixed ? c.w1 : 0.0);
+        return column_tap(c.pos > 0 ? c.pos - 1 : c.pos, 0.0);
+      },
+      cols.taps);
+  if (!laid_out) return false;
+  const size_t count = size_t(cols.taps.count);
+  cols.mixed.assign(count, 0);
+  cols.has_left.assign(count, 0);
+  cols.has_right.assign(count, 0);
+  cols.pair_divisor.assign(count, 1.0);
+  for (int32_t j = j0; j < j1; ++j) {
+    const ColumnMix& c = columns[j];
+    const size_t at = size_t(j - j0);
+    const bool left = c.pos > 0, right = c.pos < job.sw - 1;
+    cols.mixed[at] = mixes(c) ? -1 : 0;
+    cols.has_left[at] = left ? -1 : 0;
+    cols.has_right[at] = right ? -1 : 0;
+    cols.pair_divisor[at] = left && right ? 2.0 : left || right ? 1.5 : 1.0;
+  }
+  const auto row_tap = [&](int32_t r, double cover) {
+    const ptrdiff_t y = ptrdiff_t{src.sy} + r;
+    return AreaRowTap{cover, s.start + y * s.ystep, s.mask_start + y * s.mask_ystep, true};
+  };
+  const AreaRowTap none{0, nullptr, nullptr, false};
+  const bool plain = !job.level.active();
+  // Rows of single taps (whole-factor enlarging) copy or blend the opaque
+  // source pixels one by one.
+  const bool singles_only = std::none_of(columns.begin() + j0, columns.begin() + j1, mixes);
+  const auto single_taps = [&](int32_t ty, int32_t r) {
+    const uint8_t* row = s.pixel(src.sx, src.sy + r);
+    const uint8_t* mask_row = &s.mask_start[src.sx * s.mask_xstep + (src.sy + r) * s.mask_ystep];
+    uint8_t* d = job.t.pixel(job.dx + j0, ty);
+    for (int32_t j = j0; j < j1; ++j, d += job.t.xstep) {
+      const int32_t k = columns[j].pos;
+      if (mask_row[k * s.mask_xstep] != 0) continue;
+      const uint8_t* p = row + k * s.xstep;
       if (plain) {
-        // The level lets the source bytes through unchanged.
         store_pixel_word(d, single_tap_word(load_pixel_word(d), p));
       } else {
-        blend_rgb(d, p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE], level);
+        blend_rgb(d, p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE], job.level);
         keep_reserved_grey_free(d);
       }
     }
-    d += st.tx;
-  }
-}
-
-void keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vector<ColumnMix>& columns, int32_t j0,
-                   int32_t j1) {
-  const DrawSource& s = src.s;
-  std::vector<KeyedColumn> cols;
-  cols.reserve(size_t(j1 - j0));
-  for (int32_t j = j0; j < j1; ++j) {
-    const ColumnMix& c = columns[j];
-    cols.push_back({c.pos * s.xstep, c.pos * s.mask_xstep, c.w0, c.w1, c.pos + 1 < job.sw && c.w1 != 0, c.pos > 0,
-                    c.pos < job.sw - 1});
-  }
-  const KeyedSteps steps{s.xstep, s.ystep, s.mask_xstep, s.mask_ystep, job.t.xstep};
+  };
+  std::vector<uint32_t> words(count);
+  GatheredRows gathered;
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
-    keyed_enlarge_row(job.t.pixel(job.dx + j0, ty), cols, s.pixel(src.sx, src.sy + r),
-                      &s.mask_start[src.sx * s.mask_xstep + (src.sy + r) * s.mask_ystep], steps, wy0, wy1, next_row,
-                      r > 0, r < job.sh - 1, job.level);
+    if (!next_row && singles_only) {
+      single_taps(ty, r);
+      return;
+    }
+    if (next_row) {
+      const AreaRowTap rows[2] = {row_tap(r, wy0), row_tap(r + 1, wy1)};
+      keyed_mix_row(words.data(), cols, rows, true, plain, gathered);
+    } else {
+      const AreaRowTap rows[3] = {r > 0 ? row_tap(r - 1, 0) : none, row_tap(r, 1.0),
+                                  r < job.sh - 1 ? row_tap(r + 1, 0) : none};
+      keyed_mix_row(words.data(), cols, rows, false, plain, gathered);
+    }
+    uint8_t* d = job.t.pixel(job.dx + j0, ty);
+    if (job.t.xstep == BYTES_PER_PIXEL) {
+      write_drawn_row(d, words.data(), j1 - j0);
+    } else {
+      for (int32_t j = 0; j < j1 - j0; ++j, d += job.t.xstep) {
+        if ((words[j] & PIXEL_SPARE_MASK) == 0) continue;
+        store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (words[j] & PIXEL_COLOUR_MASK));
+      }
+    }
+    if (next_row || plain) return;
+    // Single taps through the blend level.
+    for (int32_t j = j0; j < j1; ++j) {
+      const int32_t k = columns[j].pos;
+      if (mixes(columns[j]) || src.masked(k, r)) continue;
+      const uint8_t* p = src.pixel(k, r);
+      uint8_t* t = job.t.pixel(job.dx + j, ty);
+      blend_rgb(t, p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE], job.level);
+      keep_reserved_grey_free(t);
+    }
   });
+  return true;
 }
-#endif
 
 template <bool Checked>
 void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
@@ -657,14 +648,12 @@ void coverage_mix(const Job& job, const SourceTaps<Checked>& src) {
       enlarge_rows(job, src, columns, j0, j1)) {
     return;
   }
-#if defined(__x86_64__)
   if constexpr (!Checked) {
-    if (src.keyed && j0 < j1 && job.t.bitmap != src.s.bitmap && area_rows_vectorised()) {
-      keyed_enlarge(job, src, columns, j0, j1);
+    if (src.keyed && j0 < j1 && job.t.bitmap != src.s.bitmap && area_rows_vectorised() &&
+        keyed_enlarge(job, src, columns, j0, j1)) {
       return;
     }
   }
-#endif
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
     for (int32_t j = j0; j < j1; ++j) {
       const int64_t tx = int64_t{job.dx} + j;

@@ -110,6 +110,21 @@ void gather_taps(int32_t* words, const SlotColumns& columns, const AreaRowTap& r
   }
 }
 
+// The drawn word of four pixels mixed from four taps each: every colour
+// byte is w11 * p11 + w10 * p10 + w00 * p00 + w01 * p01 added in that order.
+__attribute__((target("avx2"), always_inline)) inline __m128i quad_word(__m256d w11, __m128i p11, __m256d w10,
+                                                                        __m128i p10, __m256d w00, __m128i p00,
+                                                                        __m256d w01, __m128i p01) {
+  const auto mean = [&](int at) __attribute__((target("avx2"))) {
+    const __m128i pick = byte_pick(at);
+    __m256d sum = _mm256_add_pd(_mm256_mul_pd(w11, byte_values(p11, pick)), _mm256_mul_pd(w10, byte_values(p10, pick)));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(w00, byte_values(p00, pick)));
+    sum = _mm256_add_pd(sum, _mm256_mul_pd(w01, byte_values(p01, pick)));
+    return _mm256_cvttpd_epi32(sum);
+  };
+  return drawn_word(mean(PIXEL_RED), mean(PIXEL_GREEN), mean(PIXEL_BLUE));
+}
+
 // Four destination columns of an enlarging copy per step, each in a lane of
 // its own, as the pixel-by-pixel mix makes them: the weights of the four
 // taps are products of a row and a column weight, and each colour byte is
@@ -119,7 +134,6 @@ void gather_taps(int32_t* words, const SlotColumns& columns, const AreaRowTap& r
 // themselves, so the sums are those of the pair or the single pixel.
 __attribute__((target("avx2"))) void mix_row_avx2(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows,
                                                   const int32_t* const* words) {
-  const __m128i pick_red = byte_pick(PIXEL_RED), pick_green = byte_pick(PIXEL_GREEN), pick_blue = byte_pick(PIXEL_BLUE);
   const size_t count = size_t(columns.count);
   const double* cover = columns.cover.data();
   const __m256d wy0 = _mm256_set1_pd(rows[0].cover), wy1 = _mm256_set1_pd(rows[1].cover);
@@ -133,15 +147,7 @@ __attribute__((target("avx2"))) void mix_row_avx2(uint32_t* out, const SlotColum
     const __m128i p10 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(top + count + j));
     const __m128i p01 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + j));
     const __m128i p11 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bottom + count + j));
-    const auto mean = [&](__m128i pick) __attribute__((target("avx2"))) {
-      __m256d sum =
-          _mm256_add_pd(_mm256_mul_pd(w11, byte_values(p11, pick)), _mm256_mul_pd(w10, byte_values(p10, pick)));
-      sum = _mm256_add_pd(sum, _mm256_mul_pd(w00, byte_values(p00, pick)));
-      sum = _mm256_add_pd(sum, _mm256_mul_pd(w01, byte_values(p01, pick)));
-      return _mm256_cvttpd_epi32(sum);
-    };
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
-                     drawn_word(mean(pick_red), mean(pick_green), mean(pick_blue)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j), quad_word(w11, p11, w10, p10, w00, p00, w01, p01));
   }
 }
 
@@ -250,6 +256,139 @@ __attribute__((target("avx2"))) void area_row_avx2(uint32_t* out, const SlotColu
     const __m128i word = drawn_word(mean_red, mean_green, mean_blue);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
                      _mm_and_si128(word, _mm_or_si128(drawn, _mm_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK)))));
+  }
+}
+
+// The key bits of four gathered words (spare byte 0xFF where masked) as
+// all-ones or 0 lanes of doubles.
+__attribute__((target("avx2"), always_inline)) inline __m256d key_lanes(__m128i words) {
+  const __m128i spare = _mm_set1_epi32(static_cast<int>(PIXEL_SPARE_MASK));
+  return _mm256_castsi256_pd(_mm256_cvtepi32_epi64(_mm_cmpeq_epi32(_mm_and_si128(words, spare), spare)));
+}
+__attribute__((target("avx2"), always_inline)) inline __m128i load_words(const int32_t* words) {
+  return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+}
+__attribute__((target("avx2"), always_inline)) inline bool any_key(__m128i words) {
+  return _mm_testz_si128(words, _mm_set1_epi32(static_cast<int>(PIXEL_SPARE_MASK))) == 0;
+}
+// The word to write: the drawn word where `drawn` (all-ones or 0 lanes of
+// doubles), its colour bytes marked not drawn elsewhere.
+__attribute__((target("avx2"), always_inline)) inline __m128i drawn_where(__m128i word, __m256d drawn) {
+  const __m128i lanes = _mm256_castsi256_si128(
+      _mm256_permutevar8x32_epi32(_mm256_castpd_si256(drawn), _mm256_setr_epi32(0, 2, 4, 6, 0, 0, 0, 0)));
+  return _mm_and_si128(word, _mm_or_si128(lanes, _mm_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK))));
+}
+
+// The per-lane selects of keyed enlarging below give each lane what the
+// pixel-by-pixel mix computes for its pixel: a masked sum or share adds the
+// weight of a masked tap and an exact 0 for the others (x + 0 is x), a
+// masked tap's weight becomes 0 (its product an exact 0), and the products
+// are added in the pixel's own order. A lane's decision to skip its pixel
+// is made by its own key bits. Groups of four columns none of whose taps
+// nor neighbours are masked keep their weights and draw every pixel, as
+// the rule gives then.
+
+// A row that mixes in the next source row: quads where the column mixes
+// in the next column, vertical pairs elsewhere (column weights 1 and 0, so
+// that w00 and w01 are the pair's weights and w10, w11 are 0). A quad is
+// skipped when its masked weight passes 0.5; a vertical pair by the
+// neighbour share rule, its neighbours the columns left (slot 2) and right
+// (slot 1) in both rows.
+__attribute__((target("avx2"))) void keyed_quad_row_avx2(uint32_t* out, const KeyedMixColumns& columns, double upper,
+                                                         double lower, const int32_t* top, const int32_t* bottom) {
+  const SlotColumns& taps = columns.taps;
+  const size_t count = size_t(taps.count);
+  const double* cover = taps.cover.data();
+  const __m256d wy0 = _mm256_set1_pd(upper), wy1 = _mm256_set1_pd(lower);
+  const __m256d half = _mm256_set1_pd(0.5), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  for (size_t j = 0; j < count; j += 4) {
+    const __m256d wx0 = _mm256_loadu_pd(cover + j), wx1 = _mm256_loadu_pd(cover + count + j);
+    __m256d w00 = _mm256_mul_pd(wy0, wx0), w10 = _mm256_mul_pd(wy0, wx1);
+    __m256d w01 = _mm256_mul_pd(wx0, wy1), w11 = _mm256_mul_pd(wx1, wy1);
+    const __m128i p00 = load_words(top + j), p10 = load_words(top + count + j);
+    const __m128i p01 = load_words(bottom + j), p11 = load_words(bottom + count + j);
+    const __m128i left_top = load_words(top + 2 * count + j), left_bottom = load_words(bottom + 2 * count + j);
+    __m256d drawn = all;
+    if (any_key(_mm_or_si128(_mm_or_si128(_mm_or_si128(p00, p10), _mm_or_si128(p01, p11)),
+                             _mm_or_si128(left_top, left_bottom)))) {
+      const __m256d m00 = key_lanes(p00), m10 = key_lanes(p10), m01 = key_lanes(p01), m11 = key_lanes(p11);
+      __m256d masked = _mm256_add_pd(_mm256_and_pd(m11, w11), _mm256_and_pd(m10, w10));
+      masked = _mm256_add_pd(masked, _mm256_and_pd(m00, w00));
+      masked = _mm256_add_pd(masked, _mm256_and_pd(m01, w01));
+      const __m256d quad_skip = _mm256_cmp_pd(masked, half, _CMP_GT_OQ);
+      // The pair's weights are w00 and w01; halving is exact.
+      const __m256d half_a = _mm256_mul_pd(w00, half), half_b = _mm256_mul_pd(w01, half);
+      const __m256d before =
+          _mm256_add_pd(_mm256_and_pd(key_lanes(left_top), half_a), _mm256_and_pd(key_lanes(left_bottom), half_b));
+      const __m256d after = _mm256_add_pd(_mm256_and_pd(m10, half_a), _mm256_and_pd(m11, half_b));
+      __m256d share =
+          _mm256_and_pd(_mm256_loadu_pd(reinterpret_cast<const double*>(columns.has_left.data() + j)), before);
+      share = _mm256_add_pd(
+          share, _mm256_and_pd(_mm256_loadu_pd(reinterpret_cast<const double*>(columns.has_right.data() + j)), after));
+      share = _mm256_add_pd(share, _mm256_add_pd(_mm256_and_pd(m00, w00), _mm256_and_pd(m01, w01)));
+      const __m256d pair_skip = _mm256_or_pd(
+          _mm256_cmp_pd(_mm256_div_pd(share, _mm256_loadu_pd(columns.pair_divisor.data() + j)), half, _CMP_GT_OQ),
+          _mm256_and_pd(m00, m01));
+      const __m256d quad = _mm256_loadu_pd(reinterpret_cast<const double*>(columns.mixed.data() + j));
+      drawn = _mm256_xor_pd(_mm256_blendv_pd(pair_skip, quad_skip, quad), all);
+      w00 = _mm256_andnot_pd(m00, w00);
+      w10 = _mm256_andnot_pd(m10, w10);
+      w01 = _mm256_andnot_pd(m01, w01);
+      w11 = _mm256_andnot_pd(m11, w11);
+    }
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                     drawn_where(quad_word(w11, p11, w10, p10, w00, p00, w01, p01), drawn));
+  }
+}
+
+// A row that does not mix in the next source row: horizontal pairs where
+// the column mixes in the next column, single taps elsewhere (weights 1
+// and 0). A pair is skipped by the neighbour share rule, its neighbours
+// the rows above and below (null when there is none, the same for every
+// column); a single tap when it is masked. Its sum is va * pa + vb * pb.
+__attribute__((target("avx2"))) void keyed_pair_row_avx2(uint32_t* out, const KeyedMixColumns& columns,
+                                                         const int32_t* above, const int32_t* here,
+                                                         const int32_t* below, bool draw_singles) {
+  const SlotColumns& taps = columns.taps;
+  const size_t count = size_t(taps.count);
+  const double* cover = taps.cover.data();
+  const __m256d half = _mm256_set1_pd(0.5), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+  const __m256d divisor = _mm256_set1_pd(above ? (below ? 2.0 : 1.5) : (below ? 1.5 : 1.0));
+  const __m128i zero = _mm_setzero_si128();
+  for (size_t j = 0; j < count; j += 4) {
+    __m256d wa = _mm256_loadu_pd(cover + j), wb = _mm256_loadu_pd(cover + count + j);
+    const __m128i pa = load_words(here + j), pb = load_words(here + count + j);
+    const __m128i above_a = above ? load_words(above + j) : zero,
+                  above_b = above ? load_words(above + count + j) : zero;
+    const __m128i below_a = below ? load_words(below + j) : zero,
+                  below_b = below ? load_words(below + count + j) : zero;
+    const __m256d pair = _mm256_loadu_pd(reinterpret_cast<const double*>(columns.mixed.data() + j));
+    __m256d drawn = draw_singles ? all : pair;
+    if (any_key(_mm_or_si128(_mm_or_si128(_mm_or_si128(pa, pb), _mm_or_si128(above_a, above_b)),
+                             _mm_or_si128(below_a, below_b)))) {
+      const __m256d ma = key_lanes(pa), mb = key_lanes(pb);
+      const __m256d half_a = _mm256_mul_pd(wa, half), half_b = _mm256_mul_pd(wb, half);
+      __m256d share = _mm256_setzero_pd();
+      if (above)
+        share = _mm256_add_pd(_mm256_and_pd(key_lanes(above_a), half_a), _mm256_and_pd(key_lanes(above_b), half_b));
+      if (below) {
+        share = _mm256_add_pd(
+            share, _mm256_add_pd(_mm256_and_pd(key_lanes(below_a), half_a), _mm256_and_pd(key_lanes(below_b), half_b)));
+      }
+      share = _mm256_add_pd(share, _mm256_add_pd(_mm256_and_pd(ma, wa), _mm256_and_pd(mb, wb)));
+      const __m256d pair_skip =
+          _mm256_or_pd(_mm256_cmp_pd(_mm256_div_pd(share, divisor), half, _CMP_GT_OQ), _mm256_and_pd(ma, mb));
+      drawn = _mm256_andnot_pd(_mm256_blendv_pd(ma, pair_skip, pair), drawn);
+      wa = _mm256_andnot_pd(ma, wa);
+      wb = _mm256_andnot_pd(mb, wb);
+    }
+    const auto mean = [&](int at) __attribute__((target("avx2"))) {
+      const __m128i pick = byte_pick(at);
+      return _mm256_cvttpd_epi32(
+          _mm256_add_pd(_mm256_mul_pd(wa, byte_values(pa, pick)), _mm256_mul_pd(wb, byte_values(pb, pick))));
+    };
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + j),
+                     drawn_where(drawn_word(mean(PIXEL_RED), mean(PIXEL_GREEN), mean(PIXEL_BLUE)), drawn));
   }
 }
 #endif
@@ -365,6 +504,21 @@ void enlarge_mix_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap
   mix_row_avx2(out, columns, rows, gathered.words.data());
 #else
   (void)out, (void)columns, (void)rows, (void)gathered;
+#endif
+}
+
+void keyed_mix_row(uint32_t* out, const KeyedMixColumns& columns, const AreaRowTap* rows, bool mixed_row,
+                   bool draw_singles, GatheredRows& gathered) {
+#if defined(__x86_64__)
+  gather_rows(columns.taps, rows, mixed_row ? 2 : 3, gathered, false);
+  const int32_t* const* words = gathered.words.data();
+  if (mixed_row) {
+    keyed_quad_row_avx2(out, columns, rows[0].cover, rows[1].cover, words[0], words[1]);
+  } else {
+    keyed_pair_row_avx2(out, columns, words[0], words[1], words[2], draw_singles);
+  }
+#else
+  (void)out, (void)columns, (void)rows, (void)mixed_row, (void)draw_singles, (void)gathered;
 #endif
 }
 

@@ -79,6 +79,31 @@ void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTa
 // likewise). out[j] as for area_average_row, every pixel drawn.
 void enlarge_mix_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, GatheredRows& gathered);
 
+// The columns of a keyed enlarging copy for keyed_mix_row. Slot 0 of
+// `taps` is the column's source column k, slot 1 the next one (k itself
+// at the right edge of the source rectangle), slot 2 the one before (k at
+// the left edge); the covers of slots 0 and 1 are the column's weights,
+// 1 and 0 where the column does not mix in the next one. Per column, as
+// all-ones or 0 lanes: whether it mixes in the next column and whether it
+// has a neighbour on the left and on the right; and the divisor of the
+// neighbour share rule for a vertical pair there (1, 1.5 or 2).
+struct KeyedMixColumns {
+  SlotColumns taps;
+  std::vector<int64_t> mixed, has_left, has_right;
+  std::vector<double> pair_divisor;
+};
+
+// One destination row of a keyed enlarging copy, as the pixel-by-pixel mix
+// makes it: a row that mixes in the next source row gives rows[0] (the
+// upper source row with its weight) and rows[1] (the lower one), its
+// pixels quads or vertical pairs; a row that does not gives rows[0] (the
+// source row above, not inside when there is none), rows[1] (its own) and
+// rows[2] (the row below, likewise), its pixels horizontal pairs or single
+// taps. out[j] as for area_average_row; single taps are marked drawn only
+// with `draw_singles` (a blend level is not applied here).
+void keyed_mix_row(uint32_t* out, const KeyedMixColumns& columns, const AreaRowTap* rows, bool mixed_row,
+                   bool draw_singles, GatheredRows& gathered);
+
 // Writes the words area_average_row made to the `n` pixels of an upright
 // destination row: the colour bytes of the drawn ones.
 void write_drawn_row(uint8_t* dst, const uint32_t* words, int32_t n);
