@@ -1,6 +1,10 @@
 #include "graphics/smooth_rows.h"
 
+#include <cstdlib>
+#include <string_view>
+
 #include "graphics/pixel_write.h"
+#include "graphics/smooth_rows_avx512.h"
 
 #if defined(__x86_64__)
 #include <immintrin.h>
@@ -88,6 +92,14 @@ __attribute__((target("avx2"))) void sum_columns_avx2(uint16_t* sums, const uint
 const bool HAS_AVX2 = [] {
   __builtin_cpu_init();
   return __builtin_cpu_supports("avx2") != 0;
+}();
+
+// The eight-lane kernels where the processor has them, unless the
+// environment variable ORVA_ROW_KERNELS is "avx2": that holds the copies to
+// the four-lane kernels, so that a processor with AVX-512 checks both.
+const bool USE_AVX512 = [] {
+  const char* choice = std::getenv("ORVA_ROW_KERNELS");
+  return !(choice != nullptr && std::string_view(choice) == "avx2") && avx512::supported();
 }();
 
 // The taps' pixel words of one source row, gathered into a row of their
@@ -488,6 +500,10 @@ void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTa
 #if defined(__x86_64__)
   gather_rows(columns, rows, row_count, gathered, false);
   const bool keyed = rows[0].mask != nullptr;
+  if (USE_AVX512) {
+    avx512::area_row(out, columns, rows, row_count, gathered.words.data(), keyed);
+    return;
+  }
   if (columns.slots == 2) {
     (keyed ? area_row_avx2<true, 2> : area_row_avx2<false, 2>)(out, columns, rows, row_count, gathered.words.data());
   } else {
@@ -501,7 +517,7 @@ void area_average_row(uint32_t* out, const SlotColumns& columns, const AreaRowTa
 void enlarge_mix_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, GatheredRows& gathered) {
 #if defined(__x86_64__)
   gather_rows(columns, rows, 2, gathered, true);
-  mix_row_avx2(out, columns, rows, gathered.words.data());
+  (USE_AVX512 ? avx512::mix_row : mix_row_avx2)(out, columns, rows, gathered.words.data());
 #else
   (void)out, (void)columns, (void)rows, (void)gathered;
 #endif
@@ -513,9 +529,11 @@ void keyed_mix_row(uint32_t* out, const KeyedMixColumns& columns, const AreaRowT
   gather_rows(columns.taps, rows, mixed_row ? 2 : 3, gathered, false);
   const int32_t* const* words = gathered.words.data();
   if (mixed_row) {
-    keyed_quad_row_avx2(out, columns, rows[0].cover, rows[1].cover, words[0], words[1]);
+    (USE_AVX512 ? avx512::keyed_quad_row : keyed_quad_row_avx2)(out, columns, rows[0].cover, rows[1].cover, words[0],
+                                                                words[1]);
   } else {
-    keyed_pair_row_avx2(out, columns, words[0], words[1], words[2], draw_singles);
+    (USE_AVX512 ? avx512::keyed_pair_row : keyed_pair_row_avx2)(out, columns, words[0], words[1], words[2],
+                                                                draw_singles);
   }
 #else
   (void)out, (void)columns, (void)rows, (void)mixed_row, (void)draw_singles, (void)gathered;
