@@ -453,7 +453,8 @@ void gather_rows(const SlotColumns& columns, const AreaRowTap* rows, int32_t row
     gathered.storage.assign(size * blocks, 0);
     gathered.source.assign(blocks, nullptr);
     gathered.next = 0;
-    if (columns.upright) gathered.row_words.assign(size_t(columns.span) + 1, 0);
+    // Room for the words a run of picks reads past the last column.
+    if (columns.upright) gathered.row_words.assign(size_t(columns.span) + 1 + PICK_REACH, 0);
     if (zeros_outside) gathered.zeros.assign(size, 0);
   }
   // Rows under the previous destination row keep their blocks; the others
@@ -483,7 +484,11 @@ void gather_rows(const SlotColumns& columns, const AreaRowTap* rows, int32_t row
       if (columns.upright) {
         upright_row_words_avx2(gathered.row_words.data(), row.pixels + 4 * ptrdiff_t(columns.first_column),
                                row.mask ? row.mask + columns.first_column : nullptr, columns.span);
-        pick_taps(block, columns, gathered.row_words.data());
+        if (USE_AVX512 && !columns.pick_base.empty()) {
+          avx512::pick_taps(block, columns, gathered.row_words.data());
+        } else {
+          pick_taps(block, columns, gathered.row_words.data());
+        }
       } else {
         gather_taps(block, columns, row);
       }

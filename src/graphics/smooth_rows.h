@@ -23,7 +23,7 @@ bool area_rows_vectorised();
 
 // The columns of a shrinking axis laid out for area_average_row: `slots`
 // taps per destination column, a column with fewer taps padded with taps of
-// cover 0, and the columns padded to a multiple of four the same way. Tap t
+// cover 0, and the columns padded to a multiple of PICK_RUN (sixteen) the same way. Tap t
 // of column j is at index t * count + j: its cover, the byte offset of its
 // source column in a row of pixels and in a row of the key mask, and
 // whether it lies within the source bitmap (-1) or reads as opaque black (0).
@@ -31,7 +31,12 @@ bool area_rows_vectorised();
 // column) the taps also name their source column: column[t * count + j] is
 // the column's number from first_column, or `span` for a tap outside the
 // source; the taps inside reach columns first_column .. first_column +
-// span - 1.
+// span - 1. Where every run of sixteen taps (in the order of `column`)
+// reaches fewer than 32 columns from its first, pick_base[g] is the first
+// column that run g reaches and pick_index[16g + i] the distance of its tap
+// i from it, so that the taps can be picked from a row's words sixteen at a
+// time; empty otherwise. (Padding taps, outside and of cover 0, reach any.)
+inline constexpr int32_t PICK_RUN = 16, PICK_REACH = 32;
 struct SlotColumns {
   int32_t slots = 0, count = 0;
   std::vector<double> cover;
@@ -39,6 +44,7 @@ struct SlotColumns {
   bool upright = false;
   int32_t first_column = 0, span = 0;
   std::vector<int32_t> column;
+  std::vector<int32_t> pick_base, pick_index;
 };
 
 // One source row under a destination row: its cover, the start of its

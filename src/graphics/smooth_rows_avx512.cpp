@@ -123,6 +123,17 @@ bool supported() {
   return has;
 }
 
+ORVA_AVX512 void pick_taps(int32_t* words, const SlotColumns& columns, const uint32_t* row_words) {
+  static_assert(PICK_RUN == 16 && PICK_REACH == 32, "one permutation of two vectors of sixteen words");
+  const size_t size = size_t(columns.slots) * size_t(columns.count);
+  for (size_t g = 0, k = 0; k < size; ++g, k += PICK_RUN) {
+    const uint32_t* base = row_words + columns.pick_base[g];
+    const __m512i picked = _mm512_permutex2var_epi32(
+        _mm512_loadu_si512(base), _mm512_loadu_si512(&columns.pick_index[k]), _mm512_loadu_si512(base + 16));
+    _mm512_storeu_si512(words + k, picked);
+  }
+}
+
 void area_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
               const int32_t* const* words, bool keyed) {
   if (columns.slots == 2) {
@@ -237,6 +248,7 @@ ORVA_AVX512 void keyed_pair_row(uint32_t* out, const KeyedMixColumns& columns, c
 #else
 
 bool supported() { return false; }
+void pick_taps(int32_t*, const SlotColumns&, const uint32_t*) {}
 void area_row(uint32_t*, const SlotColumns&, const AreaRowTap*, int32_t, const int32_t* const*, bool) {}
 void mix_row(uint32_t*, const SlotColumns&, const AreaRowTap*, const int32_t* const*) {}
 void keyed_quad_row(uint32_t*, const KeyedMixColumns&, double, double, const int32_t*, const int32_t*) {}

@@ -14,9 +14,14 @@ namespace orva::avx512 {
 // Whether this processor runs these kernels.
 bool supported();
 
+// The taps' words of one source row picked from its row words (see
+// upright_row_words_avx2), for columns whose pick_base is not empty: each
+// run of sixteen taps is one permutation of the 32 words from its base.
+void pick_taps(int32_t* words, const SlotColumns& columns, const uint32_t* row_words);
+
 // The kernels take the taps' words gathered per source row (see
 // GatheredRows) and write out[j] for every j below columns.count, a
-// multiple of eight.
+// multiple of sixteen.
 void area_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, int32_t row_count,
               const int32_t* const* words, bool keyed);
 void mix_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap* rows, const int32_t* const* words);
