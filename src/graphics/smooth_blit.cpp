@@ -597,30 +597,49 @@ bool keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
   };
   const AreaRowTap none{0, nullptr, nullptr, false};
   const bool plain = !job.level.active();
-  // Rows of single taps (whole-factor enlarging) copy or blend the opaque
-  // source pixels one by one.
   const bool singles_only = std::none_of(columns.begin() + j0, columns.begin() + j1, mixes);
-  const auto single_taps = [&](int32_t ty, int32_t r) {
-    const uint8_t* row = s.pixel(src.sx, src.sy + r);
-    const uint8_t* mask_row = &s.mask_start[src.sx * s.mask_xstep + (src.sy + r) * s.mask_ystep];
-    uint8_t* d = job.t.pixel(job.dx + j0, ty);
-    for (int32_t j = j0; j < j1; ++j, d += job.t.xstep) {
+  // The single taps of a row that does not mix in the next row, through the
+  // blend level: the opaque source pixels blended one by one.
+  const auto blend_singles = [&](int32_t ty, int32_t r) {
+    for (int32_t j = j0; j < j1; ++j) {
       const int32_t k = columns[j].pos;
-      if (mask_row[k * s.mask_xstep] != 0) continue;
-      const uint8_t* p = row + k * s.xstep;
-      if (plain) {
-        store_pixel_word(d, single_tap_word(load_pixel_word(d), p));
-      } else {
-        blend_rgb(d, p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE], job.level);
-        keep_reserved_grey_free(d);
-      }
+      if (mixes(columns[j]) || src.masked(k, r)) continue;
+      const uint8_t* p = src.pixel(k, r);
+      uint8_t* d = job.t.pixel(job.dx + j, ty);
+      blend_rgb(d, p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE], job.level);
+      keep_reserved_grey_free(d);
     }
   };
+  // Rows of single taps only (whole-factor enlarging), unblended, take them
+  // from one slot of taps.
+  SlotColumns single;
+  if (singles_only && plain &&
+      !fill_slot_columns(
+          j1 - j0, 1, cols.taps.upright, [&](int32_t j, int32_t) { return column_tap(columns[j0 + j].pos, 1.0); },
+          single)) {
+    return false;
+  }
   std::vector<uint32_t> words(count);
   GatheredRows gathered;
+  const auto write_words = [&](int32_t ty) {
+    uint8_t* d = job.t.pixel(job.dx + j0, ty);
+    if (job.t.xstep == BYTES_PER_PIXEL) {
+      write_drawn_row(d, words.data(), j1 - j0);
+      return;
+    }
+    for (int32_t j = 0; j < j1 - j0; ++j, d += job.t.xstep) {
+      if ((words[j] & PIXEL_SPARE_MASK) == 0) continue;
+      store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (words[j] & PIXEL_COLOUR_MASK));
+    }
+  };
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
     if (!next_row && singles_only) {
-      single_taps(ty, r);
+      if (plain) {
+        keyed_single_row(words.data(), single, row_tap(r, 1.0), gathered);
+        write_words(ty);
+      } else {
+        blend_singles(ty, r);
+      }
       return;
     }
     if (next_row) {
@@ -631,25 +650,8 @@ bool keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
                                   r < job.sh - 1 ? row_tap(r + 1, 0) : none};
       keyed_mix_row(words.data(), cols, rows, false, plain, gathered);
     }
-    uint8_t* d = job.t.pixel(job.dx + j0, ty);
-    if (job.t.xstep == BYTES_PER_PIXEL) {
-      write_drawn_row(d, words.data(), j1 - j0);
-    } else {
-      for (int32_t j = 0; j < j1 - j0; ++j, d += job.t.xstep) {
-        if ((words[j] & PIXEL_SPARE_MASK) == 0) continue;
-        store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (words[j] & PIXEL_COLOUR_MASK));
-      }
-    }
-    if (next_row || plain) return;
-    // Single taps through the blend level.
-    for (int32_t j = j0; j < j1; ++j) {
-      const int32_t k = columns[j].pos;
-      if (mixes(columns[j]) || src.masked(k, r)) continue;
-      const uint8_t* p = src.pixel(k, r);
-      uint8_t* t = job.t.pixel(job.dx + j, ty);
-      blend_rgb(t, p[PIXEL_RED], p[PIXEL_GREEN], p[PIXEL_BLUE], job.level);
-      keep_reserved_grey_free(t);
-    }
+    write_words(ty);
+    if (!next_row && !plain) blend_singles(ty, r);
   });
   return true;
 }

@@ -403,6 +403,21 @@ __attribute__((target("avx2"))) void keyed_pair_row_avx2(uint32_t* out, const Ke
                      drawn_where(drawn_word(mean(PIXEL_RED), mean(PIXEL_GREEN), mean(PIXEL_BLUE)), drawn));
   }
 }
+
+// Eight words per step: the reserved grey moved below it, the key bit
+// turned into the drawn mark.
+__attribute__((target("avx2"))) void single_row_avx2(uint32_t* out, size_t count, const int32_t* words) {
+  const __m256i colour = _mm256_set1_epi32(static_cast<int>(PIXEL_COLOUR_MASK));
+  const __m256i spare = _mm256_set1_epi32(static_cast<int>(PIXEL_SPARE_MASK));
+  const __m256i reserved = _mm256_set1_epi32(static_cast<int>(colour_to_pixel_word(0x818181)));
+  const __m256i below_reserved = _mm256_set1_epi32(static_cast<int>(colour_to_pixel_word(0x808080)));
+  for (size_t j = 0; j < count; j += 8) {
+    const __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words + j));
+    __m256i c = _mm256_and_si256(w, colour);
+    c = _mm256_blendv_epi8(c, below_reserved, _mm256_cmpeq_epi32(c, reserved));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + j), _mm256_or_si256(c, _mm256_andnot_si256(w, spare)));
+  }
+}
 #endif
 
 }  // namespace
@@ -542,6 +557,15 @@ void keyed_mix_row(uint32_t* out, const KeyedMixColumns& columns, const AreaRowT
   }
 #else
   (void)out, (void)columns, (void)rows, (void)mixed_row, (void)draw_singles, (void)gathered;
+#endif
+}
+
+void keyed_single_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap& row, GatheredRows& gathered) {
+#if defined(__x86_64__)
+  gather_rows(columns, &row, 1, gathered, false);
+  single_row_avx2(out, size_t(columns.count), gathered.words[0]);
+#else
+  (void)out, (void)columns, (void)row, (void)gathered;
 #endif
 }
 
