@@ -207,6 +207,31 @@ __attribute__((target("avx2"))) void upright_row_words_avx2(uint32_t* row_words,
   row_words[n] = 0;
 }
 
+// The same sixteen taps at a time where the runs of taps allow it (see
+// SlotColumns::pick_base): the 32 words from a run's base in four vectors,
+// each permuted by the low three bits of the taps' distances, and the
+// right one of the four chosen by the distance's bits 3 and 4.
+__attribute__((target("avx2"))) void pick_runs_avx2(int32_t* words, const SlotColumns& columns,
+                                                    const uint32_t* row_words) {
+  const size_t size = size_t(columns.slots) * size_t(columns.count);
+  for (size_t g = 0, k = 0; k < size; ++g, k += PICK_RUN) {
+    const __m256i* base = reinterpret_cast<const __m256i*>(row_words + columns.pick_base[g]);
+    const __m256i q0 = _mm256_loadu_si256(base), q1 = _mm256_loadu_si256(base + 1);
+    const __m256i q2 = _mm256_loadu_si256(base + 2), q3 = _mm256_loadu_si256(base + 3);
+    for (size_t half = 0; half < size_t(PICK_RUN); half += 8) {
+      const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(&columns.pick_index[k + half]));
+      const __m256 bit3 = _mm256_castsi256_ps(_mm256_slli_epi32(at, 28));
+      const __m256 bit4 = _mm256_castsi256_ps(_mm256_slli_epi32(at, 27));
+      const auto pick = [&](__m256i q) __attribute__((target("avx2"))) {
+        return _mm256_castsi256_ps(_mm256_permutevar8x32_epi32(q, at));
+      };
+      const __m256 low = _mm256_blendv_ps(pick(q0), pick(q1), bit3);
+      const __m256 high = _mm256_blendv_ps(pick(q2), pick(q3), bit3);
+      _mm256_storeu_ps(reinterpret_cast<float*>(words + k + half), _mm256_blendv_ps(low, high, bit4));
+    }
+  }
+}
+
 void pick_taps(int32_t* words, const SlotColumns& columns, const uint32_t* row_words) {
   const size_t size = size_t(columns.slots) * size_t(columns.count);
   const int32_t* column = columns.column.data();
@@ -499,8 +524,8 @@ void gather_rows(const SlotColumns& columns, const AreaRowTap* rows, int32_t row
       if (columns.upright) {
         upright_row_words_avx2(gathered.row_words.data(), row.pixels + 4 * ptrdiff_t(columns.first_column),
                                row.mask ? row.mask + columns.first_column : nullptr, columns.span);
-        if (USE_AVX512 && !columns.pick_base.empty()) {
-          avx512::pick_taps(block, columns, gathered.row_words.data());
+        if (!columns.pick_base.empty()) {
+          (USE_AVX512 ? avx512::pick_taps : pick_runs_avx2)(block, columns, gathered.row_words.data());
         } else {
           pick_taps(block, columns, gathered.row_words.data());
         }
