@@ -581,7 +581,7 @@ bool keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
   cols.mixed.assign(count, 0);
   cols.has_left.assign(count, 0);
   cols.has_right.assign(count, 0);
-  cols.pair_divisor.assign(count, 1.0);
+  cols.pair_limit.assign(count, 0.5);
   for (int32_t j = j0; j < j1; ++j) {
     const ColumnMix& c = columns[j];
     const size_t at = size_t(j - j0);
@@ -589,7 +589,7 @@ bool keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
     cols.mixed[at] = mixes(c) ? -1 : 0;
     cols.has_left[at] = left ? -1 : 0;
     cols.has_right[at] = right ? -1 : 0;
-    cols.pair_divisor[at] = left && right ? 2.0 : left || right ? 1.5 : 1.0;
+    cols.pair_limit[at] = share_limit(left, right);
   }
   const auto row_tap = [&](int32_t r, double cover) {
     const ptrdiff_t y = ptrdiff_t{src.sy} + r;

@@ -364,8 +364,7 @@ __attribute__((target("avx2"))) void keyed_quad_row_avx2(uint32_t* out, const Ke
           share, _mm256_and_pd(_mm256_loadu_pd(reinterpret_cast<const double*>(columns.has_right.data() + j)), after));
       share = _mm256_add_pd(share, _mm256_add_pd(_mm256_and_pd(m00, w00), _mm256_and_pd(m01, w01)));
       const __m256d pair_skip = _mm256_or_pd(
-          _mm256_cmp_pd(_mm256_div_pd(share, _mm256_loadu_pd(columns.pair_divisor.data() + j)), half, _CMP_GT_OQ),
-          _mm256_and_pd(m00, m01));
+          _mm256_cmp_pd(share, _mm256_loadu_pd(columns.pair_limit.data() + j), _CMP_GT_OQ), _mm256_and_pd(m00, m01));
       const __m256d quad = _mm256_loadu_pd(reinterpret_cast<const double*>(columns.mixed.data() + j));
       drawn = _mm256_xor_pd(_mm256_blendv_pd(pair_skip, quad_skip, quad), all);
       w00 = _mm256_andnot_pd(m00, w00);
@@ -390,7 +389,7 @@ __attribute__((target("avx2"))) void keyed_pair_row_avx2(uint32_t* out, const Ke
   const size_t count = size_t(taps.count);
   const double* cover = taps.cover.data();
   const __m256d half = _mm256_set1_pd(0.5), all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-  const __m256d divisor = _mm256_set1_pd(above ? (below ? 2.0 : 1.5) : (below ? 1.5 : 1.0));
+  const __m256d limit = _mm256_set1_pd(share_limit(above != nullptr, below != nullptr));
   const __m128i zero = _mm_setzero_si128();
   for (size_t j = 0; j < count; j += 4) {
     __m256d wa = _mm256_loadu_pd(cover + j), wb = _mm256_loadu_pd(cover + count + j);
@@ -413,8 +412,7 @@ __attribute__((target("avx2"))) void keyed_pair_row_avx2(uint32_t* out, const Ke
             share, _mm256_add_pd(_mm256_and_pd(key_lanes(below_a), half_a), _mm256_and_pd(key_lanes(below_b), half_b)));
       }
       share = _mm256_add_pd(share, _mm256_add_pd(_mm256_and_pd(ma, wa), _mm256_and_pd(mb, wb)));
-      const __m256d pair_skip =
-          _mm256_or_pd(_mm256_cmp_pd(_mm256_div_pd(share, divisor), half, _CMP_GT_OQ), _mm256_and_pd(ma, mb));
+      const __m256d pair_skip = _mm256_or_pd(_mm256_cmp_pd(share, limit, _CMP_GT_OQ), _mm256_and_pd(ma, mb));
       drawn = _mm256_andnot_pd(_mm256_blendv_pd(ma, pair_skip, pair), drawn);
       wa = _mm256_andnot_pd(ma, wa);
       wb = _mm256_andnot_pd(mb, wb);

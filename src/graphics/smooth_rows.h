@@ -91,12 +91,23 @@ void enlarge_mix_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap
 // the left edge); the covers of slots 0 and 1 are the column's weights,
 // 1 and 0 where the column does not mix in the next one. Per column, as
 // all-ones or 0 lanes: whether it mixes in the next column and whether it
-// has a neighbour on the left and on the right; and the divisor of the
-// neighbour share rule for a vertical pair there (1, 1.5 or 2).
+// has a neighbour on the left and on the right; and the share limit of a
+// vertical pair there (see share_limit).
+//
+// The neighbour share rule skips a pair when share / divisor > 0.5, the
+// divisor 1, 1.5 or 2 by the neighbours the pair has. The quotient passes
+// 0.5 exactly when the share passes divisor / 2 (0.5, 0.75 or 1, all
+// exact): for 1 and 2 the division is exact; for 1.5, a share up to 0.75
+// gives a quotient up to 0.5, which rounds to at most 0.5, and a share
+// above 0.75 is at least 0.75 + 2^-53 (the doubles' spacing there), whose
+// quotient lies above 0.5 + 2^-54, the midpoint to the next double, and so
+// rounds above 0.5. The lanes compare the share with the limit instead of
+// dividing.
+inline double share_limit(bool before, bool after) { return before && after ? 1.0 : before || after ? 0.75 : 0.5; }
 struct KeyedMixColumns {
   SlotColumns taps;
   std::vector<int64_t> mixed, has_left, has_right;
-  std::vector<double> pair_divisor;
+  std::vector<double> pair_limit;
 };
 
 // One destination row of a keyed enlarging copy, as the pixel-by-pixel mix

@@ -190,8 +190,7 @@ ORVA_AVX512 void keyed_quad_row(uint32_t* out, const KeyedMixColumns& columns, d
       share = _mm512_add_pd(share, _mm512_maskz_mov_pd(lane_mask(columns.has_right.data() + j), after));
       share = _mm512_add_pd(share, _mm512_add_pd(_mm512_maskz_mov_pd(m00, w00), _mm512_maskz_mov_pd(m01, w01)));
       const __mmask8 pair_skip =
-          _mm512_cmp_pd_mask(_mm512_div_pd(share, _mm512_loadu_pd(columns.pair_divisor.data() + j)), half, _CMP_GT_OQ) |
-          (m00 & m01);
+          _mm512_cmp_pd_mask(share, _mm512_loadu_pd(columns.pair_limit.data() + j), _CMP_GT_OQ) | (m00 & m01);
       const __mmask8 quad = lane_mask(columns.mixed.data() + j);
       drawn = static_cast<__mmask8>(~((quad & quad_skip) | (~quad & pair_skip)));
       w00 = _mm512_maskz_mov_pd(static_cast<__mmask8>(~m00), w00);
@@ -210,7 +209,7 @@ ORVA_AVX512 void keyed_pair_row(uint32_t* out, const KeyedMixColumns& columns, c
   const size_t count = size_t(taps.count);
   const double* cover = taps.cover.data();
   const __m512d half = _mm512_set1_pd(0.5);
-  const __m512d divisor = _mm512_set1_pd(above ? (below ? 2.0 : 1.5) : (below ? 1.5 : 1.0));
+  const __m512d limit = _mm512_set1_pd(share_limit(above != nullptr, below != nullptr));
   const __m256i pick_red = byte_pick(PIXEL_RED), pick_green = byte_pick(PIXEL_GREEN);
   const __m256i pick_blue = byte_pick(PIXEL_BLUE);
   for (size_t j = 0; j < count; j += 8) {
@@ -232,7 +231,7 @@ ORVA_AVX512 void keyed_pair_row(uint32_t* out, const KeyedMixColumns& columns, c
             share, _mm512_add_pd(_mm512_maskz_mov_pd(below_a, half_a), _mm512_maskz_mov_pd(below_b, half_b)));
       }
       share = _mm512_add_pd(share, _mm512_add_pd(_mm512_maskz_mov_pd(ma, wa), _mm512_maskz_mov_pd(mb, wb)));
-      const __mmask8 pair_skip = _mm512_cmp_pd_mask(_mm512_div_pd(share, divisor), half, _CMP_GT_OQ) | (ma & mb);
+      const __mmask8 pair_skip = _mm512_cmp_pd_mask(share, limit, _CMP_GT_OQ) | (ma & mb);
       drawn &= static_cast<__mmask8>(~((pair & pair_skip) | (~pair & ma)));
       wa = _mm512_maskz_mov_pd(static_cast<__mmask8>(~ma), wa);
       wb = _mm512_maskz_mov_pd(static_cast<__mmask8>(~mb), wb);
