@@ -620,7 +620,7 @@ bool keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
     return false;
   }
   std::vector<uint32_t> words(count);
-  GatheredRows gathered;
+  GatheredRows gathered, single_gathered;
   const auto write_words = [&](int32_t ty) {
     uint8_t* d = job.t.pixel(job.dx + j0, ty);
     if (job.t.xstep == BYTES_PER_PIXEL) {
@@ -635,7 +635,7 @@ bool keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
     if (!next_row && singles_only) {
       if (plain) {
-        keyed_single_row(words.data(), single, row_tap(r, 1.0), gathered);
+        keyed_single_row(words.data(), single, row_tap(r, 1.0), single_gathered);
         write_words(ty);
       } else {
         blend_singles(ty, r);
