@@ -125,6 +125,37 @@ struct ByteValues {
 };
 constexpr ByteValues BYTE_VALUE{};
 
+// The runs of sixteen taps of an upright source's columns for picking
+// them from a row's words at once (SlotColumns::pick_base), or none when a
+// run reaches too far.
+void lay_out_pick_runs(SlotColumns& out) {
+  const size_t size = out.column.size();
+  // A tap outside the source with cover 0 (padding) adds exact zeros
+  // whatever word it gets: it may pick any of the run's words.
+  const auto any_word = [&](size_t k) { return out.inside[k] == 0 && out.cover[k] == 0; };
+  const size_t runs = size / PICK_RUN;
+  out.pick_base.assign(runs, 0);
+  out.pick_index.assign(size, 0);
+  for (size_t g = 0; g < runs; ++g) {
+    int32_t lo = INT32_MAX, hi = INT32_MIN;
+    for (size_t k = g * PICK_RUN; k < (g + 1) * PICK_RUN; ++k) {
+      if (any_word(k)) continue;
+      lo = std::min(lo, out.column[k]);
+      hi = std::max(hi, out.column[k]);
+    }
+    if (lo > hi) continue;
+    if (hi - lo >= PICK_REACH) {
+      out.pick_base.clear();
+      out.pick_index.clear();
+      break;
+    }
+    out.pick_base[g] = lo;
+    for (size_t k = g * PICK_RUN; k < (g + 1) * PICK_RUN; ++k) {
+      out.pick_index[k] = any_word(k) ? 0 : out.column[k] - lo;
+    }
+  }
+}
+
 // Lays out `columns` destination columns of `slots` taps each for the
 // vector rows, tap t of column j given by tap(j, t) (cover 0 where the
 // column has fewer); false when an offset does not fit their 32-bit lanes.
@@ -163,30 +194,7 @@ bool fill_slot_columns(int32_t columns, int32_t slots, bool upright, TapOf tap, 
     for (size_t k = 0; k < size; ++k) {
       out.column[k] = out.inside[k] != 0 ? out.pixel[k] / int32_t{BYTES_PER_PIXEL} - out.first_column : out.span;
     }
-    // A tap outside the source with cover 0 (padding) adds exact zeros
-    // whatever word it gets: it may pick any of the run's words.
-    const auto any_word = [&](size_t k) { return out.inside[k] == 0 && out.cover[k] == 0; };
-    const size_t runs = size / PICK_RUN;
-    out.pick_base.assign(runs, 0);
-    out.pick_index.assign(size, 0);
-    for (size_t g = 0; g < runs; ++g) {
-      int32_t lo = INT32_MAX, hi = INT32_MIN;
-      for (size_t k = g * PICK_RUN; k < (g + 1) * PICK_RUN; ++k) {
-        if (any_word(k)) continue;
-        lo = std::min(lo, out.column[k]);
-        hi = std::max(hi, out.column[k]);
-      }
-      if (lo > hi) continue;
-      if (hi - lo >= PICK_REACH) {
-        out.pick_base.clear();
-        out.pick_index.clear();
-        break;
-      }
-      out.pick_base[g] = lo;
-      for (size_t k = g * PICK_RUN; k < (g + 1) * PICK_RUN; ++k) {
-        out.pick_index[k] = any_word(k) ? 0 : out.column[k] - lo;
-      }
-    }
+    lay_out_pick_runs(out);
   }
   return true;
 }
