@@ -6,7 +6,9 @@
 // GCC 12 warns that the conversion intrinsics' undefined pass-through
 // operand is used uninitialised when they inline (it is not: every lane is
 // written).
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <immintrin.h>
 #endif
 
