@@ -40,11 +40,15 @@ ORVA_INLINE bool condition_holds(Cond cond, int32_t cw) {
 
 // Short branches 232..249: the 9-bit word displacement is the low byte, minus
 // 256 for the backward (odd) opcodes; the target is PC + 2 + 2 * d.
+template <bool BACKWARD>
+ORVA_INLINE uint32_t short_branch_target(const Operands<Form::BRANCH>& o, uint32_t pc) {
+  const uint32_t words = BACKWARD ? o.low + 0xFFFFFF00u : o.low;
+  return pc + 2 + 2 * words;
+}
 template <Cond COND, bool BACKWARD>
 ORVA_INLINE uint32_t short_branch(const Cpu& c, const Operands<Form::BRANCH>& o, uint32_t pc) {
   if (!condition_holds(COND, c.cw)) return pc + 2;
-  const uint32_t words = BACKWARD ? o.low + 0xFFFFFF00u : o.low;
-  return pc + 2 + 2 * words;
+  return short_branch_target<BACKWARD>(o, pc);
 }
 
 // ---- Calls and returns on the call stack -----------------------------------------------

@@ -23,6 +23,8 @@
 #include "vm/integer_ops.h"
 #include "vm/machine.h"
 #include "vm/memory_ops.h"
+#include "vm/run_cache.h"
+#include "vm/run_ops.h"
 #include "vm/soft_float.h"
 #include "vm/stack_run.h"
 
@@ -113,6 +115,31 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
 // In a switch on the low byte: the words the table leaves out, no-operations.
 #define RESERVED(opcode) \
   default: STEP_OVER(unlisted_length(opcode)); NEXT;
+
+// The entries of the run list (run_ops.h): a store is an ordinary step here.
+#define RUN_STORE(opcode, form, T, address, ...) OP(opcode, form, __VA_ARGS__)
+#define RUN_SUB254(sub, form, ...) SUB(254, sub, form, __VA_ARGS__)
+
+// A jump or branch that can close a loop. In the unbudgeted loop, when it
+// goes backward (or to itself) the instructions from its target on run as
+// decoded runs (run_cache.h) for as long as they can; the run engine gives
+// back the address where this loop goes on.
+#define LOOP_JOP(opcode, form, ...)                                                               \
+  op_##opcode : {                                                                                 \
+    CHECK_FORM(opcode, 0, form);                                                                  \
+    CHECK_FLOW(opcode, 0, true);                                                                  \
+    const Operands<Form::form> o(CODE, low_byte);                                                 \
+    const uint32_t from = static_cast<uint32_t>(pc);                                              \
+    pc = __VA_ARGS__(c, o, from);                                                                 \
+    if constexpr (!BUDGETED) {                                                                    \
+      if (static_cast<uint32_t>(pc) <= from) {                                                    \
+        const RunEnd end = run_cached(c.m, c.mem, c.regs, c.cw, c.sm, static_cast<uint32_t>(pc)); \
+        c.cw = end.cw;                                                                            \
+        pc = end.pc;                                                                              \
+      }                                                                                           \
+    }                                                                                             \
+    NEXT;                                                                                         \
+  }
 
 // Three consecutive opcodes for 8, 16 and 32 bits: handler<T, extra...>.
 #define OP3(op8, op16, op32, form8, form16, form32, handler, ...) \
@@ -214,56 +241,24 @@ ExecResult execute(Machine& m, uint64_t budget) {
     OP(0, NONE, no_operation)
     OP(1, NONE, no_operation)
     OP(2, NONE, no_operation)
-    INT_RR3(3, 4, 5, OpShl)
-    INT_RR3(6, 7, 8, OpShr)
-    INT_RR3(9, 10, 11, OpRol)
-    INT_RR3(12, 13, 14, OpRor)
-    INT_RR3(15, 16, 17, OpAdd)
-    INT_RR3(18, 19, 20, OpSub)
-    INT_RR3(21, 22, 23, OpMul)
-    INT_RR3(24, 25, 26, OpDiv)
-    INT_RR3(27, 28, 29, OpRem)
-    INT_RR3(30, 31, 32, OpOr)
-    INT_RR3(33, 34, 35, OpAnd)
-    INT_RR3(36, 37, 38, OpXor)
-    OP(39, R_R, int_reg_reg<uint8_t, OpCmpSigned>)
-    OP(40, R_R, int_reg_reg<uint16_t, OpCmp>)
-    OP(41, R_R, int_reg_reg<uint32_t, OpCmp>)
-    INT_RR3(42, 43, 44, OpTest)
-    OP3(45, 46, 47, R_R, R_R, R_R, exchange_reg)
-    OP3(48, 49, 50, R_R, R_R, R_R, move_reg)
-    OP(51, R_R, move_zero_extend<uint8_t, uint32_t>)
-    OP(52, R_R, move_zero_extend<uint16_t, uint32_t>)
-    OP(53, R_R, move_zero_extend<uint8_t, uint16_t>)
+    // The instructions a decoded run may hold (run_ops.h).
+    ORVA_RUN_OPS(OP, RUN_STORE)
     OP(54, R_R, count_bits<uint16_t>)
     OP(55, R_R, count_bits<uint8_t>)
-    OP3(56, 57, 58, R_R, R_R, R_R, load_rs, Space::VM, Base::RS)
     OP3(59, 60, 61, R_R, R_R, R_R, load_rs, Space::SEG1, Base::RS)
     OP3(62, 63, 64, R_R, R_R, R_R, load_rs, Space::SEG2, Base::RS)
-    OP3(65, 66, 67, R_R, R_R, R_R, load_rs, Space::VM, Base::FP_RS)
-    OP3(68, 69, 70, R_R, R_R, R_R, store_rs, Space::VM, Base::RS)
     OP3(71, 72, 73, R_R, R_R, R_R, store_rs, Space::SEG1, Base::RS)
     OP3(74, 75, 76, R_R, R_R, R_R, store_rs, Space::SEG2, Base::RS)
-    OP3(77, 78, 79, R_R, R_R, R_R, store_rs, Space::VM, Base::FP_RS)
-    OP3(80, 81, 82, R_R, R_R, R_R, store_advance)
-    OP3(83, 84, 85, R_R, R_R, R_R, retreat_load)
 
     // Both opcodes of the general instruction share one handler.
     CHECK_FORM(87, 0, GENERAL);
     CHECK_FLOW(87, 0, false);
     STEP_CASE(op_86:op_87:, 86, 0, GENERAL, general_instruction)
 
-    OP3(88, 89, 90, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::VM, Base::RS)
     OP3(91, 92, 93, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG1, Base::RS)
     OP3(94, 95, 96, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG2, Base::RS)
-    OP3(97, 98, 99, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::VM, Base::FP_RS)
-    OP3(100, 101, 102, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::VM, Base::RS)
     OP3(103, 104, 105, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::SEG1, Base::RS)
     OP3(106, 107, 108, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::SEG2, Base::RS)
-    OP3(109, 110, 111, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::VM, Base::FP_RS)
-    OP3(112, 113, 114, R_R_I32, R_R_I32, R_R_I32, store_advance)
-    OP3(115, 116, 117, R_R_I32, R_R_I32, R_R_I32, retreat_load)
-    OP(118, R_S16, frame_slot_address)
     OP(119, R_R, lowest_set_bit)
     OP(120, R_R, clear_range)
     OP(121, R_R, save_range)
@@ -286,63 +281,35 @@ ExecResult execute(Machine& m, uint64_t budget) {
     OP(126, R, restore_condition)
     JOP3(127, 128, 129, R, return_with, 0)
     JOP3(130, 131, 132, R, return_with, 1)
-    OP3(133, 134, 135, R, R, R, int_unary, Unary::INC)
-    OP3(136, 137, 138, R, R, R, int_unary, Unary::DEC)
-    OP3(139, 140, 141, R, R, R, int_unary, Unary::NOT)
-    OP3(142, 143, 144, R, R, R, int_unary, Unary::NEG)
     OP3(145, 146, 147, R, R, R, push_reg)
     OP3(148, 149, 150, R, R, R, pop_reg)
-    OP(151, R, sign_extend<uint8_t, uint16_t>)
-    OP3(152, 153, 154, R_A32, R_A32, R_A32, load_absolute, Space::VM)
     OP3(155, 156, 157, R_A32, R_A32, R_A32, load_absolute, Space::SEG1)
     OP3(158, 159, 160, R_A32, R_A32, R_A32, load_absolute, Space::SEG2)
-    OP3(161, 162, 163, R_S16, R_S16, R_S16, load_frame)
-    OP3(164, 165, 166, R_A32, R_A32, R_A32, store_absolute, Space::VM)
     OP3(167, 168, 169, R_A32, R_A32, R_A32, store_absolute, Space::SEG1)
     OP3(170, 171, 172, R_A32, R_A32, R_A32, store_absolute, Space::SEG2)
-    OP3(173, 174, 175, R_S16, R_S16, R_S16, store_frame)
     JOP3(176, 177, 178, R_A32, jump_indexed)
     JOP3(179, 180, 181, R_A32, jump_keyed)
     JOP(182, R_A32, call_computed)
     JOP(183, R_A32, call_table_entry)
-    OP(184, R, sign_extend<uint8_t, uint32_t>)
-    OP(185, R, sign_extend<uint16_t, uint32_t>)
-    OP(186, R_I8, load_immediate<uint8_t>)
-    OP(187, R_I16, load_immediate<uint16_t>)
-    OP(188, R_I32, load_immediate<uint32_t>)
-    INT_COUNT3(189, 190, 191, OpShl)
-    INT_COUNT3(192, 193, 194, OpShr)
-    INT_COUNT3(195, 196, 197, OpRol)
-    INT_COUNT3(198, 199, 200, OpRor)
-    INT_IMM3(201, 202, 203, OpAdd)
-    INT_IMM3(204, 205, 206, OpSub)
-    INT_IMM3(207, 208, 209, OpMul)
-    INT_IMM3(210, 211, 212, OpDiv)
-    INT_IMM3(213, 214, 215, OpRem)
-    INT_IMM3(216, 217, 218, OpOr)
-    INT_IMM3(219, 220, 221, OpAnd)
-    INT_IMM3(222, 223, 224, OpXor)
-    INT_IMM3(225, 226, 227, OpCmp)
-    INT_IMM3(228, 229, 230, OpTest)
-    JOP(231, A32, jump_absolute)
+    LOOP_JOP(231, A32, jump_absolute)
     JOP(232, BRANCH, short_branch<Cond::ZERO, false>)
-    JOP(233, BRANCH, short_branch<Cond::ZERO, true>)
+    LOOP_JOP(233, BRANCH, short_branch<Cond::ZERO, true>)
     JOP(234, BRANCH, short_branch<Cond::NOT_ZERO, false>)
-    JOP(235, BRANCH, short_branch<Cond::NOT_ZERO, true>)
+    LOOP_JOP(235, BRANCH, short_branch<Cond::NOT_ZERO, true>)
     JOP(236, BRANCH, short_branch<Cond::NEGATIVE, false>)
-    JOP(237, BRANCH, short_branch<Cond::NEGATIVE, true>)
+    LOOP_JOP(237, BRANCH, short_branch<Cond::NEGATIVE, true>)
     JOP(238, BRANCH, short_branch<Cond::NOT_POSITIVE, false>)
-    JOP(239, BRANCH, short_branch<Cond::NOT_POSITIVE, true>)
+    LOOP_JOP(239, BRANCH, short_branch<Cond::NOT_POSITIVE, true>)
     JOP(240, BRANCH, short_branch<Cond::POSITIVE, false>)
-    JOP(241, BRANCH, short_branch<Cond::POSITIVE, true>)
+    LOOP_JOP(241, BRANCH, short_branch<Cond::POSITIVE, true>)
     JOP(242, BRANCH, short_branch<Cond::NOT_NEGATIVE, false>)
-    JOP(243, BRANCH, short_branch<Cond::NOT_NEGATIVE, true>)
+    LOOP_JOP(243, BRANCH, short_branch<Cond::NOT_NEGATIVE, true>)
     JOP(244, BRANCH, short_branch<Cond::EVEN, false>)
-    JOP(245, BRANCH, short_branch<Cond::EVEN, true>)
+    LOOP_JOP(245, BRANCH, short_branch<Cond::EVEN, true>)
     JOP(246, BRANCH, short_branch<Cond::ODD, false>)
-    JOP(247, BRANCH, short_branch<Cond::ODD, true>)
+    LOOP_JOP(247, BRANCH, short_branch<Cond::ODD, true>)
     JOP(248, BRANCH, short_branch<Cond::ALWAYS, false>)
-    JOP(249, BRANCH, short_branch<Cond::ALWAYS, true>)
+    LOOP_JOP(249, BRANCH, short_branch<Cond::ALWAYS, true>)
 
     OP(250, LOW8, service_call)
 
@@ -406,14 +373,7 @@ ExecResult execute(Machine& m, uint64_t budget) {
       JSUB(254, 105, S_X_A32, data_call_computed)
       JSUB(254, 106, S_X_A32, data_call_table_entry)
       JSUB(254, 107, S, data_return)
-      SUB(254, 112, S_X, neg_float_reg)
-      SUB(254, 113, S_LH, float_reg_arith<Arith::ADD>)
-      SUB(254, 114, S_LH, float_reg_arith<Arith::SUB>)
-      SUB(254, 115, S_LH, float_reg_arith<Arith::MUL>)
-      SUB(254, 116, S_LH, float_reg_arith<Arith::DIV>)
-      SUB(254, 117, S_X, float_reg_to_int)
-      SUB(254, 118, S_X, int_reg_to_float)
-      SUB(254, 119, S_LH, float_reg_compare)
+      ORVA_RUN_OPS_254(RUN_SUB254)
       // The FloatStack and the DoubleStack: a run of consecutive instructions
       // of one stack works on its slots in host registers; a bounded run
       // executes them one at a time.

@@ -75,21 +75,26 @@ ORVA_INLINE void retreat_load(Cpu& c, const O& o) {
   rset<T>(c, o.rd, load<T>(c, rs_address<Base::RS>(c, o)));
 }
 
+// The address of the absolute forms (I32(2)) and of the frame forms (FP +
+// I16(2) sign-extended).
+ORVA_INLINE uint32_t absolute_address(const Cpu&, const Operands<Form::R_A32>& o) { return o.addr; }
+ORVA_INLINE uint32_t frame_address(const Cpu& c, const Operands<Form::R_S16>& o) { return D(c, reg::FP) + o.imm; }
+
 template <typename T, Space S>
 ORVA_INLINE void load_absolute(Cpu& c, const Operands<Form::R_A32>& o) {
   rset<T>(c, o.rd, load_from<T, S>(c, o.addr));
 }
 template <typename T, Space S>
 ORVA_INLINE void store_absolute(Cpu& c, const Operands<Form::R_A32>& o) {
-  store_to<T, S>(c, o.addr, rget<T>(c, o.rd));
+  store_to<T, S>(c, absolute_address(c, o), rget<T>(c, o.rd));
 }
 template <typename T>
 ORVA_INLINE void load_frame(Cpu& c, const Operands<Form::R_S16>& o) {
-  rset<T>(c, o.rd, load<T>(c, D(c, reg::FP) + o.imm));
+  rset<T>(c, o.rd, load<T>(c, frame_address(c, o)));
 }
 template <typename T>
 ORVA_INLINE void store_frame(Cpu& c, const Operands<Form::R_S16>& o) {
-  store<T>(c, D(c, reg::FP) + o.imm, rget<T>(c, o.rd));
+  store<T>(c, frame_address(c, o), rget<T>(c, o.rd));
 }
 
 // ---- Register ranges (120..122): the bytes rd..rs ------------------------------------

@@ -1,0 +1,419 @@
+// The decoded-run cache and the engine that executes it (see run_cache.h).
+//
+// The cache is a direct-mapped table of RUN_SLOTS runs per thread, keyed by
+// the run's start address; a run that maps to an occupied slot replaces the
+// one there. Links between runs are pointers into this table, which lives as
+// long as the thread: a link whose slot was replaced is recognised by the
+// slot's address and code, never followed blindly. The table belongs to one
+// VM memory and one memory size at a time; a run for another resets it.
+// Runs hold only code that lies inside the image's memory (below
+// VmMemory::size()), which nothing but a write can change.
+#include "vm/run_cache.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <type_traits>
+
+#include "vm/control_ops.h"
+#include "vm/exec_core.h"
+#include "vm/exec_forms.h"
+#include "vm/run_ops.h"
+
+namespace orva {
+namespace {
+
+constexpr uint32_t RUN_BYTES = 64;
+constexpr uint32_t RUN_WORDS = RUN_BYTES / 8;
+constexpr uint32_t RUN_OPS = 16;  // including the entry that ends the run
+constexpr uint32_t RUN_SLOTS = 512;
+constexpr size_t OPERAND_BYTES = 12;
+// Kinds of instruction: the opcode, or 256 + the sub-operation of opcode 254.
+constexpr uint32_t KINDS = 512;
+
+struct RunOp {
+  const void* label;
+  alignas(4) unsigned char operands[OPERAND_BYTES];  // an Operands<F> of the handler's form
+  uint8_t end;  // offset in the run of the next instruction (the leaving entry: of its own)
+};
+
+// How the end of a run picks its exit from the ConditionWord: the CW
+// sign-extended and offset by `bias`, under `mask`, is zero or not. Every
+// branch condition is one of these tests (cw == 0, cw < 0, odd, cw <= 0 as
+// cw - 1 < 0, or none at all), with the exits in the order that makes the
+// test's answer the index.
+struct ExitTest {
+  int64_t bias;
+  uint64_t mask;
+  ORVA_INLINE uint32_t pick(int32_t cw) const { return ((int64_t{cw} + bias) & mask) != 0; }
+};
+
+// The test for a condition, and whether it answers 1 when the branch is taken
+// (else 0): found by trying every test on ConditionWords of each kind that the
+// conditions tell apart (zero, negative, odd, and the extremes), so that it
+// follows `condition_holds` and nothing else.
+struct BranchTest {
+  ExitTest test;
+  bool taken_is_one;
+};
+BranchTest branch_test(Cond cond) {
+  static constexpr int32_t SAMPLES[] = {0, 1, 2, -1, -2, INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MAX - 1};
+  static constexpr ExitTest TESTS[] = {
+      {0, 0}, {0, ~uint64_t{0}}, {0, uint64_t{1} << 63}, {0, 1}, {-1, uint64_t{1} << 63}};
+  for (const ExitTest& t : TESTS) {
+    for (const bool one : {true, false}) {
+      bool agrees = true;
+      for (const int32_t cw : SAMPLES) agrees &= condition_holds(cond, cw) == ((t.pick(cw) == 1) == one);
+      if (agrees) return {t, one};
+    }
+  }
+  __builtin_trap();  // a condition that none of the tests expresses
+}
+
+struct Run;
+struct RunExit {
+  uint32_t pc;
+  Run* link;  // the run this exit led to last (checked before it is followed)
+};
+
+struct Run {
+  bool used = false;
+  uint32_t pc = 0;
+  uint32_t length = 0;  // code bytes; 0: no run starts at pc (code holds the first instruction)
+  uint32_t words = 0;   // 8-byte words of code compared on entry, the last one under last_mask
+  uint64_t last_mask = 0;
+  uint64_t code[RUN_WORDS] = {};
+  // The exit of the run's last entry: exits[test.pick(cw)].
+  ExitTest test{};
+  RunExit exits[2] = {};
+  RunOp ops[RUN_OPS] = {};
+};
+
+struct RunCache {
+  const uint8_t* mem = nullptr;
+  uint32_t limit = 0;
+  Run slots[RUN_SLOTS];
+};
+
+ORVA_INLINE uint32_t slot_of(uint32_t pc) { return ((pc >> 1) ^ (pc >> 10)) & (RUN_SLOTS - 1); }
+
+// Whether the slot holds the run at `pc` and VM memory still holds the code
+// it was decoded from.
+ORVA_INLINE bool matches(const Run& r, const uint8_t* mem, uint32_t pc) {
+  if (!r.used || r.pc != pc) return false;
+  const uint8_t* p = mem + pc;
+  const uint32_t last = r.words - 1;
+  uint64_t diff = (code_u64(p, 8 * last) ^ r.code[last]) & r.last_mask;
+  for (uint32_t i = 0; i < last; ++i) diff |= code_u64(p, 8 * i) ^ r.code[i];
+  return diff == 0;
+}
+
+template <Form F>
+ORVA_INLINE const Operands<F>& operands_of(const RunOp* op) {
+  return *std::launder(reinterpret_cast<const Operands<F>*>(op->operands));
+}
+template <Form F>
+void put_operands(RunOp& op, const uint8_t* code) {
+  static_assert(sizeof(Operands<F>) <= OPERAND_BYTES && alignof(Operands<F>) <= 4);
+  static_assert(std::is_trivially_copyable_v<Operands<F>> && std::is_trivially_destructible_v<Operands<F>>);
+  new (op.operands) Operands<F>(code, code[0]);
+}
+// The operands of the forms that the run instructions use.
+bool build_operands(Form f, RunOp& op, const uint8_t* code) {
+  switch (f) {
+#define ORVA_RUN_FORM(name) \
+  case Form::name: put_operands<Form::name>(op, code); return true;
+    ORVA_RUN_FORM(R)
+    ORVA_RUN_FORM(R_R)
+    ORVA_RUN_FORM(R_I8)
+    ORVA_RUN_FORM(R_I16)
+    ORVA_RUN_FORM(R_S16)
+    ORVA_RUN_FORM(R_I32)
+    ORVA_RUN_FORM(R_A32)
+    ORVA_RUN_FORM(R_R_I32)
+    ORVA_RUN_FORM(S_X)
+    ORVA_RUN_FORM(S_LH)
+#undef ORVA_RUN_FORM
+    default: return false;
+  }
+}
+
+// Whether a register operand of the instruction reaches D[0C] (any access of
+// up to 4 bytes from it): such instructions stay with the instruction loop,
+// where D[0C] holds their own address.
+bool reaches_pc_register(Form f, const uint8_t* code) {
+  const FormInfo& info = form_info(f);
+  for (size_t i = 0; i < info.field_count; ++i) {
+    const Field k = info.fields[i];
+    if (!is_register_field(k)) continue;
+    const uint32_t at = field_offset(info, i);
+    const uint32_t off = k == Field::LOW_REG ? code[0] : k == Field::WORD_REG ? code_u16(code, at) : code[at];
+    if (off + 4 > reg::PC && off < reg::PC + 4) return true;
+  }
+  return false;
+}
+
+struct RunLabels {
+  const void* step[KINDS];   // nullptr: the kind is not held in runs
+  const void* fused[KINDS];  // the same, then the branch that follows it
+  const void* branch;
+  const void* leave;
+};
+
+ORVA_INLINE uint32_t kind_of(uint16_t word) {
+  const uint32_t opcode = word >> 8;
+  return opcode == 254 ? 256 + (word & 0xFF) : opcode;
+}
+
+// Decodes the run that starts at `pc` into `r`, which it replaces. Only code
+// below `limit` is taken. With no instruction to hold, `r` records the first
+// instruction's bytes (up to 8) with length 0, so that the next entry at `pc`
+// goes back to the instruction loop at once unless they change.
+void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const RunLabels& labels) {
+  r.used = true;
+  r.pc = pc;
+  r.test = {0, 0};
+  r.exits[0] = {};
+  r.exits[1] = {};
+  const uint8_t* base = mem + pc;
+  uint32_t kinds[RUN_OPS];
+  uint32_t at = 0;
+  uint32_t n = 0;
+  enum class End { LEAVE, NEXT, BRANCH } end = End::LEAVE;
+  for (;;) {
+    const uint8_t* code = base + at;
+    const uint16_t word = code_u16(code, 0);
+    const uint8_t opcode = static_cast<uint8_t>(word >> 8);
+    const uint32_t len = instruction_length(word);
+    if (uint64_t{pc} + at + len >= limit) break;
+    if (at + len > RUN_BYTES) {
+      end = End::NEXT;
+      break;
+    }
+    if (opcode >= 231 && opcode <= 249) {
+      // jmp, or a short branch: ends the run with its two exits, and joins
+      // the entry before it when there is one.
+      const uint32_t here = pc + at;
+      uint32_t target;
+      Cond cond = Cond::ALWAYS;
+      if (opcode == 231) {
+        target = Operands<Form::A32>(code, code[0]).addr;
+      } else {
+        const Operands<Form::BRANCH> o(code, code[0]);
+        target = (opcode & 1) ? short_branch_target<true>(o, here) : short_branch_target<false>(o, here);
+        cond = static_cast<Cond>((opcode - 232) / 2);
+      }
+      const BranchTest b = branch_test(cond);
+      r.test = b.test;
+      r.exits[b.taken_is_one ? 1 : 0].pc = target;
+      r.exits[b.taken_is_one ? 0 : 1].pc = here + len;
+      if (n > 0) {
+        r.ops[n - 1].label = labels.fused[kinds[n - 1]];
+      } else {
+        r.ops[n].label = labels.branch;
+        r.ops[n].end = static_cast<uint8_t>(at + len);
+        ++n;
+      }
+      at += len;
+      end = End::BRANCH;
+      break;
+    }
+    const uint32_t kind = kind_of(word);
+    if (!labels.step[kind]) break;
+    if (n == RUN_OPS - 1) {
+      end = End::NEXT;
+      break;
+    }
+    const RowMatch row = find_row(word);
+    if (!row.found || reaches_pc_register(row.row->form, code) || !build_operands(row.row->form, r.ops[n], code)) break;
+    r.ops[n].label = labels.step[kind];
+    r.ops[n].end = static_cast<uint8_t>(at + len);
+    kinds[n] = kind;
+    ++n;
+    at += len;
+  }
+  if (n == 0) {
+    // Nothing to hold: remember the first instruction's bytes.
+    const uint32_t len = instruction_length(code_u16(base, 0));
+    r.length = 0;
+    r.words = 1;
+    r.last_mask = len >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
+    r.code[0] = code_u64(base, 0) & r.last_mask;
+    return;
+  }
+  if (end == End::LEAVE) {
+    r.ops[n].label = labels.leave;
+    r.ops[n].end = static_cast<uint8_t>(at);
+  } else if (end == End::NEXT) {
+    // The run goes on in the run at the next instruction.
+    r.ops[n].label = labels.branch;
+    r.ops[n].end = static_cast<uint8_t>(at);
+    r.exits[0].pc = pc + at;
+  }
+  r.length = at;
+  r.words = (at + 7) / 8;
+  r.last_mask = at % 8 == 0 ? ~uint64_t{0} : (uint64_t{1} << (8 * (at % 8))) - 1;
+  std::memcpy(r.code, base, r.words * 8);
+  r.code[r.words - 1] &= r.last_mask;
+}
+
+}  // namespace
+
+RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, uint32_t pc) {
+  thread_local std::unique_ptr<RunCache> cache_of_thread;
+  if (!cache_of_thread) cache_of_thread = std::make_unique<RunCache>();
+  RunCache& cache = *cache_of_thread;
+  const uint32_t limit = m.memory.size();
+  if (cache.mem != mem || cache.limit != limit) {
+    for (Run& r : cache.slots) r.used = false;
+    cache.mem = mem;
+    cache.limit = limit;
+  }
+  Cpu c{m, mem, regs, cw, sm};
+  Run* run = &cache.slots[slot_of(pc)];
+  const RunOp* op;
+  const RunExit* exit;
+
+// Decodes into `r` the run at `at`; the labels exist only here, so they are
+// gathered for the decoder each time.
+#define RUN_LABELS_STEP(opcode, form, ...) \
+  labels.step[opcode] = &&step_##opcode;   \
+  labels.fused[opcode] = &&fused_##opcode;
+#define RUN_LABELS_STORE(opcode, form, T, address, ...) RUN_LABELS_STEP(opcode, form)
+#define RUN_LABELS_SUB254(sub, form, ...)    \
+  labels.step[256 + sub] = &&step_254_##sub; \
+  labels.fused[256 + sub] = &&fused_254_##sub;
+#define RUN_DECODE(r, at)                           \
+  do {                                              \
+    RunLabels labels{};                             \
+    ORVA_RUN_OPS(RUN_LABELS_STEP, RUN_LABELS_STORE) \
+    ORVA_RUN_OPS_254(RUN_LABELS_SUB254)             \
+    labels.branch = &&branch;                       \
+    labels.leave = &&leave;                         \
+    decode_run(r, c.mem, at, limit, labels);        \
+  } while (false)
+
+#define RUN_DISPATCH()                                                    \
+  do {                                                                    \
+    asm("" : "+r"(c.mem), "+r"(c.regs), "+r"(op), "+r"(run), "+r"(c.cw)); \
+    goto * op->label;                                                     \
+  } while (false)
+
+// The end of a run: the exit that the ConditionWord picks. A run that goes
+// back into itself goes on at once: only its own instructions ran since its
+// code was last compared, and none of them wrote it.
+#define RUN_TAKE()                            \
+  do {                                        \
+    exit = &run->exits[run->test.pick(c.cw)]; \
+    if (exit->link == run) {                  \
+      op = run->ops;                          \
+      RUN_DISPATCH();                         \
+    }                                         \
+    goto follow;                              \
+  } while (false)
+
+// A store that reaches the run's own code leaves the run after it.
+#define RUN_CHECK_STORE(T, address)                                                                   \
+  do {                                                                                                \
+    if (static_cast<uint32_t>((address)-run->pc + (sizeof(T) - 1)) < run->length + (sizeof(T) - 1)) { \
+      pc = run->pc + op->end;                                                                         \
+      goto done;                                                                                      \
+    }                                                                                                 \
+  } while (false)
+
+// Every instruction has two entries: the plain one and the one that ends the
+// run with the branch that followed it.
+#define RUN_STEP_ENTRIES(step, fused, form, ...) \
+  step : {                                       \
+    __VA_ARGS__(c, operands_of<Form::form>(op)); \
+    ++op;                                        \
+    RUN_DISPATCH();                              \
+  }                                              \
+  fused : {                                      \
+    __VA_ARGS__(c, operands_of<Form::form>(op)); \
+    RUN_TAKE();                                  \
+  }
+#define RUN_STEP(opcode, form, ...) RUN_STEP_ENTRIES(step_##opcode, fused_##opcode, form, __VA_ARGS__)
+#define RUN_SUB254(sub, form, ...) RUN_STEP_ENTRIES(step_254_##sub, fused_254_##sub, form, __VA_ARGS__)
+#define RUN_STORE(opcode, form, T, address, ...)                 \
+  step_##opcode : {                                              \
+    const Operands<Form::form>& o = operands_of<Form::form>(op); \
+    const uint32_t a = address(c, o);                            \
+    __VA_ARGS__(c, o);                                           \
+    RUN_CHECK_STORE(T, a);                                       \
+    ++op;                                                        \
+    RUN_DISPATCH();                                              \
+  }                                                              \
+  fused_##opcode : {                                             \
+    const Operands<Form::form>& o = operands_of<Form::form>(op); \
+    const uint32_t a = address(c, o);                            \
+    __VA_ARGS__(c, o);                                           \
+    RUN_CHECK_STORE(T, a);                                       \
+    RUN_TAKE();                                                  \
+  }
+
+  // Entry from the instruction loop: the run at pc, checked or decoded.
+  if (!matches(*run, c.mem, pc)) RUN_DECODE(*run, pc);
+  if (run->length == 0) goto done;
+  op = run->ops;
+  RUN_DISPATCH();
+
+  ORVA_RUN_OPS(RUN_STEP, RUN_STORE)
+  ORVA_RUN_OPS_254(RUN_SUB254)
+
+branch:
+  RUN_TAKE();
+
+leave:
+  pc = run->pc + op->end;
+  goto done;
+
+follow : {
+  // Another run: through the exit's link when it still holds the target's
+  // code, else through the target's slot, checked or decoded. The exit
+  // remembers the run unless decoding replaced the run that the exit belongs
+  // to.
+  Run* const next = exit->link;
+  const uint32_t target = exit->pc;
+  if (next && next->length != 0 && matches(*next, c.mem, target)) {
+    run = next;
+    op = run->ops;
+    RUN_DISPATCH();
+  }
+  Run* const from = run;
+  const size_t k = static_cast<size_t>(exit - from->exits);
+  run = &cache.slots[slot_of(target)];
+  bool from_replaced = false;
+  if (!matches(*run, c.mem, target)) {
+    from_replaced = run == from;
+    RUN_DECODE(*run, target);
+  }
+  if (!from_replaced) from->exits[k].link = run;
+  if (run->length == 0) {
+    pc = target;
+    goto done;
+  }
+  op = run->ops;
+  RUN_DISPATCH();
+}
+
+done:
+  set_D(c, reg::PC, pc);
+  return {pc, c.cw};
+
+#undef RUN_LABELS_STEP
+#undef RUN_LABELS_STORE
+#undef RUN_LABELS_SUB254
+#undef RUN_DECODE
+#undef RUN_DISPATCH
+#undef RUN_TAKE
+#undef RUN_CHECK_STORE
+#undef RUN_STEP_ENTRIES
+#undef RUN_STEP
+#undef RUN_SUB254
+#undef RUN_STORE
+}
+
+}  // namespace orva
