@@ -12,7 +12,10 @@
 // FloatStack and DoubleStack instructions go to `stack_run` (stack_run.h),
 // which in the unbudgeted variant also executes the instructions that
 // follow as long as they cannot reach the slots, and in the budgeted one
-// exactly one.
+// exactly one. In the unbudgeted variant, a jump or short branch that goes
+// backward hands its target to the decoded runs (run_cache.h), which execute
+// the code from there for as long as it holds only the instructions listed
+// in run_ops.h; the budgeted one decodes every instruction where it stands.
 #include <cstdint>
 
 #include "vm/control_ops.h"
