@@ -88,6 +88,7 @@ struct Run {
   // The exit of the run's last entry: exits[test.pick(cw)].
   ExitTest test{};
   RunExit exits[2] = {};
+  uint32_t self = 2;  // the exit that leads back to the run's own start (0 or 1), or 2: none
   RunOp ops[RUN_OPS] = {};
 };
 
@@ -177,6 +178,7 @@ void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const R
   r.test = {0, 0};
   r.exits[0] = {};
   r.exits[1] = {};
+  r.self = 2;
   const uint8_t* base = mem + pc;
   uint32_t kinds[RUN_OPS];
   uint32_t at = 0;
@@ -209,6 +211,7 @@ void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const R
       r.test = b.test;
       r.exits[b.taken_is_one ? 1 : 0].pc = target;
       r.exits[b.taken_is_one ? 0 : 1].pc = here + len;
+      if (target == pc) r.self = b.taken_is_one ? 1 : 0;
       if (n > 0) {
         r.ops[n - 1].label = labels.fused[kinds[n - 1]];
       } else {
@@ -304,14 +307,15 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
 // The end of a run: the exit that the ConditionWord picks. A run that goes
 // back into itself goes on at once: only its own instructions ran since its
 // code was last compared, and none of them wrote it.
-#define RUN_TAKE()                            \
-  do {                                        \
-    exit = &run->exits[run->test.pick(c.cw)]; \
-    if (exit->link == run) {                  \
-      op = run->ops;                          \
-      RUN_DISPATCH();                         \
-    }                                         \
-    goto follow;                              \
+#define RUN_TAKE()                                \
+  do {                                            \
+    const uint32_t picked = run->test.pick(c.cw); \
+    if (picked == run->self) {                    \
+      op = run->ops;                              \
+      RUN_DISPATCH();                             \
+    }                                             \
+    exit = &run->exits[picked];                   \
+    goto follow;                                  \
   } while (false)
 
 // A store that reaches the run's own code leaves the run after it.
