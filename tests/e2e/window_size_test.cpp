@@ -2,10 +2,11 @@
 // X server has it: with openbox decorating the window and with no window
 // manager at all (where full screen cannot happen), after start-up, a frame
 // request, full screen on and off and a resize; and a scaled window that
-// must fit a small display. Skipped when Xvfb, openbox or xdotool is
-// missing.
+// must fit a small display; and the demo, which fits its frame to its
+// picture. Skipped when Xvfb, openbox or xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <regex>
@@ -257,6 +258,26 @@ TEST_F(SizeTest, AScaledWindowFitsASmallDisplay) {
     ASSERT_TRUE(xdo({"key", "ctrl+q"}));
     EXPECT_EQ(orva_->wait(LONG), 0) << orva_->stderr_text();
   }
+}
+
+// The demo asks for an 800 x 600 frame, title bar included; under openbox it
+// then grows the frame by what the decorations took, once, so that its
+// picture is drawn at its own size rather than scaled down a little.
+TEST_F(SizeTest, TheDemoGrowsItsFrameToDrawAtItsOwnSize) {
+  XvfbSession& x = session(Desktop::Openbox, 1600, 1000);
+  if (!x.ok()) GTEST_SKIP() << "Xvfb or openbox is not available";
+  x_ = &x;
+  game_ = std::make_unique<GameFolder>("", false);
+  std::filesystem::copy(std::string(ORVA_BINARY_DIR) + "/games/demo", game_->game(),
+                        std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  orva_ =
+      std::make_unique<OrvaProcess>(*game_, std::vector<std::string>{"--mute"},
+                                    std::vector<std::string>{"DISPLAY=" + x.display(), "LSAN_OPTIONS=detect_leaks=0"});
+  const auto id = x.find_window("Firefly Meadow", LONG);
+  ASSERT_TRUE(id.has_value()) << orva_->stderr_text();
+  window_ = *id;
+  expect_told_is_client_area("start-up", std::pair{800, 600});
+  EXPECT_GT(x.frame_extents(window_).y, 0) << "openbox gives the window a title bar";
 }
 
 }  // namespace
