@@ -32,45 +32,19 @@ constexpr uint32_t RUN_SLOTS = 512;
 constexpr size_t OPERAND_BYTES = 12;
 // Kinds of instruction: the opcode, or 256 + the sub-operation of opcode 254.
 constexpr uint32_t KINDS = 512;
+constexpr uint32_t CONDS = static_cast<uint32_t>(Cond::ALWAYS) + 1;
+// Every branch condition, for the ends of runs.
+#define ORVA_RUN_CONDS(X) \
+  X(ZERO) X(NOT_ZERO) X(NEGATIVE) X(NOT_POSITIVE) X(POSITIVE) X(NOT_NEGATIVE) X(EVEN) X(ODD) X(ALWAYS)
+#define ORVA_RUN_COUNT_COND(cond) +1
+static_assert(0 ORVA_RUN_CONDS(ORVA_RUN_COUNT_COND) == CONDS);
+#undef ORVA_RUN_COUNT_COND
 
 struct RunOp {
   const void* label;
   alignas(4) unsigned char operands[OPERAND_BYTES];  // an Operands<F> of the handler's form
   uint8_t end;  // offset in the run of the next instruction (the leaving entry: of its own)
 };
-
-// How the end of a run picks its exit from the ConditionWord: the CW
-// sign-extended and offset by `bias`, under `mask`, is zero or not. Every
-// branch condition is one of these tests (cw == 0, cw < 0, odd, cw <= 0 as
-// cw - 1 < 0, or none at all), with the exits in the order that makes the
-// test's answer the index.
-struct ExitTest {
-  int64_t bias;
-  uint64_t mask;
-  ORVA_INLINE uint32_t pick(int32_t cw) const { return ((int64_t{cw} + bias) & mask) != 0; }
-};
-
-// The test for a condition, and whether it answers 1 when the branch is taken
-// (else 0): found by trying every test on ConditionWords of each kind that the
-// conditions tell apart (zero, negative, odd, and the extremes), so that it
-// follows `condition_holds` and nothing else.
-struct BranchTest {
-  ExitTest test;
-  bool taken_is_one;
-};
-BranchTest branch_test(Cond cond) {
-  static constexpr int32_t SAMPLES[] = {0, 1, 2, -1, -2, INT32_MIN, INT32_MAX, INT32_MIN + 1, INT32_MAX - 1};
-  static constexpr ExitTest TESTS[] = {
-      {0, 0}, {0, ~uint64_t{0}}, {0, uint64_t{1} << 63}, {0, 1}, {-1, uint64_t{1} << 63}};
-  for (const ExitTest& t : TESTS) {
-    for (const bool one : {true, false}) {
-      bool agrees = true;
-      for (const int32_t cw : SAMPLES) agrees &= condition_holds(cond, cw) == ((t.pick(cw) == 1) == one);
-      if (agrees) return {t, one};
-    }
-  }
-  __builtin_trap();  // a condition that none of the tests expresses
-}
 
 struct Run;
 struct RunExit {
@@ -85,10 +59,13 @@ struct Run {
   uint32_t words = 0;   // 8-byte words of code compared on entry, the last one under last_mask
   uint64_t last_mask = 0;
   uint64_t code[RUN_WORDS] = {};
-  // The exit of the run's last entry: exits[test.pick(cw)].
-  ExitTest test{};
+  // Where the run's last entry goes on: the end chosen at decoding for the
+  // condition of the branch and for whether its target is the run's own
+  // start. It takes exits[1] (the target; for a run that goes on into the
+  // next, that one) where the condition holds, else exits[0] (the instruction
+  // after the branch).
+  const void* take = nullptr;
   RunExit exits[2] = {};
-  uint32_t self = 2;  // the exit that leads back to the run's own start (0 or 1), or 2: none
   RunOp ops[RUN_OPS] = {};
 };
 
@@ -157,9 +134,9 @@ bool reaches_pc_register(Form f, const uint8_t* code) {
 }
 
 struct RunLabels {
-  const void* step[KINDS];   // nullptr: the kind is not held in runs
-  const void* fused[KINDS];  // the same, then the branch that follows it
-  const void* branch;
+  const void* step[KINDS];     // nullptr: the kind is not held in runs
+  const void* fused[KINDS];    // the same, then the branch that follows it
+  const void* take[CONDS][2];  // [condition][1: the branch goes back to the run's start]
   const void* leave;
 };
 
@@ -175,10 +152,9 @@ ORVA_INLINE uint32_t kind_of(uint16_t word) {
 void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const RunLabels& labels) {
   r.used = true;
   r.pc = pc;
-  r.test = {0, 0};
+  r.take = nullptr;
   r.exits[0] = {};
   r.exits[1] = {};
-  r.self = 2;
   const uint8_t* base = mem + pc;
   uint32_t kinds[RUN_OPS];
   uint32_t at = 0;
@@ -207,15 +183,13 @@ void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const R
         target = (opcode & 1) ? short_branch_target<true>(o, here) : short_branch_target<false>(o, here);
         cond = static_cast<Cond>((opcode - 232) / 2);
       }
-      const BranchTest b = branch_test(cond);
-      r.test = b.test;
-      r.exits[b.taken_is_one ? 1 : 0].pc = target;
-      r.exits[b.taken_is_one ? 0 : 1].pc = here + len;
-      if (target == pc) r.self = b.taken_is_one ? 1 : 0;
+      r.exits[1].pc = target;
+      r.exits[0].pc = here + len;
+      r.take = labels.take[static_cast<uint32_t>(cond)][target == pc ? 1 : 0];
       if (n > 0) {
         r.ops[n - 1].label = labels.fused[kinds[n - 1]];
       } else {
-        r.ops[n].label = labels.branch;
+        r.ops[n].label = r.take;
         r.ops[n].end = static_cast<uint8_t>(at + len);
         ++n;
       }
@@ -251,9 +225,10 @@ void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const R
     r.ops[n].end = static_cast<uint8_t>(at);
   } else if (end == End::NEXT) {
     // The run goes on in the run at the next instruction.
-    r.ops[n].label = labels.branch;
+    r.take = labels.take[static_cast<uint32_t>(Cond::ALWAYS)][0];
+    r.ops[n].label = r.take;
     r.ops[n].end = static_cast<uint8_t>(at);
-    r.exits[0].pc = pc + at;
+    r.exits[1].pc = pc + at;
   }
   r.length = at;
   r.words = (at + 7) / 8;
@@ -288,12 +263,15 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
 #define RUN_LABELS_SUB254(sub, form, ...)    \
   labels.step[256 + sub] = &&step_254_##sub; \
   labels.fused[256 + sub] = &&fused_254_##sub;
+#define RUN_LABELS_TAKE(cond)                                        \
+  labels.take[static_cast<uint32_t>(Cond::cond)][0] = &&take_##cond; \
+  labels.take[static_cast<uint32_t>(Cond::cond)][1] = &&take_self_##cond;
 #define RUN_DECODE(r, at)                           \
   do {                                              \
     RunLabels labels{};                             \
     ORVA_RUN_OPS(RUN_LABELS_STEP, RUN_LABELS_STORE) \
     ORVA_RUN_OPS_254(RUN_LABELS_SUB254)             \
-    labels.branch = &&branch;                       \
+    ORVA_RUN_CONDS(RUN_LABELS_TAKE)                 \
     labels.leave = &&leave;                         \
     decode_run(r, c.mem, at, limit, labels);        \
   } while (false)
@@ -304,19 +282,30 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
     goto * op->label;                                                     \
   } while (false)
 
-// The end of a run: the exit that the ConditionWord picks. A run that goes
-// back into itself goes on at once: only its own instructions ran since its
-// code was last compared, and none of them wrote it.
-#define RUN_TAKE()                                \
-  do {                                            \
-    const uint32_t picked = run->test.pick(c.cw); \
-    if (picked == run->self) {                    \
-      op = run->ops;                              \
-      RUN_DISPATCH();                             \
-    }                                             \
-    exit = &run->exits[picked];                   \
-    goto follow;                                  \
+// The end of a run: the one that the decoder chose for the run's branch.
+#define RUN_TAKE()                                              \
+  do {                                                          \
+    asm("" : "+r"(c.mem), "+r"(c.regs), "+r"(run), "+r"(c.cw)); \
+    goto * run->take;                                           \
   } while (false)
+
+// The ends of runs, one pair per condition: the exit that the ConditionWord
+// picks, and the same for a branch to the run's own start, which goes on at
+// once where the condition holds: only the run's own instructions ran since
+// its code was last compared, and none of them wrote it.
+#define RUN_TAKE_ENTRIES(cond)                             \
+  take_##cond : {                                          \
+    exit = &run->exits[condition_holds(Cond::cond, c.cw)]; \
+    goto follow;                                           \
+  }                                                        \
+  take_self_##cond : {                                     \
+    if (condition_holds(Cond::cond, c.cw)) {               \
+      op = run->ops;                                       \
+      RUN_DISPATCH();                                      \
+    }                                                      \
+    exit = &run->exits[0];                                 \
+    goto follow;                                           \
+  }
 
 // A store that reaches the run's own code leaves the run after it.
 #define RUN_CHECK_STORE(T, address)                                                                   \
@@ -367,8 +356,7 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
   ORVA_RUN_OPS(RUN_STEP, RUN_STORE)
   ORVA_RUN_OPS_254(RUN_SUB254)
 
-branch:
-  RUN_TAKE();
+  ORVA_RUN_CONDS(RUN_TAKE_ENTRIES)
 
 leave:
   pc = run->pc + op->end;
@@ -413,11 +401,15 @@ done:
 #undef RUN_DECODE
 #undef RUN_DISPATCH
 #undef RUN_TAKE
+#undef RUN_TAKE_ENTRIES
+#undef RUN_LABELS_TAKE
 #undef RUN_CHECK_STORE
 #undef RUN_STEP_ENTRIES
 #undef RUN_STEP
 #undef RUN_SUB254
 #undef RUN_STORE
 }
+
+#undef ORVA_RUN_CONDS
 
 }  // namespace orva

@@ -2,8 +2,9 @@
 // the budgeted loop, which decodes every instruction from VM memory as it
 // goes: loops that rewrite their own code from inside a run or from another
 // run, code rewritten by a host service, a stack push or a register-range
-// save between two executions, every branch condition inside a run, loops
-// that read D[0C], and random loops over the instructions a run can hold.
+// save between two executions, every branch condition inside a run and
+// closing a loop that is one run, loops that read D[0C], and random loops
+// over the instructions a run can hold.
 // Every case runs both ways from the same state and expects the same
 // registers, ConditionWord, signed_mode, memory and result; most also state
 // the values they expect.
@@ -189,6 +190,44 @@ INSTANTIATE_TEST_SUITE_P(Conditions, BranchInRun,
                                            BranchCase{"beven", 4}, BranchCase{"bodd", 4}, BranchCase{"br", 0},
                                            BranchCase{"jmp", 0}),
                          [](const auto& info) { return std::string(info.param.branch); });
+
+// Every conditional branch closing a loop that is one run, joined to the test
+// before it: the loop goes round while the condition holds for the next
+// value (ConditionWords of each kind it holds for) and leaves at the first
+// value it does not hold for, so r50 counts the passes.
+struct ClosingCase {
+  const char* branch;
+  const char* values;  // the last one ends the loop
+  uint32_t passes;
+};
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.branch; }
+
+class ClosingBranch : public RunCacheTest, public ::testing::WithParamInterface<ClosingCase> {};
+
+TEST_P(ClosingBranch, GoesRoundWhileTheConditionHolds) {
+  load(std::string(R"(
+        li.d r48, values
+loop:   ld.d r44, [r48]
+        add.d r48, 4
+        inc.d r50
+        test.d r44, r44
+        )") +
+       GetParam().branch + R"( loop
+        halt
+values: .dword )" +
+       GetParam().values + "\n");
+  run_both_ways();
+  EXPECT_EQ(m.regs.d(0x50), GetParam().passes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, ClosingBranch,
+    ::testing::Values(ClosingCase{"bz", "0, 0, 0, -1", 4}, ClosingCase{"bnz", "1, -1, 0x80000000, 0x7FFFFFFF, 2, 0", 6},
+                      ClosingCase{"bneg", "-1, 0x80000000, -2, 0", 4}, ClosingCase{"ble", "0, -1, 0x80000000, 0, 1", 5},
+                      ClosingCase{"bpos", "1, 0x7FFFFFFF, 2, 0", 4}, ClosingCase{"bge", "0, 1, 0x7FFFFFFF, 0, -1", 5},
+                      ClosingCase{"beven", "0, 2, -2, 0x80000000, 1", 5},
+                      ClosingCase{"bodd", "1, -1, 0x7FFFFFFF, 3, 0x80000000", 5}),
+    [](const auto& info) { return std::string(info.param.branch); });
 
 // A store that turns the loop's closing branch into HALT once r50 reaches 7:
 // the run holding the branch must not go round again.
