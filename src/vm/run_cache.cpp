@@ -353,10 +353,12 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
   op = run->ops;
   RUN_DISPATCH();
 
+  // The ends of runs come first: placed after the instruction entries, the
+  // closing jump of a small loop ran about a fifth slower in some of the
+  // process's address layouts (measured in bench/vm and bench/vm_whole).
+  ORVA_RUN_CONDS(RUN_TAKE_ENTRIES)
   ORVA_RUN_OPS(RUN_STEP, RUN_STORE)
   ORVA_RUN_OPS_254(RUN_SUB254)
-
-  ORVA_RUN_CONDS(RUN_TAKE_ENTRIES)
 
 leave:
   pc = run->pc + op->end;
