@@ -30,6 +30,7 @@ constexpr uint32_t RUN_WORDS = RUN_BYTES / 8;
 constexpr uint32_t RUN_OPS = 16;  // including the entry that ends the run
 constexpr uint32_t RUN_SLOTS = 512;
 constexpr size_t OPERAND_BYTES = 12;
+constexpr uint32_t MAX_STORE = 4;  // the widest store a run holds, in bytes
 // Kinds of instruction: the opcode, or 256 + the sub-operation of opcode 254.
 constexpr uint32_t KINDS = 512;
 constexpr uint32_t CONDS = static_cast<uint32_t>(Cond::ALWAYS) + 1;
@@ -56,7 +57,12 @@ struct Run {
   bool used = false;
   uint32_t pc = 0;
   uint32_t length = 0;  // code bytes; 0: no run starts at pc (code holds the first instruction)
-  uint32_t words = 0;   // 8-byte words of code compared on entry, the last one under last_mask
+  // A store of up to MAX_STORE bytes at `a` may reach the run's code when
+  // a - guard_start < guard_length (unsigned): the code widened downwards by
+  // MAX_STORE - 1 bytes, which covers every store width with one compare.
+  uint32_t guard_start = 0;
+  uint32_t guard_length = 0;
+  uint32_t words = 0;  // 8-byte words of code compared on entry, the last one under last_mask
   uint64_t last_mask = 0;
   uint64_t code[RUN_WORDS] = {};
   // Where the run's last entry goes on: the end chosen at decoding for the
@@ -215,6 +221,7 @@ void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const R
     // Nothing to hold: remember the first instruction's bytes.
     const uint32_t len = instruction_length(code_u16(base, 0));
     r.length = 0;
+    r.guard_length = 0;
     r.words = 1;
     r.last_mask = len >= 8 ? ~uint64_t{0} : (uint64_t{1} << (8 * len)) - 1;
     r.code[0] = code_u64(base, 0) & r.last_mask;
@@ -231,6 +238,8 @@ void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const R
     r.exits[1].pc = pc + at;
   }
   r.length = at;
+  r.guard_start = pc - (MAX_STORE - 1);
+  r.guard_length = at + (MAX_STORE - 1);
   r.words = (at + 7) / 8;
   r.last_mask = at % 8 == 0 ? ~uint64_t{0} : (uint64_t{1} << (8 * (at % 8))) - 1;
   std::memcpy(r.code, base, r.words * 8);
@@ -307,13 +316,15 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
     goto follow;                                           \
   }
 
-// A store that reaches the run's own code leaves the run after it.
-#define RUN_CHECK_STORE(T, address)                                                                   \
-  do {                                                                                                \
-    if (static_cast<uint32_t>((address)-run->pc + (sizeof(T) - 1)) < run->length + (sizeof(T) - 1)) { \
-      pc = run->pc + op->end;                                                                         \
-      goto done;                                                                                      \
-    }                                                                                                 \
+// A store that reaches the run's own code leaves the run after it (so does
+// one that ends just below it: one compare serves every store width).
+#define RUN_CHECK_STORE(T, address)                                              \
+  do {                                                                           \
+    static_assert(sizeof(T) <= MAX_STORE);                                       \
+    if (static_cast<uint32_t>((address)-run->guard_start) < run->guard_length) { \
+      pc = run->pc + op->end;                                                    \
+      goto done;                                                                 \
+    }                                                                            \
   } while (false)
 
 // Every instruction has two entries: the plain one and the one that ends the
