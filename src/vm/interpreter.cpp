@@ -144,11 +144,9 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
     NEXT;                                                                                         \
   }
 
-// Three consecutive opcodes for 8, 16 and 32 bits: handler<T, extra...>.
-#define OP3(op8, op16, op32, form8, form16, form32, handler, ...) \
-  OP(op8, form8, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)     \
-  OP(op16, form16, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>)  \
-  OP(op32, form32, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
+// Three consecutive opcodes for 8, 16 and 32 bits: handler<T, extra...>
+// (the same expansion as the run list's).
+#define OP3(...) ORVA_RUN_W3(OP, __VA_ARGS__)
 #define JOP3(op8, op16, op32, form, handler, ...)               \
   JOP(op8, form, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)   \
   JOP(op16, form, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>) \
@@ -157,11 +155,6 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
   SUB(opcode, first, form, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)      \
   SUB(opcode, first + 1, form, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>) \
   SUB(opcode, first + 2, form, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
-
-// Integer two-operand operation in register form and in immediate form.
-#define INT_RR3(op8, op16, op32, Op) OP3(op8, op16, op32, R_R, R_R, R_R, int_reg_reg, Op)
-#define INT_IMM3(op8, op16, op32, Op) OP3(op8, op16, op32, R_I8, R_I16, R_I32, int_reg_imm, Op)
-#define INT_COUNT3(op8, op16, op32, Op) OP3(op8, op16, op32, R_I8, R_I8, R_I8, int_reg_imm, Op)
 
 // A group of five sub-operations in the address forms A0..A4:
 // handler<extra..., AddressForm>(c, code).

@@ -82,7 +82,7 @@ ORVA_INLINE uint32_t frame_address(const Cpu& c, const Operands<Form::R_S16>& o)
 
 template <typename T, Space S>
 ORVA_INLINE void load_absolute(Cpu& c, const Operands<Form::R_A32>& o) {
-  rset<T>(c, o.rd, load_from<T, S>(c, o.addr));
+  rset<T>(c, o.rd, load_from<T, S>(c, absolute_address(c, o)));
 }
 template <typename T, Space S>
 ORVA_INLINE void store_absolute(Cpu& c, const Operands<Form::R_A32>& o) {
