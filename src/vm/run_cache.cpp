@@ -75,10 +75,18 @@ struct Run {
   RunOp ops[RUN_OPS] = {};
 };
 
+struct RunLabels {
+  const void* step[KINDS];     // nullptr: the kind is not held in runs
+  const void* fused[KINDS];    // the same, then the branch that follows it
+  const void* take[CONDS][2];  // [condition][1: the branch goes back to the run's start]
+  const void* leave;
+};
+
 struct RunCache {
   const uint8_t* mem = nullptr;
   uint32_t limit = 0;
   Run slots[RUN_SLOTS];
+  RunLabels labels{};  // the engine's entries, gathered once when the cache is made
 };
 
 ORVA_INLINE uint32_t slot_of(uint32_t pc) { return ((pc >> 1) ^ (pc >> 10)) & (RUN_SLOTS - 1); }
@@ -138,13 +146,6 @@ bool reaches_pc_register(Form f, const uint8_t* code) {
   }
   return false;
 }
-
-struct RunLabels {
-  const void* step[KINDS];     // nullptr: the kind is not held in runs
-  const void* fused[KINDS];    // the same, then the branch that follows it
-  const void* take[CONDS][2];  // [condition][1: the branch goes back to the run's start]
-  const void* leave;
-};
 
 ORVA_INLINE uint32_t kind_of(uint16_t word) {
   const uint32_t opcode = word >> 8;
@@ -250,7 +251,8 @@ void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const R
 
 RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, uint32_t pc) {
   thread_local std::unique_ptr<RunCache> cache_of_thread;
-  if (!cache_of_thread) cache_of_thread = std::make_unique<RunCache>();
+  const bool new_cache = !cache_of_thread;
+  if (new_cache) cache_of_thread = std::make_unique<RunCache>();
   RunCache& cache = *cache_of_thread;
   const uint32_t limit = m.memory.size();
   if (cache.mem != mem || cache.limit != limit) {
@@ -263,27 +265,27 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
   const RunOp* op;
   const RunExit* exit;
 
-// Decodes into `r` the run at `at`; the labels exist only here, so they are
-// gathered for the decoder each time.
-#define RUN_LABELS_STEP(opcode, form, ...) \
-  labels.step[opcode] = &&step_##opcode;   \
-  labels.fused[opcode] = &&fused_##opcode;
+// The entries exist only in this function, so the decoder's table of them
+// is filled here, once for the thread's cache.
+#define RUN_LABELS_STEP(opcode, form, ...)     \
+  cache.labels.step[opcode] = &&step_##opcode; \
+  cache.labels.fused[opcode] = &&fused_##opcode;
 #define RUN_LABELS_STORE(opcode, form, T, address, ...) RUN_LABELS_STEP(opcode, form)
-#define RUN_LABELS_SUB254(sub, form, ...)    \
-  labels.step[256 + sub] = &&step_254_##sub; \
-  labels.fused[256 + sub] = &&fused_254_##sub;
-#define RUN_LABELS_TAKE(cond)                                        \
-  labels.take[static_cast<uint32_t>(Cond::cond)][0] = &&take_##cond; \
-  labels.take[static_cast<uint32_t>(Cond::cond)][1] = &&take_self_##cond;
-#define RUN_DECODE(r, at)                           \
-  do {                                              \
-    RunLabels labels{};                             \
-    ORVA_RUN_OPS(RUN_LABELS_STEP, RUN_LABELS_STORE) \
-    ORVA_RUN_OPS_254(RUN_LABELS_SUB254)             \
-    ORVA_RUN_CONDS(RUN_LABELS_TAKE)                 \
-    labels.leave = &&leave;                         \
-    decode_run(r, c.mem, at, limit, labels);        \
-  } while (false)
+#define RUN_LABELS_SUB254(sub, form, ...)          \
+  cache.labels.step[256 + sub] = &&step_254_##sub; \
+  cache.labels.fused[256 + sub] = &&fused_254_##sub;
+#define RUN_LABELS_TAKE(cond)                                              \
+  cache.labels.take[static_cast<uint32_t>(Cond::cond)][0] = &&take_##cond; \
+  cache.labels.take[static_cast<uint32_t>(Cond::cond)][1] = &&take_self_##cond;
+  if (new_cache) {
+    ORVA_RUN_OPS(RUN_LABELS_STEP, RUN_LABELS_STORE)
+    ORVA_RUN_OPS_254(RUN_LABELS_SUB254)
+    ORVA_RUN_CONDS(RUN_LABELS_TAKE)
+    cache.labels.leave = &&leave;
+  }
+
+// Decodes into `r` the run at `at`.
+#define RUN_DECODE(r, at) decode_run(r, c.mem, at, limit, cache.labels)
 
 #define RUN_DISPATCH()                                                    \
   do {                                                                    \
@@ -341,21 +343,21 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
   }
 #define RUN_STEP(opcode, form, ...) RUN_STEP_ENTRIES(step_##opcode, fused_##opcode, form, __VA_ARGS__)
 #define RUN_SUB254(sub, form, ...) RUN_STEP_ENTRIES(step_254_##sub, fused_254_##sub, form, __VA_ARGS__)
-#define RUN_STORE(opcode, form, T, address, ...)                 \
-  step_##opcode : {                                              \
-    const Operands<Form::form>& o = operands_of<Form::form>(op); \
-    const uint32_t a = address(c, o);                            \
-    __VA_ARGS__(c, o);                                           \
-    RUN_CHECK_STORE(T, a);                                       \
-    ++op;                                                        \
-    RUN_DISPATCH();                                              \
-  }                                                              \
-  fused_##opcode : {                                             \
-    const Operands<Form::form>& o = operands_of<Form::form>(op); \
-    const uint32_t a = address(c, o);                            \
-    __VA_ARGS__(c, o);                                           \
-    RUN_CHECK_STORE(T, a);                                       \
-    RUN_TAKE();                                                  \
+// What both entries of a store do: the store, then the check of its address.
+#define RUN_STORE_AND_CHECK(form, T, address, ...)             \
+  const Operands<Form::form>& o = operands_of<Form::form>(op); \
+  const uint32_t a = address(c, o);                            \
+  __VA_ARGS__(c, o);                                           \
+  RUN_CHECK_STORE(T, a);
+#define RUN_STORE(opcode, form, T, address, ...)       \
+  step_##opcode : {                                    \
+    RUN_STORE_AND_CHECK(form, T, address, __VA_ARGS__) \
+    ++op;                                              \
+    RUN_DISPATCH();                                    \
+  }                                                    \
+  fused_##opcode : {                                   \
+    RUN_STORE_AND_CHECK(form, T, address, __VA_ARGS__) \
+    RUN_TAKE();                                        \
   }
 
   // Entry from the instruction loop: the run at pc, checked or decoded.
@@ -420,6 +422,7 @@ done:
 #undef RUN_STEP_ENTRIES
 #undef RUN_STEP
 #undef RUN_SUB254
+#undef RUN_STORE_AND_CHECK
 #undef RUN_STORE
 }
 
