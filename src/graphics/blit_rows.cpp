@@ -322,15 +322,19 @@ void stepped(uint8_t* dst, ptrdiff_t dst_step, const uint8_t* src, ptrdiff_t src
   }
 }
 
+#if defined(__x86_64__)
+// The vector versions of the unblended rows, [keyed][invert] and [invert].
+constexpr ContiguousRow DIRECT_AVX2[2][2] = {{direct_row_avx2<false, false>, direct_row_avx2<false, true>},
+                                             {direct_row_avx2<true, false>, direct_row_avx2<true, true>}};
+constexpr ContiguousRow KEYED_AVX512[2] = {direct_row_avx512<true, false>, direct_row_avx512<true, true>};
+#endif
+
 }  // namespace
 
 ContiguousRow contiguous_row_for(bool keyed, bool invert, bool blended) {
 #if defined(__x86_64__)
-  static constexpr ContiguousRow direct_avx2[2][2] = {{direct_row_avx2<false, false>, direct_row_avx2<false, true>},
-                                                      {direct_row_avx2<true, false>, direct_row_avx2<true, true>}};
-  static constexpr ContiguousRow keyed_avx512[2] = {direct_row_avx512<true, false>, direct_row_avx512<true, true>};
-  if (!blended && keyed && HAS_AVX512) return keyed_avx512[invert];
-  if (!blended && HAS_AVX2) return direct_avx2[keyed][invert];
+  if (!blended && keyed && HAS_AVX512) return KEYED_AVX512[invert];
+  if (!blended && HAS_AVX2) return DIRECT_AVX2[keyed][invert];
 #endif
   static constexpr ContiguousRow table[2][2][2] = {
       {{direct_row, blended_row}, {direct_row_inverted, blended_row_inverted}},
@@ -343,11 +347,8 @@ std::vector<ContiguousRow> direct_row_versions(bool keyed, bool invert) {
                                                    {direct_row_keyed, direct_row_keyed_inverted}};
   std::vector<ContiguousRow> versions{portable[keyed][invert]};
 #if defined(__x86_64__)
-  static constexpr ContiguousRow direct_avx2[2][2] = {{direct_row_avx2<false, false>, direct_row_avx2<false, true>},
-                                                      {direct_row_avx2<true, false>, direct_row_avx2<true, true>}};
-  static constexpr ContiguousRow keyed_avx512[2] = {direct_row_avx512<true, false>, direct_row_avx512<true, true>};
-  if (HAS_AVX2) versions.push_back(direct_avx2[keyed][invert]);
-  if (keyed && HAS_AVX512) versions.push_back(keyed_avx512[invert]);
+  if (HAS_AVX2) versions.push_back(DIRECT_AVX2[keyed][invert]);
+  if (keyed && HAS_AVX512) versions.push_back(KEYED_AVX512[invert]);
 #endif
   return versions;
 }
