@@ -53,6 +53,20 @@ void keep_reserved_grey_free(uint8_t* d) {
   }
 }
 
+// Writes the words a row kernel made (see area_average_row) to the `n`
+// pixels of a destination row whose pixels lie `xstep` bytes apart: the
+// colour bytes of the drawn ones, an upright row on vectors.
+void write_drawn_words(uint8_t* d, ptrdiff_t xstep, const uint32_t* words, int32_t n) {
+  if (xstep == BYTES_PER_PIXEL) {
+    write_drawn_row(d, words, n);
+    return;
+  }
+  for (const uint32_t* w = words; w != words + n; ++w, d += xstep) {
+    if ((*w & PIXEL_SPARE_MASK) == 0) continue;
+    store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (*w & PIXEL_COLOUR_MASK));
+  }
+}
+
 // The destination positions 0 .. length - 1 of an axis starting at `origin`
 // that lie inside the clip [lo, hi): first and one past the last.
 struct Span {
@@ -242,15 +256,7 @@ void area_average(const Job& job, const DrawSource& s, int32_t sx, int32_t sy) {
             {tap.cover, s.start + tap.pixel, Keyed ? s.mask_start + tap.mask : nullptr, !Checked || tap.inside});
       }
       area_average_row(means.data(), slots, row_taps.data(), static_cast<int32_t>(row_taps.size()), gathered);
-      uint8_t* d = t.pixel(job.dx + j0, job.dy + i);
-      if (t.xstep == BYTES_PER_PIXEL) {
-        write_drawn_row(d, means.data(), j1 - j0);
-        continue;
-      }
-      for (const uint32_t* m = means.data(); m != means.data() + (j1 - j0); ++m, d += t.xstep) {
-        if ((*m & PIXEL_SPARE_MASK) == 0) continue;
-        store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (*m & PIXEL_COLOUR_MASK));
-      }
+      write_drawn_words(t.pixel(job.dx + j0, job.dy + i), t.xstep, means.data(), j1 - j0);
     }
     return;
   }
@@ -544,14 +550,7 @@ bool enlarge_rows(const Job& job, const SourceTaps<Checked>& src, const std::vec
     const AreaRowTap rows[2] = {next_row ? row_tap(r, wy0) : row_tap(r, 1.0),
                                 next_row ? row_tap(r + 1, wy1) : row_tap(r, 0.0)};
     enlarge_mix_row(words.data(), slots, rows, gathered);
-    uint8_t* d = job.t.pixel(job.dx + j0, ty);
-    if (job.t.xstep == BYTES_PER_PIXEL) {
-      write_drawn_row(d, words.data(), j1 - j0);
-      return;
-    }
-    for (int32_t j = 0; j < j1 - j0; ++j, d += job.t.xstep) {
-      store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (words[j] & PIXEL_COLOUR_MASK));
-    }
+    write_drawn_words(job.t.pixel(job.dx + j0, ty), job.t.xstep, words.data(), j1 - j0);
   });
   return true;
 }
@@ -630,15 +629,7 @@ bool keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
   std::vector<uint32_t> words(count);
   GatheredRows gathered, single_gathered;
   const auto write_words = [&](int32_t ty) {
-    uint8_t* d = job.t.pixel(job.dx + j0, ty);
-    if (job.t.xstep == BYTES_PER_PIXEL) {
-      write_drawn_row(d, words.data(), j1 - j0);
-      return;
-    }
-    for (int32_t j = 0; j < j1 - j0; ++j, d += job.t.xstep) {
-      if ((words[j] & PIXEL_SPARE_MASK) == 0) continue;
-      store_pixel_word(d, (load_pixel_word(d) & PIXEL_SPARE_MASK) | (words[j] & PIXEL_COLOUR_MASK));
-    }
+    write_drawn_words(job.t.pixel(job.dx + j0, ty), job.t.xstep, words.data(), j1 - j0);
   };
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
     if (!next_row && singles_only) {
