@@ -101,15 +101,17 @@ class SizeTest : public ::testing::Test {
   }
   static void TearDownTestSuite() { sessions().clear(); }
 
-  // Starts the game on `x` and waits for its window and the first size.
-  void start(XvfbSession& x, std::vector<std::string> args = {}) {
+  // Starts the game (GAME, or the one in `game` with its window `title`) on
+  // `x` and waits for its window and the first size.
+  void start(XvfbSession& x, std::vector<std::string> args = {}, std::unique_ptr<GameFolder> game = nullptr,
+             const std::string& title = "Test Game") {
     if (!x.ok()) GTEST_SKIP() << "Xvfb or openbox is not available";
     if (!have_program("xdotool")) GTEST_SKIP() << "xdotool is not available";
     x_ = &x;
-    game_ = std::make_unique<GameFolder>(GAME);
+    game_ = game ? std::move(game) : std::make_unique<GameFolder>(GAME);
     orva_ = std::make_unique<OrvaProcess>(
         *game_, args, std::vector<std::string>{"DISPLAY=" + x.display(), "LSAN_OPTIONS=detect_leaks=0"});
-    const auto id = x.find_window("Test Game", LONG);
+    const auto id = x.find_window(title, LONG);
     ASSERT_TRUE(id.has_value()) << orva_->stderr_text();
     window_ = *id;
     if (x.desktop() == Desktop::Openbox) {
@@ -264,20 +266,13 @@ TEST_F(SizeTest, AScaledWindowFitsASmallDisplay) {
 // then grows the frame by what the decorations took, once, so that its
 // picture is drawn at its own size rather than scaled down a little.
 TEST_F(SizeTest, TheDemoGrowsItsFrameToDrawAtItsOwnSize) {
-  XvfbSession& x = session(Desktop::Openbox, 1600, 1000);
-  if (!x.ok()) GTEST_SKIP() << "Xvfb or openbox is not available";
-  x_ = &x;
-  game_ = std::make_unique<GameFolder>("", false);
-  std::filesystem::copy(std::string(ORVA_BINARY_DIR) + "/games/demo", game_->game(),
+  auto demo = std::make_unique<GameFolder>("", false);
+  std::filesystem::copy(std::string(ORVA_BINARY_DIR) + "/games/demo", demo->game(),
                         std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
-  orva_ =
-      std::make_unique<OrvaProcess>(*game_, std::vector<std::string>{"--mute"},
-                                    std::vector<std::string>{"DISPLAY=" + x.display(), "LSAN_OPTIONS=detect_leaks=0"});
-  const auto id = x.find_window("Firefly Meadow", LONG);
-  ASSERT_TRUE(id.has_value()) << orva_->stderr_text();
-  window_ = *id;
+  start(session(Desktop::Openbox, 1600, 1000), {"--mute"}, std::move(demo), "Firefly Meadow");
+  if (IsSkipped() || HasFatalFailure()) return;
   expect_told_is_client_area("start-up", std::pair{800, 600});
-  EXPECT_GT(x.frame_extents(window_).y, 0) << "openbox gives the window a title bar";
+  EXPECT_GT(x_->frame_extents(window_).y, 0) << "openbox gives the window a title bar";
 }
 
 }  // namespace
