@@ -18,15 +18,28 @@ namespace {
 
 inline constexpr std::string_view BMP_RETRY_EXTENSION = ".BMP";
 
-// The picture file `name`, at most MAX_PICTURE_FILE_BYTES. A file that is
-// there but cannot be read whole is named in the log; one that is missing is
-// not (the picture load service tries BMP names before JPEG names).
-BoundedRead read_picture_file(Runtime& rt, std::string_view name, uint8_t flags) {
-  std::string path;
+// The picture file `name`, at most MAX_PICTURE_FILE_BYTES, and its path in
+// `path`. A file that is there but cannot be read whole is named in the log;
+// one that is missing is not (the picture load service tries BMP names
+// before JPEG names).
+BoundedRead read_picture_file(Runtime& rt, std::string_view name, uint8_t flags, std::string& path) {
+  path.clear();
   BoundedRead file = read_game_file(rt.files, name, flags, MAX_PICTURE_FILE_BYTES, &path);
   if (!file.ok() && !path.empty())
     write_log_line(stderr, "orva: picture: ", read_failure_text(file.status, path, MAX_PICTURE_FILE_BYTES));
   return file;
+}
+
+// One load: the handle (0 when it failed) and, when a file was read whole
+// but gave no bitmap (not such a picture, damaged, too large, or no bitmap
+// free), its path.
+struct Loaded {
+  uint32_t handle = 0;
+  std::string unloaded;
+};
+
+void log_unloaded(const std::string& path, std::string_view kind) {
+  write_log_line(stderr, "orva: picture: ", path + ": cannot be loaded as a " + std::string(kind) + " picture");
 }
 
 uint32_t bmp_to_bitmap(BitmapTable& table, std::span<const uint8_t> file, KeyPoints keys) {
@@ -48,50 +61,69 @@ uint32_t bmp_to_bitmap(BitmapTable& table, std::span<const uint8_t> file, KeyPoi
   return handle;
 }
 
-uint32_t load_bmp(Runtime& rt, std::string_view name, KeyPoints keys, uint8_t flags) {
-  BoundedRead file = read_picture_file(rt, name, flags);
+Loaded load_bmp(Runtime& rt, std::string_view name, KeyPoints keys, uint8_t flags) {
+  Loaded loaded;
+  std::string path;
+  BoundedRead file = read_picture_file(rt, name, flags, path);
   if (file.status == ReadStatus::CannotOpen && flags == 0 &&
       name.size() + BMP_RETRY_EXTENSION.size() <= MAX_NAME_LENGTH) {
     std::string with_extension(name);
     with_extension += BMP_RETRY_EXTENSION;
-    file = read_picture_file(rt, with_extension, 0);
+    file = read_picture_file(rt, with_extension, 0, path);
   }
-  if (!file.ok()) return 0;
-  return bmp_to_bitmap(rt.graphics.bitmaps, file.bytes, keys);
+  if (!file.ok()) return loaded;
+  loaded.handle = bmp_to_bitmap(rt.graphics.bitmaps, file.bytes, keys);
+  if (loaded.handle == 0) loaded.unloaded = path;
+  return loaded;
 }
 
-uint32_t load_jpeg(Runtime& rt, std::string_view name, uint8_t flags) {
-  const BoundedRead file = read_picture_file(rt, name, static_cast<uint8_t>(flags | PATH_JPEG));
-  if (!file.ok()) return 0;
-  return jpeg_decode_to_bitmap(rt.graphics.bitmaps, file.bytes);
+Loaded load_jpeg(Runtime& rt, std::string_view name, uint8_t flags) {
+  Loaded loaded;
+  std::string path;
+  const BoundedRead file = read_picture_file(rt, name, static_cast<uint8_t>(flags | PATH_JPEG), path);
+  if (!file.ok()) return loaded;
+  loaded.handle = jpeg_decode_to_bitmap(rt.graphics.bitmaps, file.bytes);
+  if (loaded.handle == 0) loaded.unloaded = path;
+  return loaded;
 }
 
 // A load that runs out of memory fails as a load: nothing it allocated
 // outlives the exception, and no bitmap slot is taken before the last
 // allocation that can throw.
 template <typename Load>
-uint32_t failing_on_no_memory(Load load) {
+Loaded failing_on_no_memory(Load load) {
   try {
     return load();
   } catch (const std::bad_alloc&) {
     write_log_line(stderr, "orva: picture: ", "no memory to load it");
-    return 0;
+    return {};
   }
 }
 
 }  // namespace
 
 uint32_t bitmap_load_bmp(Runtime& rt, std::string_view name, KeyPoints keys, uint8_t flags) {
-  return failing_on_no_memory([&] { return load_bmp(rt, name, keys, flags); });
+  const Loaded bmp = failing_on_no_memory([&] { return load_bmp(rt, name, keys, flags); });
+  if (!bmp.unloaded.empty()) log_unloaded(bmp.unloaded, "BMP");
+  return bmp.handle;
 }
 
 uint32_t bitmap_load_jpeg(Runtime& rt, std::string_view name, uint8_t flags) {
-  return failing_on_no_memory([&] { return load_jpeg(rt, name, flags); });
+  const Loaded jpeg = failing_on_no_memory([&] { return load_jpeg(rt, name, flags); });
+  if (!jpeg.unloaded.empty()) log_unloaded(jpeg.unloaded, "JPEG");
+  return jpeg.handle;
 }
 
+// A JPEG file is first read as a BMP that is not one, so a file is named
+// only when neither reading takes it.
 uint32_t picture_load(Runtime& rt, std::string_view name, uint8_t flags) {
-  const uint32_t handle = bitmap_load_bmp(rt, name, KeyPoints{}, flags);
-  return handle != 0 ? handle : bitmap_load_jpeg(rt, name, flags);
+  const Loaded bmp = failing_on_no_memory([&] { return load_bmp(rt, name, KeyPoints{}, flags); });
+  if (bmp.handle != 0) return bmp.handle;
+  const Loaded jpeg = failing_on_no_memory([&] { return load_jpeg(rt, name, flags); });
+  if (jpeg.handle != 0) return jpeg.handle;
+  const std::string& path = !jpeg.unloaded.empty() ? jpeg.unloaded : bmp.unloaded;
+  if (!path.empty()) log_unloaded(path, "BMP or JPEG");
+  return 0;
 }
 
 bool bitmap_save_bmp(Runtime& rt, uint32_t handle, std::string_view name, uint8_t flags) {

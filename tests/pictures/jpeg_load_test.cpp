@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "graphics/jpeg_decode.h"
 #include "graphics/picture_load.h"
@@ -60,6 +62,47 @@ TEST_F(JpegLoadTest, PictureLoadFallsBackToJpeg) {
   const uint32_t b = picture_load(runtime(), "button", 1);
   ASSERT_NE(b, 0u);
   EXPECT_EQ(read_back(b).width, 1u);
+}
+
+// A picture file that is there and read whole but gives no bitmap is named
+// on standard error, once, with the kind it was loaded as; a missing file
+// and a JPEG that the picture load first tries as a BMP are not.
+TEST_F(JpegLoadTest, AFileThatGivesNoPictureIsNamedOnce) {
+  const std::vector<uint8_t> junk(200, 0x55);
+  test::write_bytes(resources.path() / "UI" / "bad.bmp", junk);
+  test::write_bytes(resources.path() / "UI" / "bad.jpg", junk);
+  test::write_bytes(resources.path() / "UI" / "broken.jpg", junk);
+  test::write_bytes(resources.path() / "UI" / "button.jpg", test::encode_jpeg(quadrants()));
+  struct Case {
+    const char* what;
+    std::function<uint32_t()> load;
+    bool loads;
+    std::string line;  // the one line expected, empty for none
+  };
+  const Case cases[] = {
+      {"damaged BMP", [&] { return bitmap_load_bmp(runtime(), "bad", KeyPoints{}, 1); }, false,
+       "UI/bad.bmp: cannot be loaded as a BMP picture"},
+      {"damaged JPEG", [&] { return bitmap_load_jpeg(runtime(), "bad", 1); }, false,
+       "UI/bad.jpg: cannot be loaded as a JPEG picture"},
+      {"damaged picture", [&] { return picture_load(runtime(), "broken", 1); }, false,
+       "UI/broken.jpg: cannot be loaded as a BMP or JPEG picture"},
+      {"JPEG picture", [&] { return picture_load(runtime(), "button", 1); }, true, ""},
+      {"missing picture", [&] { return picture_load(runtime(), "missing", 1); }, false, ""},
+  };
+  for (const Case& c : cases) {
+    testing::internal::CaptureStderr();
+    const uint32_t h = c.load();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(h != 0, c.loads) << c.what;
+    size_t lines = 0;
+    for (size_t at = err.find("orva: picture: "); at != std::string::npos; at = err.find("orva: picture: ", at + 1)) {
+      ++lines;
+    }
+    EXPECT_EQ(lines, c.line.empty() ? 0u : 1u) << c.what << ": " << err;
+    if (!c.line.empty()) {
+      EXPECT_NE(err.find(c.line), std::string::npos) << c.what << ": " << err;
+    }
+  }
 }
 
 // Damaged JPEG data: each must fail and leave the table as it was.
