@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
@@ -65,12 +64,13 @@ void svc_get_milliseconds(Runtime& rt) {
 }
 
 // Hands what was drawn before the pause to the presentation, so that it is
-// visible during the pause, then sleeps.
+// visible during the pause, then sleeps. A quit request or termination ends
+// the pause at once, so that a long pause never keeps the player waiting.
 void svc_sleep_ms(Runtime& rt) {
-  const uint32_t ms = sleep_duration_ms(ServiceCall(rt.machine).get(milliseconds_regs::PAUSE));
-  if (ms == 0) return;
+  const uint32_t us = sleep_duration_us(ServiceCall(rt.machine).get(milliseconds_regs::PAUSE));
+  if (us == 0) return;
   if (rt.host_services.flush_before_sleep) rt.host_services.flush_before_sleep(rt);
-  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+  rt.vm.pause_for(std::chrono::microseconds(us));
 }
 
 constexpr ServiceRow ROWS[] = {
@@ -93,7 +93,9 @@ constexpr ServiceRow ROWS[] = {
      .params = milliseconds_regs::SLEEP_PARAMS,
      .summary = "Shows what was drawn so far, then pauses the game's run; input arriving meanwhile waits in the "
                 "event queue.",
-     .edges = "0 neither shows nor waits. A pause longer than 10 seconds is cut to 10 seconds."},
+     .edges = "0 neither shows nor waits. The pause is the count x 1000 microseconds; above 4,294,967 the "
+              "product is held at 4,294,967,295 microseconds (about 71.6 minutes). A quit request or "
+              "termination ends the pause at once."},
 };
 
 }  // namespace
@@ -115,7 +117,9 @@ uint32_t monotonic_milliseconds() {
   return static_cast<uint32_t>(ms);
 }
 
-uint32_t sleep_duration_ms(uint32_t ms) { return ms < MAX_SLEEP_MS ? ms : MAX_SLEEP_MS; }
+uint32_t sleep_duration_us(uint32_t ms) {
+  return static_cast<uint32_t>(std::min<uint64_t>(uint64_t{ms} * 1000, UINT32_MAX));
+}
 
 ServiceRows clock_service_rows() { return ROWS; }
 

@@ -10,11 +10,6 @@
 
 namespace orva {
 
-// Longest pause sleep_ms grants: a larger request (an image passing -1, say)
-// pauses this long, so that the VM thread is never held for an unbounded
-// time.
-inline constexpr uint32_t MAX_SLEEP_MS = 10'000;
-
 // "YYYY-MM-DD hh:mm:ss" from local calendar components, at most 31 bytes.
 std::string format_date_time_text(const std::tm& local);
 
@@ -22,8 +17,11 @@ std::string format_date_time_text(const std::tm& local);
 // modulo 2^32 mean anything.
 uint32_t monotonic_milliseconds();
 
-// The pause sleep_ms takes for a request of `ms` milliseconds.
-uint32_t sleep_duration_ms(uint32_t ms);
+// The pause sleep_ms takes for a request of `ms` milliseconds, in
+// microseconds: ms x 1000 as a 32-bit count. A product that does not fit
+// (ms above 4,294,967) is held at the largest count, 4,294,967,295 us (about
+// 71.6 minutes), rather than wrapping round to a pause shorter than asked.
+uint32_t sleep_duration_us(uint32_t ms);
 
 ServiceRows clock_service_rows();
 

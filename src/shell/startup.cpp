@@ -207,8 +207,7 @@ void Shell::terminate() {
   if (!rt_.shell.started.load()) {
     // Nothing to save yet, and an EV_QUIT before the image's start would
     // have it save a state it never loaded.
-    rt_.vm.stop_requested.store(true);
-    rt_.vm.queue.wake();
+    rt_.vm.request_stop();
     return;
   }
   // An image that executed QUIT runs EV_QUIT by itself.

@@ -12,7 +12,28 @@ uint32_t VmThreadState::replace_queue_pending(uint16_t code, int32_t p1, int32_t
     last_result.store(0xFFFF);
     gen = generation.fetch_add(1) + 1;
   });
+  interrupt_pause();
   return gen;
+}
+
+void VmThreadState::interrupt_pause() {
+  // Taking the lock orders this with a pause that has just checked its
+  // condition and is about to wait.
+  { std::lock_guard<std::mutex> guard(pause_lock_); }
+  pause_wake_.notify_all();
+}
+
+void VmThreadState::request_stop() {
+  stop_requested.store(true);
+  interrupt_pause();
+  queue.wake();
+}
+
+bool VmThreadState::pause_for(std::chrono::microseconds length) {
+  std::unique_lock<std::mutex> guard(pause_lock_);
+  const bool cut_short = pause_wake_.wait_for(
+      guard, length, [this] { return generation.load() != run_generation.load() || stop_requested.load(); });
+  return !cut_short;
 }
 
 uint16_t VmThreadState::post_event_and_wait(uint16_t code, int32_t p1, int32_t p2, int32_t p3) {
@@ -27,8 +48,7 @@ uint16_t VmThreadState::post_event_and_wait(uint16_t code, int32_t p1, int32_t p
 }
 
 bool VmThreadState::stop_and_wait(std::chrono::milliseconds limit) {
-  stop_requested.store(true);
-  queue.wake();
+  request_stop();
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!ended.load()) {
     if (std::chrono::steady_clock::now() >= end) return false;
@@ -38,6 +58,7 @@ bool VmThreadState::stop_and_wait(std::chrono::milliseconds limit) {
 }
 
 void VmThread::run_current() {
+  s_.run_generation.store(current_generation_);
   s_.current_code.store(current_.code);
   s_.current_p1.store(current_.p1);
   s_.vm_busy.store(true);

@@ -6,7 +6,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
 
 #include "vm/event_queue.h"
 
@@ -33,6 +35,9 @@ struct VmThreadState {
   // after it, never from a run that was already under way.
   std::atomic<uint32_t> generation{0};
   std::atomic<uint32_t> result_generation{0};
+  // The generation of the run under way: a replacement since it began means
+  // a quit request or termination is waiting for the image.
+  std::atomic<uint32_t> run_generation{0};
   // Set by the VM thread once it has run EV_QUIT and touches nothing more.
   std::atomic<bool> finished{false};
   // Asks an idle VM thread to end (start-up failures, tests); a run under way
@@ -58,8 +63,22 @@ struct VmThreadState {
   // Asks the thread to end once idle and waits up to `limit` for it; true
   // when it has ended (it no longer touches anything).
   bool stop_and_wait(std::chrono::milliseconds limit);
+  // Asks an idle thread to end, without waiting.
+  void request_stop();
+
+  // VM thread, inside a run: the pause an image asks for. Waits up to
+  // `length`, but a quit request, termination or a stop ends the wait at once
+  // (they replace the queue or ask the thread to end), also when they came
+  // during the run before the pause began. Returns false when the pause was
+  // cut short.
+  bool pause_for(std::chrono::microseconds length);
 
  private:
+  // Wakes a pause under way so that it looks at the generation and the stop.
+  void interrupt_pause();
+  std::mutex pause_lock_;
+  std::condition_variable pause_wake_;
+
   void arm(std::atomic<int32_t>& counter) {
     int32_t zero = 0;
     if (counter.compare_exchange_strong(zero, 1)) queue.wake();

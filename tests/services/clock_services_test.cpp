@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -11,6 +12,7 @@
 #include "dispatch/service_numbers.h"
 #include "services/clock_services.h"
 #include "support/runtime_fixture.h"
+#include "vm/event_codes.h"
 
 namespace orva {
 namespace {
@@ -107,17 +109,19 @@ TEST_F(ClockServicesTest, MillisecondsAdvanceWithTheMonotonicClock) {
   EXPECT_LE(elapsed, static_cast<uint32_t>(measured) + 2);
 }
 
-TEST(SleepDuration, HugeRequestsAreCapped) {
+// The pause is the request x 1000 microseconds; a product past 32 bits is
+// held at the largest count instead of wrapping round to a short pause.
+TEST(SleepDuration, IsTheRequestInMicrosecondsHeldAtThe32BitLimit) {
   const std::pair<uint32_t, uint32_t> cases[] = {
       {0, 0},
-      {1, 1},
-      {250, 250},
-      {MAX_SLEEP_MS, MAX_SLEEP_MS},
-      {4294967, MAX_SLEEP_MS},
-      {4294968, MAX_SLEEP_MS},
-      {0xFFFFFFFF, MAX_SLEEP_MS},
+      {1, 1000},
+      {250, 250'000},
+      {10'001, 10'001'000},
+      {4294967, 4'294'967'000},
+      {4294968, 0xFFFFFFFF},
+      {0xFFFFFFFF, 0xFFFFFFFF},
   };
-  for (auto [requested, granted] : cases) EXPECT_EQ(sleep_duration_ms(requested), granted) << requested;
+  for (auto [requested, granted] : cases) EXPECT_EQ(sleep_duration_us(requested), granted) << requested;
 }
 
 class SleepTest : public test::RuntimeFixture {
@@ -145,6 +149,44 @@ TEST_F(SleepTest, FlushesBeforeThePause) {
   const auto returned = std::chrono::steady_clock::now();
   ASSERT_EQ(flushes, 1);
   EXPECT_GE(returned - flushed_at, std::chrono::milliseconds(30));
+}
+
+// A long pause ends as soon as the queue is replaced (a quit request or
+// termination) or the thread is asked to stop, whether that comes during the
+// pause or earlier in the same run; the measured wait is far below the pause
+// asked for.
+TEST_F(SleepTest, AQuitOrAStopEndsALongPauseAtOnce) {
+  const struct {
+    const char* what;
+    std::function<void(VmThreadState&)> interrupt;
+  } cases[] = {
+      {"quit request", [](VmThreadState& vm) { vm.replace_queue_pending(EV_CLOSE_REQUEST); }},
+      {"termination", [](VmThreadState& vm) { vm.replace_queue_pending(EV_QUIT); }},
+      {"stop", [](VmThreadState& vm) { vm.request_stop(); }},
+  };
+  VmThreadState& vm = runtime().vm;
+  for (const auto& c : cases) {
+    for (const bool before_the_pause : {false, true}) {
+      vm.stop_requested.store(false);
+      vm.run_generation.store(vm.generation.load());  // a run taken now
+      regs().set_d(0x3C, 600'000);                    // ten minutes
+      const auto start = std::chrono::steady_clock::now();
+      std::thread interrupter;
+      if (before_the_pause) {
+        c.interrupt(vm);
+      } else {
+        interrupter = std::thread([&vm, &c] {
+          std::this_thread::sleep_for(std::chrono::milliseconds(50));
+          c.interrupt(vm);
+        });
+      }
+      call(SVC_SLEEP_MS);
+      if (interrupter.joinable()) interrupter.join();
+      EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20))
+          << c.what << (before_the_pause ? " before the pause" : " during the pause");
+    }
+  }
+  vm.stop_requested.store(false);
 }
 
 TEST_F(SleepTest, WithoutAHookTheSleepStillHappens) {
