@@ -10,6 +10,7 @@
 #include "command_line/game_path.h"
 #include "command_line/options.h"
 #include "debugger/debugger.h"
+#include "platform/process/file_size_signal.h"
 #include "platform/window/headless/headless_platform.h"
 #include "platform/window/sdl/sdl_platform.h"
 #include "shell/owned_runtime.h"
@@ -18,6 +19,7 @@
 
 int main(int argc, char** argv) {
   using namespace orva;
+  ignore_file_size_signal();
   CommandLine cl;
   const ParseResult parsed = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), cl);
   {

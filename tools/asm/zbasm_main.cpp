@@ -10,9 +10,11 @@
 
 #include "asm/assembler.h"
 #include "asm/zbasm_command_line.h"
+#include "platform/process/file_size_signal.h"
 
 int main(int argc, char** argv) {
   using namespace orva;
+  ignore_file_size_signal();
   asm_tool::ZbasmArguments args;
   const ProgramDescription program = asm_tool::zbasm_program(args);
   ParsedArguments parsed = parse_arguments(program, std::vector<std::string>(argv + 1, argv + argc));

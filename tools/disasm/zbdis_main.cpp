@@ -9,9 +9,11 @@
 
 #include "asm/disassembler.h"
 #include "disasm/zbdis_command_line.h"
+#include "platform/process/file_size_signal.h"
 
 int main(int argc, char** argv) {
   using namespace orva;
+  ignore_file_size_signal();
   asm_tool::ZbdisArguments args;
   const ProgramDescription program = asm_tool::zbdis_program(args);
   ParsedArguments parsed = parse_arguments(program, std::vector<std::string>(argv + 1, argv + argc));

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "graphics/font_file.h"
+#include "platform/process/file_size_signal.h"
 #include "zbfont/font_file_writer.h"
 #include "zbfont/rasterise.h"
 #include "zbfont/specimen.h"
@@ -126,6 +127,7 @@ int specimen(const std::vector<std::string>& operands, const ZbfontArguments& ar
 
 int main(int argc, char** argv) {
   using namespace orva;
+  ignore_file_size_signal();
   zbfont::ZbfontArguments args;
   const ProgramDescription program = zbfont::zbfont_program(args);
   ParsedArguments parsed = parse_arguments(program, std::vector<std::string>(argv + 1, argv + argc));
