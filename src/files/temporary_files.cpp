@@ -16,7 +16,6 @@ namespace orva {
 namespace {
 
 constexpr std::string_view PREFIX = ".orva-save-";
-constexpr std::string_view EARLIER_MARK = ".tmp";
 constexpr size_t MAX_DIGITS = 19;
 
 // The decimal number at the start of `text` up to `end_char` (or the end),
@@ -84,21 +83,12 @@ std::optional<pid_t> temporary_name_owner(std::string_view name) {
   return owner_in(name, '-');
 }
 
-std::optional<pid_t> earlier_temporary_name_owner(std::string_view name) {
-  // The last ".tmp" is the mark: a saved file's own name may hold one too.
-  const size_t mark = name.rfind(EARLIER_MARK);
-  if (mark == std::string_view::npos || mark == 0) return std::nullopt;
-  name.remove_prefix(mark + EARLIER_MARK.size());
-  return owner_in(name, '.');
-}
-
 int sweep_stale_temporaries(const std::string& folder) {
   std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()), &::closedir);
   if (!dir) return 0;
   int removed = 0;
   while (const dirent* e = ::readdir(dir.get())) {
-    std::optional<pid_t> owner = temporary_name_owner(e->d_name);
-    if (!owner) owner = earlier_temporary_name_owner(e->d_name);
+    const std::optional<pid_t> owner = temporary_name_owner(e->d_name);
     if (owner && owner_has_ended(*owner) && remove_if_abandoned(::dirfd(dir.get()), e->d_name)) ++removed;
   }
   return removed;

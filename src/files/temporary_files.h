@@ -6,14 +6,9 @@
 //
 // The name is short whatever the saved file is called, so it always fits the
 // file system's limit on a name. A writer holds an exclusive lock (flock) on
-// its temporary file for as long as it exists.
-//
-// Earlier versions named a temporary file after the file being saved, and
-// took no lock:
-//
-//   NAME.tmpPID.N       (NAME the saved file's name)
-//
-// Leftovers of that naming are swept by the same rules.
+// its temporary file for as long as it exists. Only names of this form are
+// ever swept: whatever else a folder holds is the game's own, however its
+// name looks.
 #pragma once
 
 #include <sys/types.h>
@@ -30,12 +25,9 @@ std::string next_temporary_name();
 // one of ours.
 std::optional<pid_t> temporary_name_owner(std::string_view name);
 
-// The same for the names earlier versions gave their temporary files.
-std::optional<pid_t> earlier_temporary_name_owner(std::string_view name);
-
 // Removes the temporary files in `folder` (which ends in '/') that no running
-// writer owns: regular files of ours (of either naming), with one link, owned by this user,
-// whose writing process has ended and whose lock nobody holds. Anything else
+// writer owns: regular files named as ours, with one link, owned by this
+// user, whose writing process has ended and whose lock nobody holds. Anything else
 // (another process's save in progress, a file that only looks like one) is
 // left alone. Returns how many were removed.
 int sweep_stale_temporaries(const std::string& folder);

@@ -154,9 +154,9 @@ TEST(TemporaryFiles, ASaveSweepsLeftoversOfEndedWritersOnly) {
       temp(living.pid, 1),  // a save in progress in a running process
       temp(ended, 3),       // locked: its writer lives (in another pid namespace, say)
       temp(ended, 4),
-      temp(ended, 5),                                     // a hard link and a symbolic link
-      temp(ended, 6),                                     // a folder
-      "save.cfg.tmp" + std::to_string(ended) + ".1.old",  // a name that is not ours
+      temp(ended, 5),                                 // a hard link and a symbolic link
+      temp(ended, 6),                                 // a folder
+      "save.cfg.tmp" + std::to_string(ended) + ".1",  // a name that is not ours
       "outside",
   };
   GameFolders::write(folder + temp(living.pid, 1), "live");
@@ -167,7 +167,7 @@ TEST(TemporaryFiles, ASaveSweepsLeftoversOfEndedWritersOnly) {
   ASSERT_EQ(::link((folder + "outside").c_str(), (folder + temp(ended, 4)).c_str()), 0);
   ASSERT_EQ(::symlink("outside", (folder + temp(ended, 5)).c_str()), 0);
   std::filesystem::create_directory(folder + temp(ended, 6));
-  GameFolders::write(folder + "save.cfg.tmp" + std::to_string(ended) + ".1.old", "someone's");
+  GameFolders::write(folder + "save.cfg.tmp" + std::to_string(ended) + ".1", "someone's");
 
   ASSERT_TRUE(write_file_atomically(folder + "save.cfg", bytes_of("new")));
   ::close(locked);
@@ -180,67 +180,28 @@ TEST(TemporaryFiles, ASaveSweepsLeftoversOfEndedWritersOnly) {
   EXPECT_EQ(entries_of(folder), kept);
 }
 
-TEST(TemporaryFiles, EarlierNamesAreRecognisedByTheirExactPattern) {
-  struct NameCase {
-    const char* name;
-    pid_t owner;  // 0: not a temporary file
-  };
-  const NameCase cases[] = {
-      {"save.cfg.tmp123.4", 123},
-      {"a.tmp1.tmp55.2", 55},  // the saved file's name holds the mark too
-      {"scores.tmp7.tmp8.9", 8},
-      {"x.tmp2147483647.1", 2147483647},
-      {".tmp12.1", 0},  // no saved name before the mark
-      {"save.cfg.tmp12", 0},
-      {"save.cfg.tmp12.", 0},
-      {"save.cfg.tmp.1", 0},
-      {"save.cfg.tmpx.1", 0},
-      {"save.cfg.tmp0.1", 0},
-      {"save.cfg.tmp-1.1", 0},
-      {"save.cfg.tmp12.1x", 0},
-      {"save.cfg.tmp12.1.old", 0},
-      {"save.cfg.TMP12.1", 0},
-      {"save.cfg.tmp2147483648.1", 0},
-      {"save.cfg", 0},
-      {".orva-save-12-1", 0},
-  };
-  for (const NameCase& c : cases) {
-    const std::optional<pid_t> owner = earlier_temporary_name_owner(c.name);
-    if (c.owner == 0) {
-      EXPECT_FALSE(owner) << c.name;
-    } else {
-      EXPECT_EQ(owner, c.owner) << c.name;
-    }
-  }
-}
-
-// Leftovers of the earlier naming go by the same rules as the current ones,
-// and only from the folder of the save.
-TEST(TemporaryFiles, ASaveSweepsEarlierNamedLeftoversOfEndedWritersOnly) {
+// The game's own files are never taken for leftovers, however their names
+// look: the names an older naming once gave temporary files (NAME.tmpN.M),
+// even with N a process that has ended or could never run, survive every
+// save in their folder.
+TEST(TemporaryFiles, ASaveLeavesTheGamesOwnTmpNamedFilesAlone) {
   GameFolders g;
   const std::string folder = g.res("");
-  std::filesystem::create_directory(folder + "other");
   const pid_t ended = ended_process();
-  LivingProcess living;
-  ASSERT_GT(living.pid, 0);
-  auto temp = [](const std::string& saved, pid_t pid, int n) {
-    return saved + ".tmp" + std::to_string(pid) + "." + std::to_string(n);
+  const std::set<std::string> games_own = {
+      "notes.tmp20240105.1",
+      "autosave.tmp4194305.2",
+      "save.cfg.tmp" + std::to_string(ended) + ".1",
+      ".orva-save",
   };
-
-  for (const std::string& name : {temp("save.cfg", ended, 1), temp("scores", ended, 7)}) {
-    GameFolders::write(folder + name, "left by a killed save");
-  }
-  std::set<std::string> kept = {temp("save.cfg", living.pid, 2), temp("save.cfg", ended, 3), "outside", "other"};
-  GameFolders::write(folder + temp("save.cfg", living.pid, 2), "a save in progress");
-  GameFolders::write(folder + "outside", "linked");
-  ASSERT_EQ(::link((folder + "outside").c_str(), (folder + temp("save.cfg", ended, 3)).c_str()), 0);
-  const std::string elsewhere = folder + "other/" + temp("save.cfg", ended, 4);
-  GameFolders::write(elsewhere, "another folder's");
+  for (const std::string& name : games_own) GameFolders::write(folder + name, "the game's");
 
   ASSERT_TRUE(write_file_atomically(folder + "save.cfg", bytes_of("new")));
-  kept.insert("save.cfg");
-  EXPECT_EQ(entries_of(folder), kept);
-  EXPECT_EQ(GameFolders::read(elsewhere), "another folder's");
+  ASSERT_TRUE(write_file_atomically(folder + "save.cfg", bytes_of("again")));
+  std::set<std::string> expected = games_own;
+  expected.insert("save.cfg");
+  EXPECT_EQ(entries_of(folder), expected);
+  for (const std::string& name : games_own) EXPECT_EQ(GameFolders::read(folder + name), "the game's") << name;
 }
 
 // Saves killed part-way (SIGKILL, as a forced end of the process would) leave
