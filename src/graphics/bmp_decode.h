@@ -1,5 +1,5 @@
-// Reading BMP pictures: 8-bit palette and 24-bit files, rows bottom row
-// first. The file is not trusted: every field that locates bytes is checked
+// Reading BMP pictures: 8-bit palette, 24-bit and 32-bit files, rows bottom
+// row first. The file is not trusted: every field that locates bytes is checked
 // against the bytes read, and a file that does not add up fails to load.
 #pragma once
 
@@ -10,6 +10,8 @@
 namespace orva {
 
 inline constexpr uint32_t BMP_FILE_HEADER_SIZE = 14;
+// Where the palette starts after the common 40-byte info header; a longer
+// info header moves it on.
 inline constexpr uint32_t BMP_PALETTE_POSITION = 54;
 // The header block must reach past the image-size field (positions 34..37).
 inline constexpr uint32_t BMP_MIN_PIXEL_OFFSET = 38;
@@ -23,17 +25,22 @@ struct BmpLayout {
   uint16_t width = 0;
   uint16_t height = 0;
   uint32_t stride = 0;           // bytes per file row
-  uint32_t bytes_per_pixel = 3;  // 1 (palette indexes) or 3 (blue, green, red)
+  uint32_t bytes_per_pixel = 3;  // 1 (palette indexes), 3 (blue, green, red) or 4 (and a byte not used)
   const uint8_t* palette = nullptr;
   uint32_t palette_entries = 0;   // entries present in the header block
   const uint8_t* rows = nullptr;  // file row 0: the picture's bottom row
 };
 
+// The refusal of a file that does not start with "BM".
+inline constexpr const char* BMP_NOT_A_BMP = "not a BMP file";
+
 // Checks the headers and locates the pixels. Empty when the signature is not
 // "BM", a header or the pixel data is cut short, bits per pixel is below 8,
 // the picture is compressed, the width or height is 0 or too large for a
-// bitmap, or the rows at the stated stride do not lie inside the pixel data.
-std::optional<BmpLayout> bmp_parse(std::span<const uint8_t> file);
+// bitmap, the stated stride is shorter than a row's pixels, or the rows at
+// that stride do not lie inside the pixel data; `refusal`, when given, then
+// says which.
+std::optional<BmpLayout> bmp_parse(std::span<const uint8_t> file, const char** refusal = nullptr);
 
 // Key points choosing transparent colours; a point outside the picture
 // chooses none.

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 
 #include "graphics/bitmap.h"
 
@@ -24,8 +25,9 @@ inline constexpr int JPEG_MAX_SCANS = 100;
 // Decodes the JPEG file held in `file` into a new bitmap of its size.
 // Returns the handle, or 0 when the data is not a JPEG libjpeg can decode to
 // RGB, is corrupt, is too large for a bitmap or for the limits above, or the
-// table is full; no slot
-// stays in use then.
-uint32_t jpeg_decode_to_bitmap(BitmapTable& table, std::span<const uint8_t> file);
+// table is full; no slot stays in use then, and `refusal`, when given, says
+// why. A file that ends without its end marker loads when all of its picture
+// was there.
+uint32_t jpeg_decode_to_bitmap(BitmapTable& table, std::span<const uint8_t> file, std::string* refusal = nullptr);
 
 }  // namespace orva

@@ -30,17 +30,31 @@ class BmpLoadTest : public test::PictureTest {
   }
 };
 
-TEST_F(BmpLoadTest, PaletteAndTrueColourFilesOfOnePictureLoadAlike) {
-  test::write_bytes(resources.path() / "p24", test::bmp24(sample()));
-  test::write_bytes(resources.path() / "p8", test::bmp8(sample()));
-  const uint32_t a = load("p24");
-  const uint32_t b = load("p8");
-  ASSERT_NE(a, 0u);
-  ASSERT_NE(b, 0u);
-  EXPECT_NE(a, b);
-  EXPECT_EQ(read_back(a).colours, sample().colours);
-  EXPECT_EQ(read_back(b).colours, sample().colours);
-  EXPECT_TRUE(mask_of(a).empty());
+// Every layout read holds the same picture: the palette follows the info
+// header whatever its size, and 32-bit pixels are four bytes with the fourth
+// skipped.
+TEST_F(BmpLoadTest, EveryLayoutOfOnePictureLoadsAlike) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {
+      {"24-bit", test::bmp24(sample())},
+      {"8-bit palette", test::bmp8(sample())},
+      {"32-bit", test::bmp32(sample())},
+      {"32-bit, image size 0", test::bmp32(sample(), {.write_image_size = false})},
+      {"8-bit palette after a 108-byte header", test::bmp8(sample(), {.info_header_size = 108})},
+      {"8-bit palette after a 124-byte header", test::bmp8(sample(), {.info_header_size = 124})},
+      {"24-bit after a 124-byte header", test::bmp24(sample(), {.info_header_size = 124})},
+  };
+  for (const Case& c : cases) {
+    test::write_bytes(resources.path() / "p", c.file);
+    const uint32_t h = load("p");
+    ASSERT_NE(h, 0u) << c.what;
+    EXPECT_EQ(read_back(h).colours, sample().colours) << c.what;
+    EXPECT_TRUE(mask_of(h).empty()) << c.what;
+    bitmap_free(bitmaps(), h);
+  }
 }
 
 TEST_F(BmpLoadTest, ComputesTheStrideWhenTheImageSizeIsZero) {
@@ -151,6 +165,12 @@ TEST_F(BmpLoadTest, MalformedFilesLoadAsZero) {
       {"top-down (negative height)", with(good, 22, u32(static_cast<uint32_t>(-3)))},
       {"width beyond a bitmap", with(good, 18, u32(20000))},
       {"stride from the image size beyond the data", with(good, 34, u32(3 * 4000))},
+      {"stride from the image size below a row's pixels", with(good, 34, u32(3 * 14))},
+      {"image size 1: every row at stride 0", with(good, 34, u32(1))},
+      // 49 KB that would otherwise make a 2 GiB bitmap of rows all read from
+      // the same bytes.
+      {"16383 x 32767 on stride 0", test::bmp_file(24, 16383, 32767, {}, std::vector<uint8_t>(49152, 0x40), 1)},
+      {"info header past the palette", with(good8, 14, u32(5000))},
       {"palette index outside the palette", with(good8, 54 + 4 * 12 + 1, {200})},
   };
   const int in_use = slots_in_use();

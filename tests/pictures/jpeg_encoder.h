@@ -56,6 +56,22 @@ inline std::vector<uint8_t> encode_progressive_jpeg(uint32_t width, uint32_t hei
       });
 }
 
+// The picture as a progressive colour JPEG in libjpeg's usual script: the
+// DC scans, then the AC coefficients in bands, each first sent in part and
+// then refined.
+inline std::vector<uint8_t> encode_simple_progression_jpeg(const Picture& p) {
+  return compress_jpeg(
+      p.width, p.height, 3, [](jpeg_compress_struct& info) { jpeg_simple_progression(&info); },
+      [&p](uint32_t y, uint8_t* row) {
+        for (uint32_t x = 0; x < p.width; ++x) {
+          const uint32_t c = p.at(x, y);
+          row[3 * x] = static_cast<uint8_t>(c);
+          row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+          row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+        }
+      });
+}
+
 // The file with the frame header's picture size replaced: what a file that
 // claims a huge picture on a few bytes of data looks like.
 inline std::vector<uint8_t> with_frame_size(std::vector<uint8_t> file, uint16_t width, uint16_t height) {

@@ -73,6 +73,10 @@ TEST_F(JpegLoadTest, AFileThatGivesNoPictureIsNamedOnce) {
   test::write_bytes(resources.path() / "UI" / "bad.jpg", junk);
   test::write_bytes(resources.path() / "UI" / "broken.jpg", junk);
   test::write_bytes(resources.path() / "UI" / "button.jpg", test::encode_jpeg(quadrants()));
+  std::vector<uint8_t> flat_bmp = test::bmp24({2, 2, {0, 0, 0, 0}});
+  flat_bmp[34] = 1;  // image size 1: rows of stride 0
+  test::write_bytes(resources.path() / "UI" / "flat.bmp", flat_bmp);
+  test::write_bytes(resources.path() / "UI" / "flat.jpg", junk);
   struct Case {
     const char* what;
     std::function<uint32_t()> load;
@@ -81,11 +85,13 @@ TEST_F(JpegLoadTest, AFileThatGivesNoPictureIsNamedOnce) {
   };
   const Case cases[] = {
       {"damaged BMP", [&] { return bitmap_load_bmp(runtime(), "bad", KeyPoints{}, 1); }, false,
-       "UI/bad.bmp: cannot be loaded as a BMP picture"},
+       "UI/bad.bmp: cannot be loaded as a BMP picture: not a BMP file"},
       {"damaged JPEG", [&] { return bitmap_load_jpeg(runtime(), "bad", 1); }, false,
-       "UI/bad.jpg: cannot be loaded as a JPEG picture"},
+       "UI/bad.jpg: cannot be loaded as a JPEG picture: Not a JPEG file"},
       {"damaged picture", [&] { return picture_load(runtime(), "broken", 1); }, false,
-       "UI/broken.jpg: cannot be loaded as a BMP or JPEG picture"},
+       "UI/broken.jpg: cannot be loaded as a BMP or JPEG picture: Not a JPEG file"},
+      {"damaged picture that starts as a BMP", [&] { return picture_load(runtime(), "flat", 1); }, false,
+       "UI/flat.bmp: cannot be loaded as a BMP or JPEG picture: the image size gives rows shorter than their pixels"},
       {"JPEG picture", [&] { return picture_load(runtime(), "button", 1); }, true, ""},
       {"missing picture", [&] { return picture_load(runtime(), "missing", 1); }, false, ""},
   };
@@ -105,38 +111,82 @@ TEST_F(JpegLoadTest, AFileThatGivesNoPictureIsNamedOnce) {
   }
 }
 
-// Damaged JPEG data: each must fail and leave the table as it was.
+// Where the last start-of-scan marker is.
+size_t last_scan(const std::vector<uint8_t>& file) {
+  size_t scan = 0;
+  for (size_t i = 0; i + 1 < file.size(); ++i)
+    if (file[i] == 0xFF && file[i + 1] == 0xDA) scan = i;
+  return scan;
+}
+
+std::vector<uint8_t> first_bytes(const std::vector<uint8_t>& file, size_t count) {
+  return std::vector<uint8_t>(file.begin(), file.begin() + static_cast<ptrdiff_t>(count));
+}
+
+// Damaged JPEG data: each must fail, say why, and leave the table as it was.
 TEST_F(JpegLoadTest, DamagedFilesFailAndLeaveNoSlotInUse) {
   const std::vector<uint8_t> good = test::encode_jpeg(quadrants(), 90);
   // Where the entropy-coded data starts: after the start-of-scan marker.
-  size_t scan = 0;
-  for (size_t i = 0; i + 1 < good.size(); ++i)
-    if (good[i] == 0xFF && good[i + 1] == 0xDA) scan = i;
+  const size_t scan = last_scan(good);
   ASSERT_GT(scan, 0u);
+  const std::vector<uint8_t> progressive = test::encode_progressive_jpeg(16, 16, false);
+  const size_t progressive_last_scan = last_scan(progressive);
 
   struct Case {
     const char* what;
     std::vector<uint8_t> file;
+    const char* refusal;  // part of the reason given
   };
   std::vector<uint8_t> bad_marker = good;
   bad_marker[scan + 20] = 0xFF;  // a marker inside the data
   bad_marker[scan + 21] = 0xD3;
   const Case cases[] = {
-      {"cut inside the image data", std::vector<uint8_t>(good.begin(), good.begin() + (scan + good.size()) / 2)},
-      {"cut inside the headers", std::vector<uint8_t>(good.begin(), good.begin() + 40)},
-      {"not a JPEG", std::vector<uint8_t>(200, 0x55)},
-      {"one byte", std::vector<uint8_t>{0xFF}},
-      {"stray marker in the data", bad_marker},
+      {"cut inside the image data", first_bytes(good, (scan + good.size()) / 2), "Corrupt JPEG data"},
+      {"cut three bytes before the end marker", first_bytes(good, good.size() - 5), "Corrupt JPEG data"},
+      {"cut inside the headers", first_bytes(good, 40), "contains no image"},
+      {"not a JPEG", std::vector<uint8_t>(200, 0x55), "Not a JPEG file"},
+      {"one byte", std::vector<uint8_t>{0xFF}, "Not a JPEG file"},
+      {"stray marker in the data", bad_marker, "Corrupt JPEG data"},
+      // Whole scans, but the picture's last scan never comes: the file ends
+      // where a complete one lacking its end marker would.
+      {"progressive, cut before its last scan", first_bytes(progressive, progressive_last_scan),
+       "before the picture's last scan"},
   };
   const int in_use = slots_in_use();
   for (const Case& c : cases) {
     test::write_bytes(resources.path() / "bad.jpg", c.file);
     EXPECT_EQ(bitmap_load_jpeg(runtime(), "bad", 6), 0u) << c.what;
-    EXPECT_EQ(jpeg_decode_to_bitmap(bitmaps(), c.file), 0u) << c.what;
+    std::string refusal;
+    EXPECT_EQ(jpeg_decode_to_bitmap(bitmaps(), c.file, &refusal), 0u) << c.what;
+    EXPECT_NE(refusal.find(c.refusal), std::string::npos) << c.what << ": " << refusal;
     EXPECT_EQ(slots_in_use(), in_use) << c.what;
   }
   test::write_bytes(resources.path() / "good.jpg", good);
   EXPECT_NE(bitmap_load_jpeg(runtime(), "good", 6), 0u);
+}
+
+// A file that holds all of its picture but ends without the end marker loads
+// to the same bitmap as the whole file.
+TEST_F(JpegLoadTest, AWholePictureWithoutItsEndMarkerLoads) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> file;
+  };
+  const Case cases[] = {
+      {"baseline", test::encode_jpeg(quadrants(), 90)},
+      {"progressive", test::encode_progressive_jpeg(16, 16, false)},
+      {"progressive in colour, refined", test::encode_simple_progression_jpeg(quadrants())},
+  };
+  for (const Case& c : cases) {
+    ASSERT_EQ(c.file[c.file.size() - 2], 0xFF) << c.what;
+    ASSERT_EQ(c.file[c.file.size() - 1], 0xD9) << c.what;
+    const uint32_t whole = jpeg_decode_to_bitmap(bitmaps(), c.file);
+    std::string refusal;
+    const uint32_t cut = jpeg_decode_to_bitmap(bitmaps(), first_bytes(c.file, c.file.size() - 2), &refusal);
+    ASSERT_NE(whole, 0u) << c.what;
+    ASSERT_NE(cut, 0u) << c.what << ": " << refusal;
+    EXPECT_EQ(read_back(cut).colours, read_back(whole).colours) << c.what;
+  }
 }
 
 TEST_F(JpegLoadTest, PictureWiderThanABitmapFails) {
