@@ -17,7 +17,7 @@ vm platform command_line
 runtime
 dispatch
 files
-services graphics audio
+services graphics audio library
 shell
 asm
 disasm zbfont servicedoc softfloat-check demo-assets debugger

@@ -4,12 +4,15 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "audio/soundfont_file.h"
 #include "command_line/game_path.h"
 #include "command_line/options.h"
 #include "debugger/debugger.h"
+#include "library/library_command.h"
+#include "library/library_places.h"
 #include "platform/process/file_size_signal.h"
 #include "platform/window/headless/headless_platform.h"
 #include "platform/window/sdl/sdl_platform.h"
@@ -27,6 +30,28 @@ int main(int argc, char** argv) {
     if (const int status = report_outcome(orva_program(unused), parsed.outcome, parsed.error); status >= 0) {
       return status;
     }
+  }
+  if (!cl.library_action.empty()) {
+    if (const std::string problem = check_library_arguments(cl.library_action, cl.library_arguments);
+        !problem.empty()) {
+      CommandLine unused;
+      return report_outcome(orva_program(unused), ParseOutcome::Error, problem);
+    }
+    return run_library_command(library_file_path(), cl.library_action, cl.library_arguments, stdout, stderr);
+  }
+  if (cl.game_path.empty()) {
+    CommandLine unused;
+    return report_outcome(orva_program(unused), ParseOutcome::Error, "no GAME given");
+  }
+  // GAME names a game of the library when nothing of that name is on disk.
+  if (struct stat st{}; ::stat(cl.game_path.c_str(), &st) != 0) {
+    std::string why;
+    const std::string path = library_game_path(library_file_path(), cl.game_path, why, stderr);
+    if (!why.empty()) {
+      std::fprintf(stderr, "orva: %s\n", why.c_str());
+      return 1;
+    }
+    if (!path.empty()) cl.game_path = path;
   }
   const GameArgument game = game_folder_from_argument(cl.game_path);
   if (!game.error.empty()) {

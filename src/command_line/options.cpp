@@ -58,11 +58,13 @@ ProgramDescription orva_program(CommandLine& c) {
   p.name = "orva";
   p.version = ORVA_VERSION;
   p.summary = "run a game made of a program image and its resources";
-  p.synopsis = {"[options] GAME"};
+  p.synopsis = {"[options] GAME", "[options]", "--library add PATH... | scan DIR | list | remove NAME|PATH"};
   p.description = {
       "Runs the game in GAME: a folder holding main.zb and the game's resources, a NAME.app bundle "
       "(its resources in Contents/Resources/), or the main.zb file inside either.",
       "The game runs in one window; everything it draws, plays, prints or saves goes through the runtime.",
+      "GAME may also be the name of a game in the player's library when no folder of that name exists. "
+      "Without GAME, the launcher opens: a window listing the library's games to play, add and remove.",
   };
   p.options = {
       help_option(),
@@ -111,6 +113,10 @@ ProgramDescription orva_program(CommandLine& c) {
        "stop before the first event and take debugging commands on the terminal: breakpoints, stepping, "
        "registers, memory, disassembly (help lists them)",
        store_flag(c.debug)},
+      {"library", 0, "ACTION",
+       "change or show the game library and end: add PATH... (games' folders, bundles or main.zb files), "
+       "scan DIR (every game below DIR), list (a game a line: its name, a tab, its path), remove NAME|PATH",
+       store_nonempty(c.library_action, "--library needs add, scan, list or remove")},
       {"screenshot-at", 0, "MS:FILE.png",
        "write the game's screen to FILE.png MS milliseconds after start-up (may be repeated)",
        [&c](const std::string& v) {
@@ -135,7 +141,8 @@ ProgramDescription orva_program(CommandLine& c) {
        {"The game's settings and saved files go to its data folder (see --data-dir); printouts go to its "
         "Printouts folder there, as PDF, and open in the desktop's viewer ($ORVA_PDF_VIEWER, else xdg-open)."}},
       {"environment",
-       {{"XDG_DATA_HOME, HOME", "where data folders go"},
+       {{"XDG_DATA_HOME, HOME", "where data folders and the game library (orva/library) go"},
+        {"XDG_CACHE_HOME", "where the launcher keeps the games' pictures (orva/)"},
         {"ORVA_SOUNDFONT", "the SoundFont when --soundfont is not given"},
         {"ORVA_PDF_VIEWER", "the program that opens printouts"},
         {"SDL_VIDEODRIVER, SDL_AUDIODRIVER", "SDL's own choice of drivers"}},
@@ -153,6 +160,12 @@ ProgramDescription orva_program(CommandLine& c) {
 ParseResult parse_command_line(const std::vector<std::string>& args, CommandLine& out) {
   const ProgramDescription program = orva_program(out);
   ParsedArguments parsed = parse_arguments(program, args);
+  if (parsed.outcome == ParseOutcome::Run && !out.library_action.empty()) {
+    out.library_arguments = parsed.operands;
+    return {};
+  }
+  // No GAME opens the launcher, which needs a window.
+  if (parsed.outcome == ParseOutcome::Run && parsed.operands.empty() && !out.headless) return {};
   require_one_operand(parsed, "GAME");
   if (parsed.outcome != ParseOutcome::Run) return {parsed.outcome, parsed.error};
   out.game_path = parsed.operands[0];

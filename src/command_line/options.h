@@ -9,7 +9,10 @@
 namespace orva {
 
 struct CommandLine {
-  std::string game_path;
+  std::string game_path;  // empty: no GAME, the launcher opens
+  // --library ACTION: the library command and the operands after it.
+  std::string library_action;
+  std::vector<std::string> library_arguments;
   bool headless = false;
   std::string debug_log_path;  // empty: none; "-": standard error
   std::string trace_path;      // empty: no trace; "-": standard error

@@ -50,11 +50,16 @@ std::vector<uint8_t> header_only_image(uint32_t zero_area_size, uint32_t stack_a
   return bytes;
 }
 
-LoadStatus load_image_bytes(Machine& m, std::span<const uint8_t> file) {
-  ImageHeader h;
-  if (!parse_image_header(file, h)) return LoadStatus::HeaderShort;
+LoadStatus check_image_header(std::span<const uint8_t> bytes, ImageHeader& h) {
+  if (!parse_image_header(bytes, h)) return LoadStatus::HeaderShort;
   if (std::memcmp(h.magic, "ZUBO", 4) != 0 || h.format != 0x0042) return LoadStatus::NotImage;
   if (h.version_major > 5 || (h.version_major == 5 && h.version_minor != 0)) return LoadStatus::TooNew;
+  return LoadStatus::Ok;
+}
+
+LoadStatus load_image_bytes(Machine& m, std::span<const uint8_t> file) {
+  ImageHeader h;
+  if (const LoadStatus header = check_image_header(file, h); header != LoadStatus::Ok) return header;
 
   // An image size below the header's own 20 bytes is taken as 20; sizes whose
   // sum does not fit the 32-bit address space cannot be laid out.

@@ -37,6 +37,10 @@ const char* load_status_message(LoadStatus s);
 
 bool parse_image_header(std::span<const uint8_t> bytes, ImageHeader& out);
 
+// Whether `bytes` start with the header of an image this runtime can run:
+// Ok, HeaderShort, NotImage or TooNew. The header is parsed into `out`.
+LoadStatus check_image_header(std::span<const uint8_t> bytes, ImageHeader& out);
+
 // The 20 header bytes of an image of the given version and sizes; its image
 // size is the header alone.
 std::vector<uint8_t> header_only_image(uint32_t zero_area_size, uint32_t stack_area_size, uint8_t version_major = 5,

@@ -148,8 +148,10 @@ TEST(CommandLineOptions, BadValuesAreRefusedNamingTheOption) {
 
 TEST(CommandLineOptions, HelpAndVersionWinOverWhatFollows) {
   const std::vector<std::pair<std::vector<std::string>, ParseOutcome>> cases = {
-      {{}, ParseOutcome::Error},
+      {{}, ParseOutcome::Run},  // the launcher
+      {{"--headless"}, ParseOutcome::Error},
       {{"a", "b"}, ParseOutcome::Error},
+      {{"--library", "add", "a", "b"}, ParseOutcome::Run},
       {{"--frobnicate", "a"}, ParseOutcome::Error},
       {{"--help"}, ParseOutcome::Help},
       {{"-h", "--frobnicate"}, ParseOutcome::Help},
