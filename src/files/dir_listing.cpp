@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <unordered_set>
 
 #include "files/file_system.h"
 #include "files/host_paths.h"
@@ -46,13 +47,18 @@ std::vector<FolderItem> folder_items(const std::string& base, const std::string&
   return items;
 }
 
-bool already_listed(const DirList& list, std::string_view name) {
-  return std::any_of(list.entries.begin(), list.entries.end(),
-                     [&](const DirEntry& e) { return name_equal_nocase(e.name, name); });
+// The names already listed, by their ASCII-lowered form: a name is listed
+// once whatever its letter case, the first folder's spelling winning.
+using ListedNames = std::unordered_set<std::string>;
+
+std::string lowered(std::string_view name) {
+  std::string key(name);
+  for (char& c : key) c = lower_ascii(c);
+  return key;
 }
 
 // Appends the matching items of the folder that the last resolution names.
-void list_folder(FileSystem& fs, Base base, EntrySource source, bool strip) {
+void list_folder(FileSystem& fs, Base base, EntrySource source, bool strip, ListedNames& listed) {
   const std::string& path = fs.path_buffer;
   const std::string& base_path = base_folder(fs, base);
   const size_t slash = path.find_last_of('/');
@@ -70,8 +76,8 @@ void list_folder(FileSystem& fs, Base base, EntrySource source, bool strip) {
       const size_t dot = item.name.find_last_of('.');
       if (dot != std::string::npos) item.name.resize(dot);
     }
-    if (already_listed(fs.listing, item.name)) continue;
     try {
+      if (!listed.insert(lowered(item.name)).second) continue;
       fs.listing.entries.push_back({source, item.attributes, std::move(item.name)});
     } catch (const std::bad_alloc&) {
       ++fs.listing.dropped;
@@ -119,9 +125,10 @@ bool wildcard_match(std::string_view name, std::string_view pattern) {
 const DirEntry* dir_find_first(FileSystem& fs, std::string_view pattern, uint8_t flags) {
   dir_find_close(fs);
   const bool strip = static_cast<int8_t>(flags) > 0;
-  if (resolve_path(fs, pattern, flags, Base::Data)) list_folder(fs, Base::Data, EntrySource::Data, strip);
+  ListedNames listed;
+  if (resolve_path(fs, pattern, flags, Base::Data)) list_folder(fs, Base::Data, EntrySource::Data, strip, listed);
   if (resolve_path(fs, pattern, flags, Base::Resource)) {
-    list_folder(fs, Base::Resource, EntrySource::Resource, strip);
+    list_folder(fs, Base::Resource, EntrySource::Resource, strip, listed);
   }
   return take_next(fs.listing);
 }

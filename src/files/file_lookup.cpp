@@ -5,6 +5,7 @@
 #include "files/atomic_write.h"
 #include "files/file_failure_log.h"
 #include "files/file_system.h"
+#include "files/folder_index.h"
 #include "files/host_paths.h"
 #include "files/regular_file.h"
 
@@ -59,6 +60,7 @@ bool save_data_file(FileSystem& fs, std::string_view name, uint8_t flags, std::s
     return false;
   }
   const WriteResult written = write_file_atomically(*path, bytes);
+  note_folder_entry_changed(*path);
   if (!written) log_file_failure(action, *path, written.reason());
   return static_cast<bool>(written);
 }

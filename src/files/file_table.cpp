@@ -11,6 +11,7 @@
 #include "files/file_failure_log.h"
 #include "files/file_lookup.h"
 #include "files/file_system.h"
+#include "files/folder_index.h"
 #include "files/host_paths.h"
 #include "files/regular_file.h"
 
@@ -87,6 +88,7 @@ OpenFile open_in_data_folder(FileSystem& fs, std::string_view name, uint16_t mod
   if (!path) return {};
   const int oflags = open_flags(mode);
   RegularFile file = open_regular_file(*path, oflags);
+  if (oflags & O_CREAT) note_folder_entry_changed(*path);
   if (!file.fd) {
     report_special(file, *path);
     return {};
@@ -200,7 +202,9 @@ FileInfo file_info(FileSystem& fs, std::string_view name, uint8_t flags) {
 }
 
 void file_delete(FileSystem& fs, std::string_view name, uint8_t flags) {
-  if (const auto path = find_in(fs, name, flags, Base::Data)) ::unlink(path->c_str());
+  if (const auto path = find_in(fs, name, flags, Base::Data); path && ::unlink(path->c_str()) == 0) {
+    note_folder_entry_changed(*path);
+  }
 }
 
 }  // namespace orva

@@ -7,6 +7,7 @@
 
 #include "files/file_lookup.h"
 #include "files/file_system.h"
+#include "files/folder_index.h"
 #include "files/host_paths.h"
 
 namespace orva {
@@ -34,13 +35,18 @@ int32_t folder_create(FileSystem& fs, std::string_view name) {
     path = path_for_new_folder(data, std::string_view(fs.path_buffer).substr(data.size()));
   }
   if (!path) return -1;
-  if (::mkdir(path->c_str(), 0777) == 0) return 0;
+  if (::mkdir(path->c_str(), 0777) == 0) {
+    note_folder_entry_changed(*path);
+    return 0;
+  }
   // An existing folder is success; an existing file of that name is not.
   return errno == EEXIST && is_folder(*path) ? 0 : -1;
 }
 
 void folder_remove(FileSystem& fs, std::string_view name) {
-  if (const auto path = find_in(fs, name, 0, Base::Data)) ::rmdir(path->c_str());
+  if (const auto path = find_in(fs, name, 0, Base::Data); path && ::rmdir(path->c_str()) == 0) {
+    note_folder_entry_changed(*path);
+  }
 }
 
 }  // namespace orva

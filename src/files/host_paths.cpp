@@ -1,11 +1,12 @@
 #include "files/host_paths.h"
 
-#include <dirent.h>
 #include <sys/stat.h>
 
 #include <cstdlib>
 #include <memory>
 #include <vector>
+
+#include "files/folder_index.h"
 
 namespace orva {
 namespace {
@@ -64,23 +65,18 @@ bool lies_inside(const std::string& real_base, const std::string& host_path) {
 
 // The stored name of the entry `name` in `folder` (which ends in '/').
 std::optional<std::string> lookup_entry(const std::string& folder, const std::string& name) {
+  if (IndexedName known = name_if_indexed(folder, name); known.indexed) return known.stored;
   struct stat st {};
   if (::lstat((folder + name).c_str(), &st) == 0) return name;
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.c_str()), &::closedir);
-  if (!dir) return std::nullopt;
-  std::optional<std::string> best;
-  while (const dirent* e = ::readdir(dir.get())) {
-    const std::string_view entry(e->d_name);
-    if (entry == "." || entry == "..") continue;
-    if (name_equal_nocase(entry, name) && (!best || entry < *best)) best = std::string(entry);
-  }
-  return best;
+  return stored_name_in_folder(folder, name);
 }
 
 // Creates `folder` and its missing parents; failures show later.
 void create_folder_chain(const std::string& folder) {
   for (size_t i = 1; i <= folder.size(); ++i) {
-    if (i == folder.size() || folder[i] == '/') ::mkdir(folder.substr(0, i).c_str(), 0777);
+    if (i != folder.size() && folder[i] != '/') continue;
+    const std::string part = folder.substr(0, i);
+    if (::mkdir(part.c_str(), 0777) == 0) note_folder_entry_changed(part);
   }
 }
 
@@ -133,7 +129,7 @@ std::optional<std::string> path_for_writing(const std::string& base, std::string
     }
     host += name;
     if (!last) {
-      if (!existing && create_folders) ::mkdir(host.c_str(), 0777);
+      if (!existing && create_folders && ::mkdir(host.c_str(), 0777) == 0) note_folder_entry_changed(host);
       host += '/';
     }
   }
