@@ -66,72 +66,73 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
 // Steps `pc` over n bytes; the address wraps at 2^32 like every VM address.
 #define STEP_OVER(...) (pc = static_cast<uint32_t>(pc + (__VA_ARGS__)))
 
-#define CHECK_FORM(opcode, low, form) \
-  static_assert(table_form(opcode, low) == Form::form, "handler form differs from the instruction table")
+// Every case decodes its operands through the form the instruction table
+// gives its row, so a case needs a row.
+#define CHECK_ROW(opcode, low) static_assert(table_row(opcode, low).found, "no instruction table row for this handler")
 #define CHECK_FLOW(opcode, low, transfers) \
   static_assert(flow_matches(opcode, low, transfers), "handler's control flow differs from the instruction table")
 
 // Apart from the runs of stack instructions, every case has one of four
 // shapes: an instruction that goes on to the next one, one that gives the
 // next address, one that ends the run, and a group of five in the address
-// forms. Each checks its row's form and flow.
+// forms. Each takes its operands' form from its row and checks its flow.
 
 // An instruction that does not transfer control: decode, run, step over it.
-#define STEP_CASE(label, opcode, low, form, ...)  \
-  label {                                         \
-    CHECK_FORM(opcode, low, form);                \
-    CHECK_FLOW(opcode, low, false);               \
-    const Operands<Form::form> o(CODE, low_byte); \
-    __VA_ARGS__(c, o);                            \
-    STEP_OVER(o.size());                          \
-    NEXT;                                         \
+#define STEP_CASE(label, opcode, low, ...)                     \
+  label {                                                      \
+    CHECK_ROW(opcode, low);                                    \
+    CHECK_FLOW(opcode, low, false);                            \
+    const Operands<table_form(opcode, low)> o(CODE, low_byte); \
+    __VA_ARGS__(c, o);                                         \
+    STEP_OVER(o.size());                                       \
+    NEXT;                                                      \
   }
 
 // An instruction that transfers control: its handler gives the next address.
-#define JUMP_CASE(label, opcode, low, form, ...)  \
-  label {                                         \
-    CHECK_FORM(opcode, low, form);                \
-    CHECK_FLOW(opcode, low, true);                \
-    const Operands<Form::form> o(CODE, low_byte); \
-    pc = __VA_ARGS__(c, o, pc);                   \
-    NEXT;                                         \
+#define JUMP_CASE(label, opcode, low, ...)                     \
+  label {                                                      \
+    CHECK_ROW(opcode, low);                                    \
+    CHECK_FLOW(opcode, low, true);                             \
+    const Operands<table_form(opcode, low)> o(CODE, low_byte); \
+    pc = __VA_ARGS__(c, o, pc);                                \
+    NEXT;                                                      \
   }
 
 // An instruction that ends the run with `result`.
-#define STOP_CASE(label, opcode, low, form, result, ...)                                           \
+#define STOP_CASE(label, opcode, low, result, ...)                                                 \
   label {                                                                                          \
-    CHECK_FORM(opcode, low, form);                                                                 \
+    CHECK_ROW(opcode, low);                                                                        \
     static_assert(table_flow(opcode, low) == Flow::STOP, "handler does not stop, the table does"); \
-    const Operands<Form::form> o(CODE, low_byte);                                                  \
+    const Operands<table_form(opcode, low)> o(CODE, low_byte);                                     \
     __VA_ARGS__(c, o);                                                                             \
     status = result;                                                                               \
     goto stop;                                                                                     \
   }
 
-#define OP(opcode, form, ...) STEP_CASE(op_##opcode:, opcode, 0, form, __VA_ARGS__)
-#define JOP(opcode, form, ...) JUMP_CASE(op_##opcode:, opcode, 0, form, __VA_ARGS__)
-#define SUB(opcode, sub, form, ...) STEP_CASE(case sub:, opcode, sub, form, __VA_ARGS__)
-#define JSUB(opcode, sub, form, ...) JUMP_CASE(case sub:, opcode, sub, form, __VA_ARGS__)
-#define STOP_SUB(opcode, sub, form, result, ...) STOP_CASE(case sub:, opcode, sub, form, result, __VA_ARGS__)
+#define OP(opcode, ...) STEP_CASE(op_##opcode:, opcode, 0, __VA_ARGS__)
+#define JOP(opcode, ...) JUMP_CASE(op_##opcode:, opcode, 0, __VA_ARGS__)
+#define SUB(opcode, sub, ...) STEP_CASE(case sub:, opcode, sub, __VA_ARGS__)
+#define JSUB(opcode, sub, ...) JUMP_CASE(case sub:, opcode, sub, __VA_ARGS__)
+#define STOP_SUB(opcode, sub, result, ...) STOP_CASE(case sub:, opcode, sub, result, __VA_ARGS__)
 // In a switch on the low byte: the row whose low byte is an operand.
-#define OTHER_LOW(opcode, form, ...) STEP_CASE(default:, opcode, 0, form, __VA_ARGS__)
+#define OTHER_LOW(opcode, ...) STEP_CASE(default:, opcode, 0, __VA_ARGS__)
 // In a switch on the low byte: the words the table leaves out, no-operations.
 #define RESERVED(opcode) \
   default: STEP_OVER(unlisted_length(opcode)); NEXT;
 
 // The entries of the run list (run_ops.h): a store is an ordinary step here.
-#define RUN_STORE(opcode, form, T, address, ...) OP(opcode, form, __VA_ARGS__)
-#define RUN_SUB254(sub, form, ...) SUB(254, sub, form, __VA_ARGS__)
+#define RUN_STORE(opcode, T, address, ...) OP(opcode, __VA_ARGS__)
+#define RUN_SUB254(sub, ...) SUB(254, sub, __VA_ARGS__)
 
 // A jump or branch that can close a loop. In the unbudgeted loop, when it
 // goes backward (or to itself) the instructions from its target on run as
 // decoded runs (run_cache.h) for as long as they can; the run engine gives
 // back the address where this loop goes on.
-#define LOOP_JOP(opcode, form, ...)                                                               \
+#define LOOP_JOP(opcode, ...)                                                                     \
   op_##opcode : {                                                                                 \
-    CHECK_FORM(opcode, 0, form);                                                                  \
+    CHECK_ROW(opcode, 0);                                                                         \
     CHECK_FLOW(opcode, 0, true);                                                                  \
-    const Operands<Form::form> o(CODE, low_byte);                                                 \
+    const Operands<table_form(opcode)> o(CODE, low_byte);                                         \
     const uint32_t from = static_cast<uint32_t>(pc);                                              \
     pc = __VA_ARGS__(c, o, from);                                                                 \
     if constexpr (!BUDGETED) {                                                                    \
@@ -147,14 +148,15 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
 // Three consecutive opcodes for 8, 16 and 32 bits: handler<T, extra...>
 // (the same expansion as the run list's).
 #define OP3(...) ORVA_RUN_W3(OP, __VA_ARGS__)
-#define JOP3(op8, op16, op32, form, handler, ...)               \
-  JOP(op8, form, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)   \
-  JOP(op16, form, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>) \
-  JOP(op32, form, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
-#define SUB3(opcode, first, form, handler, ...)                              \
-  SUB(opcode, first, form, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)      \
-  SUB(opcode, first + 1, form, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>) \
-  SUB(opcode, first + 2, form, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
+#define JOP3(op8, op16, op32, handler, ...)               \
+  ORVA_CHECK_W3(op8, op16, op32);                         \
+  JOP(op8, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)   \
+  JOP(op16, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>) \
+  JOP(op32, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
+#define SUB3(opcode, first, handler, ...)                              \
+  SUB(opcode, first, handler<uint8_t __VA_OPT__(, ) __VA_ARGS__>)      \
+  SUB(opcode, first + 1, handler<uint16_t __VA_OPT__(, ) __VA_ARGS__>) \
+  SUB(opcode, first + 2, handler<uint32_t __VA_OPT__(, ) __VA_ARGS__>)
 
 // A group of five sub-operations in the address forms A0..A4:
 // handler<extra..., AddressForm>(c, code).
@@ -234,122 +236,122 @@ ExecResult execute(Machine& m, uint64_t budget) {
 
   DISPATCH();
   {
-    OP(0, NONE, no_operation)
-    OP(1, NONE, no_operation)
-    OP(2, NONE, no_operation)
+    OP(0, no_operation)
+    OP(1, no_operation)
+    OP(2, no_operation)
     // The instructions a decoded run may hold (run_ops.h).
     ORVA_RUN_OPS(OP, RUN_STORE)
-    OP(54, R_R, count_bits<uint16_t>)
-    OP(55, R_R, count_bits<uint8_t>)
-    OP3(59, 60, 61, R_R, R_R, R_R, load_rs, Space::SEG1, Base::RS)
-    OP3(62, 63, 64, R_R, R_R, R_R, load_rs, Space::SEG2, Base::RS)
-    OP3(71, 72, 73, R_R, R_R, R_R, store_rs, Space::SEG1, Base::RS)
-    OP3(74, 75, 76, R_R, R_R, R_R, store_rs, Space::SEG2, Base::RS)
+    OP(54, count_bits<uint16_t>)
+    OP(55, count_bits<uint8_t>)
+    OP3(59, 60, 61, load_rs, Space::SEG1, Base::RS)
+    OP3(62, 63, 64, load_rs, Space::SEG2, Base::RS)
+    OP3(71, 72, 73, store_rs, Space::SEG1, Base::RS)
+    OP3(74, 75, 76, store_rs, Space::SEG2, Base::RS)
 
     // Both opcodes of the general instruction share one handler.
-    CHECK_FORM(87, 0, GENERAL);
+    static_assert(table_form(87) == table_form(86));
     CHECK_FLOW(87, 0, false);
-    STEP_CASE(op_86:op_87:, 86, 0, GENERAL, general_instruction)
+    STEP_CASE(op_86:op_87:, 86, 0, general_instruction)
 
-    OP3(91, 92, 93, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG1, Base::RS)
-    OP3(94, 95, 96, R_R_I32, R_R_I32, R_R_I32, load_rs, Space::SEG2, Base::RS)
-    OP3(103, 104, 105, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::SEG1, Base::RS)
-    OP3(106, 107, 108, R_R_I32, R_R_I32, R_R_I32, store_rs, Space::SEG2, Base::RS)
-    OP(119, R_R, lowest_set_bit)
-    OP(120, R_R, clear_range)
-    OP(121, R_R, save_range)
-    OP(122, R_R, restore_range)
+    OP3(91, 92, 93, load_rs, Space::SEG1, Base::RS)
+    OP3(94, 95, 96, load_rs, Space::SEG2, Base::RS)
+    OP3(103, 104, 105, store_rs, Space::SEG1, Base::RS)
+    OP3(106, 107, 108, store_rs, Space::SEG2, Base::RS)
+    OP(119, lowest_set_bit)
+    OP(120, clear_range)
+    OP(121, save_range)
+    OP(122, restore_range)
 
   op_123:
     switch (low_byte) {
-      SUB(123, 0xFE, S, presentation_hold<true>)
-      SUB(123, 0xFF, S, presentation_hold<false>)
-      OTHER_LOW(123, LOW8, trap_message)
+      SUB(123, 0xFE, presentation_hold<true>)
+      SUB(123, 0xFF, presentation_hold<false>)
+      OTHER_LOW(123, trap_message)
     }
   op_124:
     switch (low_byte) {
-      SUB(124, 0, S, debug_log_line)
-      SUB(124, 1, S, checksum)
+      SUB(124, 0, debug_log_line)
+      SUB(124, 1, checksum)
       RESERVED(124)
     }
 
-    OP(125, R, save_condition)
-    OP(126, R, restore_condition)
-    JOP3(127, 128, 129, R, return_with, 0)
-    JOP3(130, 131, 132, R, return_with, 1)
-    OP3(145, 146, 147, R, R, R, push_reg)
-    OP3(148, 149, 150, R, R, R, pop_reg)
-    OP3(155, 156, 157, R_A32, R_A32, R_A32, load_absolute, Space::SEG1)
-    OP3(158, 159, 160, R_A32, R_A32, R_A32, load_absolute, Space::SEG2)
-    OP3(167, 168, 169, R_A32, R_A32, R_A32, store_absolute, Space::SEG1)
-    OP3(170, 171, 172, R_A32, R_A32, R_A32, store_absolute, Space::SEG2)
-    JOP3(176, 177, 178, R_A32, jump_indexed)
-    JOP3(179, 180, 181, R_A32, jump_keyed)
-    JOP(182, R_A32, call_computed)
-    JOP(183, R_A32, call_table_entry)
-    LOOP_JOP(231, A32, jump_absolute)
-    JOP(232, BRANCH, short_branch<Cond::ZERO, false>)
-    LOOP_JOP(233, BRANCH, short_branch<Cond::ZERO, true>)
-    JOP(234, BRANCH, short_branch<Cond::NOT_ZERO, false>)
-    LOOP_JOP(235, BRANCH, short_branch<Cond::NOT_ZERO, true>)
-    JOP(236, BRANCH, short_branch<Cond::NEGATIVE, false>)
-    LOOP_JOP(237, BRANCH, short_branch<Cond::NEGATIVE, true>)
-    JOP(238, BRANCH, short_branch<Cond::NOT_POSITIVE, false>)
-    LOOP_JOP(239, BRANCH, short_branch<Cond::NOT_POSITIVE, true>)
-    JOP(240, BRANCH, short_branch<Cond::POSITIVE, false>)
-    LOOP_JOP(241, BRANCH, short_branch<Cond::POSITIVE, true>)
-    JOP(242, BRANCH, short_branch<Cond::NOT_NEGATIVE, false>)
-    LOOP_JOP(243, BRANCH, short_branch<Cond::NOT_NEGATIVE, true>)
-    JOP(244, BRANCH, short_branch<Cond::EVEN, false>)
-    LOOP_JOP(245, BRANCH, short_branch<Cond::EVEN, true>)
-    JOP(246, BRANCH, short_branch<Cond::ODD, false>)
-    LOOP_JOP(247, BRANCH, short_branch<Cond::ODD, true>)
-    JOP(248, BRANCH, short_branch<Cond::ALWAYS, false>)
-    LOOP_JOP(249, BRANCH, short_branch<Cond::ALWAYS, true>)
+    OP(125, save_condition)
+    OP(126, restore_condition)
+    JOP3(127, 128, 129, return_with, 0)
+    JOP3(130, 131, 132, return_with, 1)
+    OP3(145, 146, 147, push_reg)
+    OP3(148, 149, 150, pop_reg)
+    OP3(155, 156, 157, load_absolute, Space::SEG1)
+    OP3(158, 159, 160, load_absolute, Space::SEG2)
+    OP3(167, 168, 169, store_absolute, Space::SEG1)
+    OP3(170, 171, 172, store_absolute, Space::SEG2)
+    JOP3(176, 177, 178, jump_indexed)
+    JOP3(179, 180, 181, jump_keyed)
+    JOP(182, call_computed)
+    JOP(183, call_table_entry)
+    LOOP_JOP(231, jump_absolute)
+    JOP(232, short_branch<Cond::ZERO, false>)
+    LOOP_JOP(233, short_branch<Cond::ZERO, true>)
+    JOP(234, short_branch<Cond::NOT_ZERO, false>)
+    LOOP_JOP(235, short_branch<Cond::NOT_ZERO, true>)
+    JOP(236, short_branch<Cond::NEGATIVE, false>)
+    LOOP_JOP(237, short_branch<Cond::NEGATIVE, true>)
+    JOP(238, short_branch<Cond::NOT_POSITIVE, false>)
+    LOOP_JOP(239, short_branch<Cond::NOT_POSITIVE, true>)
+    JOP(240, short_branch<Cond::POSITIVE, false>)
+    LOOP_JOP(241, short_branch<Cond::POSITIVE, true>)
+    JOP(242, short_branch<Cond::NOT_NEGATIVE, false>)
+    LOOP_JOP(243, short_branch<Cond::NOT_NEGATIVE, true>)
+    JOP(244, short_branch<Cond::EVEN, false>)
+    LOOP_JOP(245, short_branch<Cond::EVEN, true>)
+    JOP(246, short_branch<Cond::ODD, false>)
+    LOOP_JOP(247, short_branch<Cond::ODD, true>)
+    JOP(248, short_branch<Cond::ALWAYS, false>)
+    LOOP_JOP(249, short_branch<Cond::ALWAYS, true>)
 
-    OP(250, LOW8, service_call)
+    OP(250, service_call)
 
   // Before version 3 every opcode-251 word is a call (mode 0).
   op_251:
     if (low_byte != 0 && !version_has_call_modes(c.mem[VERSION_MAJOR_ADDRESS])) low_byte = 0;
     switch (low_byte) {
-      JSUB(251, 0, S_A32, call_absolute)
-      SUB(251, 1, S_PAD4, no_operation)
-      JSUB(251, 2, S_X_PAD, jump_through)
-      JSUB(251, 3, S_X_A32, jump_through)
-      JSUB(251, 4, S_A32, jump_through)
-      JSUB(251, 5, S_X_I32_I32, jump_through)
-      JSUB(251, 6, S_LH_PAD, jump_through)
-      JSUB(251, 8, S_A32, conditional_jump<Cond::ZERO>)
-      JSUB(251, 9, S_A32, conditional_jump<Cond::NOT_ZERO>)
-      JSUB(251, 10, S_A32, conditional_jump<Cond::NEGATIVE>)
-      JSUB(251, 11, S_A32, conditional_jump<Cond::NOT_POSITIVE>)
-      JSUB(251, 12, S_A32, conditional_jump<Cond::POSITIVE>)
-      JSUB(251, 13, S_A32, conditional_jump<Cond::NOT_NEGATIVE>)
-      JSUB(251, 14, S_A32, conditional_jump<Cond::EVEN>)
-      JSUB(251, 15, S_A32, conditional_jump<Cond::ODD>)
+      JSUB(251, 0, call_absolute)
+      SUB(251, 1, no_operation)
+      JSUB(251, 2, jump_through)
+      JSUB(251, 3, jump_through)
+      JSUB(251, 4, jump_through)
+      JSUB(251, 5, jump_through)
+      JSUB(251, 6, jump_through)
+      JSUB(251, 8, conditional_jump<Cond::ZERO>)
+      JSUB(251, 9, conditional_jump<Cond::NOT_ZERO>)
+      JSUB(251, 10, conditional_jump<Cond::NEGATIVE>)
+      JSUB(251, 11, conditional_jump<Cond::NOT_POSITIVE>)
+      JSUB(251, 12, conditional_jump<Cond::POSITIVE>)
+      JSUB(251, 13, conditional_jump<Cond::NOT_NEGATIVE>)
+      JSUB(251, 14, conditional_jump<Cond::EVEN>)
+      JSUB(251, 15, conditional_jump<Cond::ODD>)
       RESERVED(251)
     }
-    JOP(252, A32, call_memory_word)
-    JOP(253, NONE, return_to_caller)
+    JOP(252, call_memory_word)
+    JOP(253, return_to_caller)
 
   op_254:
     switch (low_byte) {
-      STOP_SUB(254, 2, S, ExecStatus::Quit, request_quit)
-      STOP_SUB(254, 3, S, ExecStatus::Halted, no_operation)
-      SUB(254, 4, S_I16, enter_frame)
-      SUB(254, 5, S, leave_frame)
-      SUB(254, 6, S, set_signed_mode<false>)
-      SUB(254, 7, S, set_signed_mode<true>)
-      SUB3(254, 16, S_HL, register_pointer, PointerStep::PRE_DECREMENT, true)
-      SUB3(254, 19, S_HL, register_pointer, PointerStep::NONE, true)
-      SUB3(254, 22, S_HL, register_pointer, PointerStep::POST_INCREMENT, true)
-      SUB3(254, 25, S_HL, register_pointer, PointerStep::PRE_DECREMENT, false)
-      SUB3(254, 28, S_HL, register_pointer, PointerStep::NONE, false)
-      SUB3(254, 31, S_HL, register_pointer, PointerStep::POST_INCREMENT, false)
-      SUB(254, 34, S_I16, data_push_imm<uint16_t>)
-      SUB(254, 35, S_I16, data_push_imm<uint16_t>)
-      SUB(254, 36, S_I32, data_push_imm<uint32_t>)
+      STOP_SUB(254, 2, ExecStatus::Quit, request_quit)
+      STOP_SUB(254, 3, ExecStatus::Halted, no_operation)
+      SUB(254, 4, enter_frame)
+      SUB(254, 5, leave_frame)
+      SUB(254, 6, set_signed_mode<false>)
+      SUB(254, 7, set_signed_mode<true>)
+      SUB3(254, 16, register_pointer, PointerStep::PRE_DECREMENT, true)
+      SUB3(254, 19, register_pointer, PointerStep::NONE, true)
+      SUB3(254, 22, register_pointer, PointerStep::POST_INCREMENT, true)
+      SUB3(254, 25, register_pointer, PointerStep::PRE_DECREMENT, false)
+      SUB3(254, 28, register_pointer, PointerStep::NONE, false)
+      SUB3(254, 31, register_pointer, PointerStep::POST_INCREMENT, false)
+      SUB(254, 34, data_push_imm<uint16_t>)
+      SUB(254, 35, data_push_imm<uint16_t>)
+      SUB(254, 36, data_push_imm<uint32_t>)
       GROUP5(254, 37, data_push_at, uint8_t)
       GROUP5(254, 42, data_push_at, uint16_t)
       GROUP5(254, 47, data_push_at, uint32_t)
@@ -362,13 +364,13 @@ ExecResult execute(Machine& m, uint64_t budget) {
       GROUP5(254, 82, memory_unary, uint8_t, Unary::DEC)
       GROUP5(254, 87, memory_unary, uint16_t, Unary::DEC)
       GROUP5(254, 92, memory_unary, uint32_t, Unary::DEC)
-      SUB3(254, 97, S_X, data_push_reg)
-      SUB3(254, 100, S_X, data_pop_reg)
-      JSUB(254, 103, S_A32, data_call)
-      JSUB(254, 104, S_A32, data_call_memory)
-      JSUB(254, 105, S_X_A32, data_call_computed)
-      JSUB(254, 106, S_X_A32, data_call_table_entry)
-      JSUB(254, 107, S, data_return)
+      SUB3(254, 97, data_push_reg)
+      SUB3(254, 100, data_pop_reg)
+      JSUB(254, 103, data_call)
+      JSUB(254, 104, data_call_memory)
+      JSUB(254, 105, data_call_computed)
+      JSUB(254, 106, data_call_table_entry)
+      JSUB(254, 107, data_return)
       ORVA_RUN_OPS_254(RUN_SUB254)
       // The FloatStack and the DoubleStack: a run of consecutive instructions
       // of one stack works on its slots in host registers; a bounded run
@@ -376,12 +378,12 @@ ExecResult execute(Machine& m, uint64_t budget) {
       case FloatStack::FIRST... FloatStack::FIRST + STACK_OPS - 1:
         pc = stack_instructions<float, BUDGETED>(c, static_cast<uint32_t>(pc));
         NEXT;
-        SUB(254, 144, S, soft_binary<soft_add>)
-        SUB(254, 145, S, soft_binary<soft_sub>)
-        SUB(254, 146, S, soft_binary<soft_mul>)
-        SUB(254, 147, S, soft_binary<soft_div>)
-        SUB(254, 148, S, soft_unary<soft_neg>)
-        SUB(254, 149, S, soft_unary<soft_sqrt>)
+        SUB(254, 144, soft_binary<soft_add>)
+        SUB(254, 145, soft_binary<soft_sub>)
+        SUB(254, 146, soft_binary<soft_mul>)
+        SUB(254, 147, soft_binary<soft_div>)
+        SUB(254, 148, soft_unary<soft_neg>)
+        SUB(254, 149, soft_unary<soft_sqrt>)
         GROUP5(254, 170, memory_unary, uint8_t, Unary::NEG)
         GROUP5(254, 175, memory_unary, uint16_t, Unary::NEG)
         GROUP5(254, 180, memory_unary, uint32_t, Unary::NEG)
@@ -394,89 +396,89 @@ ExecResult execute(Machine& m, uint64_t budget) {
       case DoubleStack::FIRST... DoubleStack::FIRST + STACK_OPS - 1:
         pc = stack_instructions<double, BUDGETED>(c, static_cast<uint32_t>(pc));
         NEXT;
-        SUB(254, 240, S_X, widen_float)
-        SUB(254, 241, S_X, narrow_double)
+        SUB(254, 240, widen_float)
+        SUB(254, 241, narrow_double)
         RESERVED(254)
     }
 
   op_255:
     switch (low_byte) {
-      SUB(255, 0, S_HL, int64_reg_reg<Op64::SHL>)
-      SUB(255, 1, S_HL, int64_reg_reg<Op64::SHR>)
-      SUB(255, 2, S_HL, int64_reg_reg<Op64::ROL>)
-      SUB(255, 3, S_HL, int64_reg_reg<Op64::ROR>)
-      SUB(255, 4, S_HL, int64_reg_reg<Op64::ADD>)
-      SUB(255, 5, S_HL, int64_reg_reg<Op64::SUB>)
-      SUB(255, 6, S_HL, int64_reg_reg<Op64::MUL>)
-      SUB(255, 7, S_HL, int64_reg_reg<Op64::DIV>)
-      SUB(255, 8, S_HL, int64_reg_reg<Op64::REM>)
-      SUB(255, 9, S_HL, int64_reg_reg<Op64::OR>)
-      SUB(255, 10, S_HL, int64_reg_reg<Op64::AND>)
-      SUB(255, 11, S_HL, int64_reg_reg<Op64::XOR>)
-      SUB(255, 12, S_HL, int64_reg_reg<Op64::CMP>)
-      SUB(255, 13, S_HL, int64_reg_reg<Op64::TEST>)
-      SUB(255, 14, S_HL, xchg64)
-      SUB(255, 15, S_HL, move64)
-      SUB(255, 16, S_HL, zero_extend64<uint8_t>)
-      SUB(255, 17, S_HL, zero_extend64<uint16_t>)
-      SUB(255, 18, S_HL, zero_extend64<uint32_t>)
-      SUB(255, 19, S_HL, load64<false>)
-      SUB(255, 20, S_PAD2, no_operation)
-      SUB(255, 21, S_PAD2, no_operation)
-      SUB(255, 22, S_HL, load64<true>)
-      SUB(255, 23, S_HL, store64<false>)
-      SUB(255, 24, S_PAD2, no_operation)
-      SUB(255, 25, S_PAD2, no_operation)
-      SUB(255, 26, S_HL, store64<true>)
-      SUB(255, 27, S_HL, store64_advance)
-      SUB(255, 28, S_HL, retreat_load64)
-      SUB(255, 29, S_HL_I32, load64<false>)
-      SUB(255, 30, S_PAD6, no_operation)
-      SUB(255, 31, S_PAD6, no_operation)
-      SUB(255, 32, S_HL_I32, load64<true>)
-      SUB(255, 33, S_HL_I32, store64<false>)
-      SUB(255, 34, S_PAD6, no_operation)
-      SUB(255, 35, S_PAD6, no_operation)
-      SUB(255, 36, S_HL_I32, store64<true>)
-      SUB(255, 37, S_HL_I32, store64_advance)
-      SUB(255, 38, S_HL_I32, retreat_load64)
-      JSUB(255, 39, S_X, return_with64<0>)
-      JSUB(255, 40, S_X, return_with64<1>)
-      SUB(255, 41, S_X, unary64<Unary::INC>)
-      SUB(255, 42, S_X, unary64<Unary::DEC>)
-      SUB(255, 43, S_X, unary64<Unary::NOT>)
-      SUB(255, 44, S_X, unary64<Unary::NEG>)
-      SUB(255, 45, S_X, push64)
-      SUB(255, 46, S_X, pop64)
-      SUB(255, 47, S_X_A32, load64_x<false>)
-      SUB(255, 48, S_PAD6, no_operation)
-      SUB(255, 49, S_PAD6, no_operation)
-      SUB(255, 50, S_X_I32, load64_x<true>)
-      SUB(255, 51, S_X_A32, store64_x<false>)
-      SUB(255, 52, S_PAD6, no_operation)
-      SUB(255, 53, S_PAD6, no_operation)
-      SUB(255, 54, S_X_I32, store64_x<true>)
-      JSUB(255, 55, S_X_A32, jump_indexed64)
-      JSUB(255, 56, S_X_A32, jump_keyed64)
-      SUB(255, 57, S_X, extend64<int8_t>)
-      SUB(255, 58, S_X, extend64<int16_t>)
-      SUB(255, 59, S_X, extend64<uint32_t>)
-      SUB(255, 60, S_X_I64, load_immediate64)
-      SUB(255, 61, S_X_C8, int64_reg_count<Op64::SHL>)
-      SUB(255, 62, S_X_C8, int64_reg_count<Op64::SHR>)
-      SUB(255, 63, S_X_C8, int64_reg_count<Op64::ROL>)
-      SUB(255, 64, S_X_C8, int64_reg_count<Op64::ROR>)
-      SUB(255, 65, S_X_I64, int64_reg_imm<Op64::ADD>)
-      SUB(255, 66, S_X_I64, int64_reg_imm<Op64::SUB>)
-      SUB(255, 67, S_X_I64, int64_reg_imm<Op64::MUL>)
-      SUB(255, 68, S_X_I64, int64_reg_imm<Op64::DIV>)
-      SUB(255, 69, S_X_I64, int64_reg_imm<Op64::REM>)
-      SUB(255, 70, S_X_I64, int64_reg_imm<Op64::OR>)
-      SUB(255, 71, S_X_I64, int64_reg_imm<Op64::AND>)
-      SUB(255, 72, S_X_I64, int64_reg_imm<Op64::XOR>)
-      SUB(255, 73, S_X_I64, int64_reg_imm<Op64::CMP>)
-      SUB(255, 74, S_X_I64, int64_reg_imm<Op64::TEST>)
-      SUB(255, 81, S_I64, data_push_imm<uint64_t>)
+      SUB(255, 0, int64_reg_reg<Op64::SHL>)
+      SUB(255, 1, int64_reg_reg<Op64::SHR>)
+      SUB(255, 2, int64_reg_reg<Op64::ROL>)
+      SUB(255, 3, int64_reg_reg<Op64::ROR>)
+      SUB(255, 4, int64_reg_reg<Op64::ADD>)
+      SUB(255, 5, int64_reg_reg<Op64::SUB>)
+      SUB(255, 6, int64_reg_reg<Op64::MUL>)
+      SUB(255, 7, int64_reg_reg<Op64::DIV>)
+      SUB(255, 8, int64_reg_reg<Op64::REM>)
+      SUB(255, 9, int64_reg_reg<Op64::OR>)
+      SUB(255, 10, int64_reg_reg<Op64::AND>)
+      SUB(255, 11, int64_reg_reg<Op64::XOR>)
+      SUB(255, 12, int64_reg_reg<Op64::CMP>)
+      SUB(255, 13, int64_reg_reg<Op64::TEST>)
+      SUB(255, 14, xchg64)
+      SUB(255, 15, move64)
+      SUB(255, 16, zero_extend64<uint8_t>)
+      SUB(255, 17, zero_extend64<uint16_t>)
+      SUB(255, 18, zero_extend64<uint32_t>)
+      SUB(255, 19, load64<false>)
+      SUB(255, 20, no_operation)
+      SUB(255, 21, no_operation)
+      SUB(255, 22, load64<true>)
+      SUB(255, 23, store64<false>)
+      SUB(255, 24, no_operation)
+      SUB(255, 25, no_operation)
+      SUB(255, 26, store64<true>)
+      SUB(255, 27, store64_advance)
+      SUB(255, 28, retreat_load64)
+      SUB(255, 29, load64<false>)
+      SUB(255, 30, no_operation)
+      SUB(255, 31, no_operation)
+      SUB(255, 32, load64<true>)
+      SUB(255, 33, store64<false>)
+      SUB(255, 34, no_operation)
+      SUB(255, 35, no_operation)
+      SUB(255, 36, store64<true>)
+      SUB(255, 37, store64_advance)
+      SUB(255, 38, retreat_load64)
+      JSUB(255, 39, return_with64<0>)
+      JSUB(255, 40, return_with64<1>)
+      SUB(255, 41, unary64<Unary::INC>)
+      SUB(255, 42, unary64<Unary::DEC>)
+      SUB(255, 43, unary64<Unary::NOT>)
+      SUB(255, 44, unary64<Unary::NEG>)
+      SUB(255, 45, push64)
+      SUB(255, 46, pop64)
+      SUB(255, 47, load64_x<false>)
+      SUB(255, 48, no_operation)
+      SUB(255, 49, no_operation)
+      SUB(255, 50, load64_x<true>)
+      SUB(255, 51, store64_x<false>)
+      SUB(255, 52, no_operation)
+      SUB(255, 53, no_operation)
+      SUB(255, 54, store64_x<true>)
+      JSUB(255, 55, jump_indexed64)
+      JSUB(255, 56, jump_keyed64)
+      SUB(255, 57, extend64<int8_t>)
+      SUB(255, 58, extend64<int16_t>)
+      SUB(255, 59, extend64<uint32_t>)
+      SUB(255, 60, load_immediate64)
+      SUB(255, 61, int64_reg_count<Op64::SHL>)
+      SUB(255, 62, int64_reg_count<Op64::SHR>)
+      SUB(255, 63, int64_reg_count<Op64::ROL>)
+      SUB(255, 64, int64_reg_count<Op64::ROR>)
+      SUB(255, 65, int64_reg_imm<Op64::ADD>)
+      SUB(255, 66, int64_reg_imm<Op64::SUB>)
+      SUB(255, 67, int64_reg_imm<Op64::MUL>)
+      SUB(255, 68, int64_reg_imm<Op64::DIV>)
+      SUB(255, 69, int64_reg_imm<Op64::REM>)
+      SUB(255, 70, int64_reg_imm<Op64::OR>)
+      SUB(255, 71, int64_reg_imm<Op64::AND>)
+      SUB(255, 72, int64_reg_imm<Op64::XOR>)
+      SUB(255, 73, int64_reg_imm<Op64::CMP>)
+      SUB(255, 74, int64_reg_imm<Op64::TEST>)
+      SUB(255, 81, data_push_imm<uint64_t>)
       GROUP5(255, 82, data_push_at, uint64_t)
       GROUP5(255, 87, data_pop_at, uint64_t)
       GROUP5(255, 92, memory_unary, uint64_t, Unary::INC)

@@ -112,25 +112,25 @@ void put_operands(RunOp& op, const uint8_t* code) {
   static_assert(std::is_trivially_copyable_v<Operands<F>> && std::is_trivially_destructible_v<Operands<F>>);
   new (op.operands) Operands<F>(code, code[0]);
 }
-// The operands of the forms that the run instructions use.
-bool build_operands(Form f, RunOp& op, const uint8_t* code) {
-  switch (f) {
-#define ORVA_RUN_FORM(name) \
-  case Form::name: put_operands<Form::name>(op, code); return true;
-    ORVA_RUN_FORM(R)
-    ORVA_RUN_FORM(R_R)
-    ORVA_RUN_FORM(R_I8)
-    ORVA_RUN_FORM(R_I16)
-    ORVA_RUN_FORM(R_S16)
-    ORVA_RUN_FORM(R_I32)
-    ORVA_RUN_FORM(R_A32)
-    ORVA_RUN_FORM(R_R_I32)
-    ORVA_RUN_FORM(S_X)
-    ORVA_RUN_FORM(S_LH)
-#undef ORVA_RUN_FORM
-    default: return false;
-  }
+// How each kind of run instruction keeps its operands: as the form its row
+// has, for every entry of the run list and only for those.
+using PutOperands = void (*)(RunOp&, const uint8_t*);
+struct OperandWriters {
+  PutOperands of_kind[KINDS];
+};
+constexpr OperandWriters make_operand_writers() {
+  OperandWriters w{};
+#define ORVA_PUT_STEP(opcode, ...) w.of_kind[opcode] = &put_operands<table_form(opcode)>;
+#define ORVA_PUT_STORE(opcode, T, address, ...) ORVA_PUT_STEP(opcode)
+#define ORVA_PUT_SUB254(sub, ...) w.of_kind[256 + sub] = &put_operands<table_form(254, sub)>;
+  ORVA_RUN_OPS(ORVA_PUT_STEP, ORVA_PUT_STORE)
+  ORVA_RUN_OPS_254(ORVA_PUT_SUB254)
+#undef ORVA_PUT_STEP
+#undef ORVA_PUT_STORE
+#undef ORVA_PUT_SUB254
+  return w;
 }
+constexpr OperandWriters OPERAND_WRITERS = make_operand_writers();
 
 // Whether a register operand of the instruction reaches D[0C] (any access of
 // up to 4 bytes from it): such instructions stay with the instruction loop,
@@ -211,7 +211,8 @@ void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const R
       break;
     }
     const RowMatch row = find_row(word);
-    if (!row.found || reaches_pc_register(row.row->form, code) || !build_operands(row.row->form, r.ops[n], code)) break;
+    if (!row.found || reaches_pc_register(row.row->form, code)) break;
+    OPERAND_WRITERS.of_kind[kind](r.ops[n], code);
     r.ops[n].label = labels.step[kind];
     r.ops[n].end = static_cast<uint8_t>(at + len);
     kinds[n] = kind;
@@ -267,11 +268,11 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
 
 // The entries exist only in this function, so the decoder's table of them
 // is filled here, once for the thread's cache.
-#define RUN_LABELS_STEP(opcode, form, ...)     \
+#define RUN_LABELS_STEP(opcode, ...)           \
   cache.labels.step[opcode] = &&step_##opcode; \
   cache.labels.fused[opcode] = &&fused_##opcode;
-#define RUN_LABELS_STORE(opcode, form, T, address, ...) RUN_LABELS_STEP(opcode, form)
-#define RUN_LABELS_SUB254(sub, form, ...)          \
+#define RUN_LABELS_STORE(opcode, T, address, ...) RUN_LABELS_STEP(opcode)
+#define RUN_LABELS_SUB254(sub, ...)                \
   cache.labels.step[256 + sub] = &&step_254_##sub; \
   cache.labels.fused[256 + sub] = &&fused_254_##sub;
 #define RUN_LABELS_TAKE(cond)                                              \
@@ -333,31 +334,31 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
 // run with the branch that followed it.
 #define RUN_STEP_ENTRIES(step, fused, form, ...) \
   step : {                                       \
-    __VA_ARGS__(c, operands_of<Form::form>(op)); \
+    __VA_ARGS__(c, operands_of<form>(op));       \
     ++op;                                        \
     RUN_DISPATCH();                              \
   }                                              \
   fused : {                                      \
-    __VA_ARGS__(c, operands_of<Form::form>(op)); \
+    __VA_ARGS__(c, operands_of<form>(op));       \
     RUN_TAKE();                                  \
   }
-#define RUN_STEP(opcode, form, ...) RUN_STEP_ENTRIES(step_##opcode, fused_##opcode, form, __VA_ARGS__)
-#define RUN_SUB254(sub, form, ...) RUN_STEP_ENTRIES(step_254_##sub, fused_254_##sub, form, __VA_ARGS__)
+#define RUN_STEP(opcode, ...) RUN_STEP_ENTRIES(step_##opcode, fused_##opcode, table_form(opcode), __VA_ARGS__)
+#define RUN_SUB254(sub, ...) RUN_STEP_ENTRIES(step_254_##sub, fused_254_##sub, table_form(254, sub), __VA_ARGS__)
 // What both entries of a store do: the store, then the check of its address.
-#define RUN_STORE_AND_CHECK(form, T, address, ...)             \
-  const Operands<Form::form>& o = operands_of<Form::form>(op); \
-  const uint32_t a = address(c, o);                            \
-  __VA_ARGS__(c, o);                                           \
+#define RUN_STORE_AND_CHECK(form, T, address, ...) \
+  const Operands<form>& o = operands_of<form>(op); \
+  const uint32_t a = address(c, o);                \
+  __VA_ARGS__(c, o);                               \
   RUN_CHECK_STORE(T, a);
-#define RUN_STORE(opcode, form, T, address, ...)       \
-  step_##opcode : {                                    \
-    RUN_STORE_AND_CHECK(form, T, address, __VA_ARGS__) \
-    ++op;                                              \
-    RUN_DISPATCH();                                    \
-  }                                                    \
-  fused_##opcode : {                                   \
-    RUN_STORE_AND_CHECK(form, T, address, __VA_ARGS__) \
-    RUN_TAKE();                                        \
+#define RUN_STORE(opcode, T, address, ...)                           \
+  step_##opcode : {                                                  \
+    RUN_STORE_AND_CHECK(table_form(opcode), T, address, __VA_ARGS__) \
+    ++op;                                                            \
+    RUN_DISPATCH();                                                  \
+  }                                                                  \
+  fused_##opcode : {                                                 \
+    RUN_STORE_AND_CHECK(table_form(opcode), T, address, __VA_ARGS__) \
+    RUN_TAKE();                                                      \
   }
 
   // Entry from the instruction loop: the run at pc, checked or decoded.
