@@ -21,7 +21,56 @@ namespace orva {
 
 // ---- Conditions ------------------------------------------------------------------------
 
-enum class Cond : uint8_t { ZERO, NOT_ZERO, NEGATIVE, NOT_POSITIVE, POSITIVE, NOT_NEGATIVE, EVEN, ODD, ALWAYS };
+// Every branch condition, in the order of their opcodes.
+#define ORVA_CONDS(X) \
+  X(ZERO) X(NOT_ZERO) X(NEGATIVE) X(NOT_POSITIVE) X(POSITIVE) X(NOT_NEGATIVE) X(EVEN) X(ODD) X(ALWAYS)
+
+enum class Cond : uint8_t {
+#define ORVA_COND_ENUM(cond) cond,
+  ORVA_CONDS(ORVA_COND_ENUM)
+#undef ORVA_COND_ENUM
+};
+#define ORVA_COND_ONE(cond) +1
+inline constexpr uint32_t COND_COUNT = 0 ORVA_CONDS(ORVA_COND_ONE);
+#undef ORVA_COND_ONE
+
+// The short branches: a pair of opcodes per condition, in the order of Cond
+// from opcode 232, the forward branch and, one opcode on, the backward one.
+// X(forward opcode, backward opcode, condition); the opcodes are written out
+// because the instruction loop's labels are made from their digits.
+// clang-format off
+#define ORVA_SHORT_BRANCHES(X)                                                                                    \
+  X(232, 233, ZERO) X(234, 235, NOT_ZERO) X(236, 237, NEGATIVE) X(238, 239, NOT_POSITIVE) X(240, 241, POSITIVE) \
+  X(242, 243, NOT_NEGATIVE) X(244, 245, EVEN) X(246, 247, ODD) X(248, 249, ALWAYS)
+// clang-format on
+
+inline constexpr uint8_t SHORT_BRANCH_FIRST = 232;
+inline constexpr uint8_t SHORT_BRANCH_COUNT = 2 * COND_COUNT;
+
+constexpr bool is_short_branch(uint8_t opcode) {
+  return static_cast<uint8_t>(opcode - SHORT_BRANCH_FIRST) < SHORT_BRANCH_COUNT;
+}
+constexpr Cond short_branch_condition(uint8_t opcode) { return static_cast<Cond>((opcode - SHORT_BRANCH_FIRST) / 2); }
+constexpr bool short_branch_goes_back(uint8_t opcode) { return ((opcode - SHORT_BRANCH_FIRST) & 1) != 0; }
+
+namespace detail {
+// The list agrees with the functions above and with the instruction table,
+// whose BRANCH rows name the forward opcode of each pair.
+constexpr bool short_branches_consistent() {
+  uint32_t next = SHORT_BRANCH_FIRST;
+  bool ok = true;
+#define ORVA_CHECK_SHORT_BRANCH(forward, backward, cond)                                                          \
+  ok = ok && (forward) == next && (backward) == (forward) + 1 && short_branch_condition(forward) == Cond::cond && \
+       short_branch_condition(backward) == Cond::cond && !short_branch_goes_back(forward) &&                      \
+       short_branch_goes_back(backward) && table_form(forward) == Form::BRANCH &&                                 \
+       table_row(forward).row == table_row(backward).row;                                                         \
+  next = (backward) + 1;
+  ORVA_SHORT_BRANCHES(ORVA_CHECK_SHORT_BRANCH)
+#undef ORVA_CHECK_SHORT_BRANCH
+  return ok && next == SHORT_BRANCH_FIRST + SHORT_BRANCH_COUNT;
+}
+}  // namespace detail
+static_assert(detail::short_branches_consistent(), "the short branches differ from the instruction table");
 
 ORVA_INLINE bool condition_holds(Cond cond, int32_t cw) {
   switch (cond) {
@@ -38,7 +87,7 @@ ORVA_INLINE bool condition_holds(Cond cond, int32_t cw) {
   return false;
 }
 
-// Short branches 232..249: the 9-bit word displacement is the low byte, minus
+// Short branches: the 9-bit word displacement is the low byte, minus
 // 256 for the backward (odd) opcodes; the target is PC + 2 + 2 * d.
 template <bool BACKWARD>
 ORVA_INLINE uint32_t short_branch_target(const Operands<Form::BRANCH>& o, uint32_t pc) {

@@ -145,6 +145,11 @@ constexpr bool flow_matches(uint8_t opcode, uint8_t low, bool transfers) {
     NEXT;                                                                                         \
   }
 
+// A short branch's two opcodes: forward, and backward (which can close a loop).
+#define SHORT_BRANCH_PAIR(forward, backward, cond) \
+  JOP(forward, short_branch<Cond::cond, false>)    \
+  LOOP_JOP(backward, short_branch<Cond::cond, true>)
+
 // Three consecutive opcodes for 8, 16 and 32 bits: handler<T, extra...>
 // (the same expansion as the run list's).
 #define OP3(...) ORVA_RUN_W3(OP, __VA_ARGS__)
@@ -290,24 +295,7 @@ ExecResult execute(Machine& m, uint64_t budget) {
     JOP(182, call_computed)
     JOP(183, call_table_entry)
     LOOP_JOP(231, jump_absolute)
-    JOP(232, short_branch<Cond::ZERO, false>)
-    LOOP_JOP(233, short_branch<Cond::ZERO, true>)
-    JOP(234, short_branch<Cond::NOT_ZERO, false>)
-    LOOP_JOP(235, short_branch<Cond::NOT_ZERO, true>)
-    JOP(236, short_branch<Cond::NEGATIVE, false>)
-    LOOP_JOP(237, short_branch<Cond::NEGATIVE, true>)
-    JOP(238, short_branch<Cond::NOT_POSITIVE, false>)
-    LOOP_JOP(239, short_branch<Cond::NOT_POSITIVE, true>)
-    JOP(240, short_branch<Cond::POSITIVE, false>)
-    LOOP_JOP(241, short_branch<Cond::POSITIVE, true>)
-    JOP(242, short_branch<Cond::NOT_NEGATIVE, false>)
-    LOOP_JOP(243, short_branch<Cond::NOT_NEGATIVE, true>)
-    JOP(244, short_branch<Cond::EVEN, false>)
-    LOOP_JOP(245, short_branch<Cond::EVEN, true>)
-    JOP(246, short_branch<Cond::ODD, false>)
-    LOOP_JOP(247, short_branch<Cond::ODD, true>)
-    JOP(248, short_branch<Cond::ALWAYS, false>)
-    LOOP_JOP(249, short_branch<Cond::ALWAYS, true>)
+    ORVA_SHORT_BRANCHES(SHORT_BRANCH_PAIR)
 
     OP(250, service_call)
 

@@ -33,13 +33,6 @@ constexpr size_t OPERAND_BYTES = 12;
 constexpr uint32_t MAX_STORE = 4;  // the widest store a run holds, in bytes
 // Kinds of instruction: the opcode, or 256 + the sub-operation of opcode 254.
 constexpr uint32_t KINDS = 512;
-constexpr uint32_t CONDS = static_cast<uint32_t>(Cond::ALWAYS) + 1;
-// Every branch condition, for the ends of runs.
-#define ORVA_RUN_CONDS(X) \
-  X(ZERO) X(NOT_ZERO) X(NEGATIVE) X(NOT_POSITIVE) X(POSITIVE) X(NOT_NEGATIVE) X(EVEN) X(ODD) X(ALWAYS)
-#define ORVA_RUN_COUNT_COND(cond) +1
-static_assert(0 ORVA_RUN_CONDS(ORVA_RUN_COUNT_COND) == CONDS);
-#undef ORVA_RUN_COUNT_COND
 
 struct RunOp {
   const void* label;
@@ -76,9 +69,9 @@ struct Run {
 };
 
 struct RunLabels {
-  const void* step[KINDS];     // nullptr: the kind is not held in runs
-  const void* fused[KINDS];    // the same, then the branch that follows it
-  const void* take[CONDS][2];  // [condition][1: the branch goes back to the run's start]
+  const void* step[KINDS];          // nullptr: the kind is not held in runs
+  const void* fused[KINDS];         // the same, then the branch that follows it
+  const void* take[COND_COUNT][2];  // [condition][1: the branch goes back to the run's start]
   const void* leave;
 };
 
@@ -177,7 +170,7 @@ void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const R
       end = End::NEXT;
       break;
     }
-    if (opcode >= 231 && opcode <= 249) {
+    if (opcode == 231 || is_short_branch(opcode)) {
       // jmp, or a short branch: ends the run with its two exits, and joins
       // the entry before it when there is one.
       const uint32_t here = pc + at;
@@ -187,8 +180,9 @@ void decode_run(Run& r, const uint8_t* mem, uint32_t pc, uint32_t limit, const R
         target = Operands<Form::A32>(code, code[0]).addr;
       } else {
         const Operands<Form::BRANCH> o(code, code[0]);
-        target = (opcode & 1) ? short_branch_target<true>(o, here) : short_branch_target<false>(o, here);
-        cond = static_cast<Cond>((opcode - 232) / 2);
+        target =
+            short_branch_goes_back(opcode) ? short_branch_target<true>(o, here) : short_branch_target<false>(o, here);
+        cond = short_branch_condition(opcode);
       }
       r.exits[1].pc = target;
       r.exits[0].pc = here + len;
@@ -281,7 +275,7 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
   if (new_cache) {
     ORVA_RUN_OPS(RUN_LABELS_STEP, RUN_LABELS_STORE)
     ORVA_RUN_OPS_254(RUN_LABELS_SUB254)
-    ORVA_RUN_CONDS(RUN_LABELS_TAKE)
+    ORVA_CONDS(RUN_LABELS_TAKE)
     cache.labels.leave = &&leave;
   }
 
@@ -370,7 +364,7 @@ RunEnd run_cached(Machine& m, uint8_t* mem, uint8_t* regs, int32_t cw, bool sm, 
   // The ends of runs come first: placed after the instruction entries, the
   // closing jump of a small loop ran about a fifth slower in some of the
   // process's address layouts (measured in bench/vm and bench/vm_whole).
-  ORVA_RUN_CONDS(RUN_TAKE_ENTRIES)
+  ORVA_CONDS(RUN_TAKE_ENTRIES)
   ORVA_RUN_OPS(RUN_STEP, RUN_STORE)
   ORVA_RUN_OPS_254(RUN_SUB254)
 
@@ -426,7 +420,5 @@ done:
 #undef RUN_STORE_AND_CHECK
 #undef RUN_STORE
 }
-
-#undef ORVA_RUN_CONDS
 
 }  // namespace orva

@@ -17,11 +17,9 @@ namespace orva {
 constexpr bool run_instructions_match_table() {
   for (uint8_t op = 133; op <= 138; ++op)
     if (table_form(op) != Form::R) return false;
-  for (uint8_t op = 232; op <= 249; ++op)
-    if (table_form(op) != Form::BRANCH) return false;
   return true;
 }
-static_assert(run_instructions_match_table(), "increments, decrements or branches differ from the instruction table");
+static_assert(run_instructions_match_table(), "increments or decrements differ from the instruction table");
 
 // Executes the stack instruction at `pc` and, unless ONE, the instructions
 // that follow it as long as they are instructions of the same stack or
@@ -48,35 +46,35 @@ template <typename F, bool ONE>
       &&push_at_0, &&push_at_1, &&push_at_2, &&push_at_3, &&push_at_4, &&push_reg, &&push_imm, &&push_zero,
       &&pop_at_0,  &&pop_at_1,  &&pop_at_2,  &&pop_at_3,  &&pop_at_4,  &&pop_reg,  &&drop,     &&drop2,
       &&add,       &&sub,       &&mul,       &&div,       &&compare,   &&negate,   &&push_int, &&pop_int};
-  // Increment and decrement (133..138), short branches (232..249).
+  // Increment and decrement (133..138), the short branches (in opcode order).
   static const void* const counters[6] = {&&inc_8, &&inc_16, &&inc_32, &&dec_8, &&dec_16, &&dec_32};
-  static const void* const branches[18] = {&&bz_f,  &&bz_b,  &&bnz_f,  &&bnz_b,  &&bneg_f, &&bneg_b,
-                                           &&ble_f, &&ble_b, &&bpos_f, &&bpos_b, &&bge_f,  &&bge_b,
-                                           &&bev_f, &&bev_b, &&bodd_f, &&bodd_b, &&br_f,   &&br_b};
+#define ORVA_BRANCH_LABELS(forward, backward, cond) &&branch_##forward, &&branch_##backward,
+  static const void* const branches[SHORT_BRANCH_COUNT] = {ORVA_SHORT_BRANCHES(ORVA_BRANCH_LABELS)};
+#undef ORVA_BRANCH_LABELS
   const uint8_t* code = c.mem + pc;
 
 // Each instruction's own copy of the step to the next one.
-#define ORVA_STACK_NEXT(n)                                         \
-  do {                                                             \
-    pc = static_cast<uint32_t>(pc + (n));                          \
-    if constexpr (!ONE) {                                          \
-      const uint16_t word = code_u16(c.mem + pc, 0);               \
-      const uint8_t op = static_cast<uint8_t>(word - S::FIRST);    \
-      const uint8_t opcode = static_cast<uint8_t>(word >> 8);      \
-      const uint8_t counter = static_cast<uint8_t>(opcode - 133);  \
-      const uint8_t branch = static_cast<uint8_t>(opcode - 232);   \
-      if (opcode == 254 && op < STACK_OPS) {                       \
-        set_D(c, reg::PC, pc);                                     \
-        code = c.mem + pc;                                         \
-        goto* ops[op];                                             \
-      }                                                            \
-      if (counter < 6 || branch < 18) {                            \
-        set_D(c, reg::PC, pc);                                     \
-        code = c.mem + pc;                                         \
-        goto*(counter < 6 ? counters[counter] : branches[branch]); \
-      }                                                            \
-    }                                                              \
-    goto done;                                                     \
+#define ORVA_STACK_NEXT(n)                                                      \
+  do {                                                                          \
+    pc = static_cast<uint32_t>(pc + (n));                                       \
+    if constexpr (!ONE) {                                                       \
+      const uint16_t word = code_u16(c.mem + pc, 0);                            \
+      const uint8_t op = static_cast<uint8_t>(word - S::FIRST);                 \
+      const uint8_t opcode = static_cast<uint8_t>(word >> 8);                   \
+      const uint8_t counter = static_cast<uint8_t>(opcode - 133);               \
+      const uint8_t branch = static_cast<uint8_t>(opcode - SHORT_BRANCH_FIRST); \
+      if (opcode == 254 && op < STACK_OPS) {                                    \
+        set_D(c, reg::PC, pc);                                                  \
+        code = c.mem + pc;                                                      \
+        goto* ops[op];                                                          \
+      }                                                                         \
+      if (counter < 6 || branch < SHORT_BRANCH_COUNT) {                         \
+        set_D(c, reg::PC, pc);                                                  \
+        code = c.mem + pc;                                                      \
+        goto*(counter < 6 ? counters[counter] : branches[branch]);              \
+      }                                                                         \
+    }                                                                           \
+    goto done;                                                                  \
   } while (false)
 
   goto* ops[static_cast<uint8_t>(code[0] - S::FIRST)];
@@ -159,28 +157,12 @@ pop_int : {
   ORVA_RUN_COUNTER(dec_32, uint32_t, DEC)
 #undef ORVA_RUN_COUNTER
 // A branch gives the next address itself: a step of 0 from there.
-#define ORVA_RUN_BRANCH(label, cond, backward)                                           \
-  label:                                                                                 \
-  pc = short_branch<Cond::cond, backward>(c, Operands<Form::BRANCH>(code, code[0]), pc); \
+#define ORVA_RUN_BRANCH(forward, backward, cond)                                                         \
+  branch_##forward : pc = short_branch<Cond::cond, false>(c, Operands<Form::BRANCH>(code, code[0]), pc); \
+  ORVA_STACK_NEXT(0);                                                                                    \
+  branch_##backward : pc = short_branch<Cond::cond, true>(c, Operands<Form::BRANCH>(code, code[0]), pc); \
   ORVA_STACK_NEXT(0);
-  ORVA_RUN_BRANCH(bz_f, ZERO, false)
-  ORVA_RUN_BRANCH(bz_b, ZERO, true)
-  ORVA_RUN_BRANCH(bnz_f, NOT_ZERO, false)
-  ORVA_RUN_BRANCH(bnz_b, NOT_ZERO, true)
-  ORVA_RUN_BRANCH(bneg_f, NEGATIVE, false)
-  ORVA_RUN_BRANCH(bneg_b, NEGATIVE, true)
-  ORVA_RUN_BRANCH(ble_f, NOT_POSITIVE, false)
-  ORVA_RUN_BRANCH(ble_b, NOT_POSITIVE, true)
-  ORVA_RUN_BRANCH(bpos_f, POSITIVE, false)
-  ORVA_RUN_BRANCH(bpos_b, POSITIVE, true)
-  ORVA_RUN_BRANCH(bge_f, NOT_NEGATIVE, false)
-  ORVA_RUN_BRANCH(bge_b, NOT_NEGATIVE, true)
-  ORVA_RUN_BRANCH(bev_f, EVEN, false)
-  ORVA_RUN_BRANCH(bev_b, EVEN, true)
-  ORVA_RUN_BRANCH(bodd_f, ODD, false)
-  ORVA_RUN_BRANCH(bodd_b, ODD, true)
-  ORVA_RUN_BRANCH(br_f, ALWAYS, false)
-  ORVA_RUN_BRANCH(br_b, ALWAYS, true)
+  ORVA_SHORT_BRANCHES(ORVA_RUN_BRANCH)
 #undef ORVA_RUN_BRANCH
 #undef ORVA_STACK_NEXT
 
