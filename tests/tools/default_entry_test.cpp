@@ -72,5 +72,33 @@ TEST(DefaultEntry, MistakesAreReported) {
   }
 }
 
+// Words left without an entry are named in a warning unless a default is
+// given; the image is written either way.
+TEST(DefaultEntry, EntriesLeftOutAreWarnedAbout) {
+  const struct {
+    const char* source;
+    const char* warning;  // nullptr: none
+  } cases[] = {
+      {GAME, nullptr},
+      {"s: halt\n.entry EV_INIT, s\n",
+       "game.zbs: warning: no '.entry' and no '.default_entry' for EV_ACTIVATE, EV_SCREEN_RESET, EV_CHAR_KEY_DOWN, "
+       "EV_CHAR_KEY_UP, EV_START,"},
+      {"s: halt\n.entry EV_INIT, s\n", "EV_CLOSE_REQUEST, EV_QUIT: these events start at address 0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source);
+    const asm_tool::AssemblyResult r = asm_tool::assemble(c.source, "game.zbs");
+    EXPECT_TRUE(r.ok) << r.diagnostics_text();
+    EXPECT_FALSE(r.image.empty());
+    if (!c.warning) {
+      EXPECT_TRUE(r.warnings.empty()) << r.diagnostics_text();
+      continue;
+    }
+    ASSERT_EQ(r.warnings.size(), 1u);
+    EXPECT_NE(r.warnings[0].text().find(c.warning), std::string::npos) << r.warnings[0].text();
+    EXPECT_EQ(r.warnings[0].text().find("EV_INIT"), std::string::npos) << "EV_INIT has an entry";
+  }
+}
+
 }  // namespace
 }  // namespace orva::test

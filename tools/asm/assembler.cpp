@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 
 #include "asm/assembly_pass.h"
 #include "asm/directives.h"
 #include "asm/instruction_assembly.h"
+#include "asm/predefined_symbols.h"
 #include "asm/source_statement.h"
 #include "vm/instruction_table.h"
 
@@ -51,8 +53,27 @@ void run_pass(AssemblyPass& pass, const std::vector<Statement>& statements) {
 
 }  // namespace
 
+// EntryVector words that neither an `.entry` nor a `.default_entry` gives
+// start their events at address 0, in the image's header.
+std::optional<Diagnostic> entries_left_out(const ImageBuilder& image, const std::string& file_name) {
+  if (image.default_entry) return std::nullopt;
+  std::string names;
+  for (size_t i = 0; i < image.entry_given.size(); ++i) {
+    if (image.entry_given[i]) continue;
+    const int64_t code = static_cast<int64_t>(ENTRY_VECTOR_ADDRESS + 4 * i);
+    const std::string name = event_code_name(code);
+    if (!name.empty()) names += (names.empty() ? "" : ", ") + name;
+  }
+  if (names.empty()) return std::nullopt;
+  return Diagnostic{file_name, 0,
+                    "no '.entry' and no '.default_entry' for " + names +
+                        ": these events start at address 0 (give them an entry that halts, or a '.default_entry')",
+                    true};
+}
+
 std::string AssemblyResult::diagnostics_text() const {
   std::string text;
+  for (const Diagnostic& d : warnings) text += d.text() + "\n";
   for (const Diagnostic& d : diagnostics) text += d.text() + "\n";
   return text;
 }
@@ -75,6 +96,7 @@ AssemblyResult assemble(std::string_view source, const std::string& file_name) {
                        [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
       for (const auto& [name, value] : pass.symbols) result.symbols[name] = static_cast<uint32_t>(value);
       result.ok = result.diagnostics.empty();
+      if (auto w = entries_left_out(pass.image, file_name)) result.warnings.push_back(*w);
       if (result.ok) result.image = pass.image.finish();
       return result;
     }

@@ -17,8 +17,9 @@ struct AssemblyResult {
   std::vector<uint8_t> image;               // empty unless ok
   std::map<std::string, uint32_t> symbols;  // labels and constants (low 32 bits)
   Diagnostics diagnostics;
+  Diagnostics warnings;  // reported whether or not the source assembles
 
-  // All diagnostics, one per line.
+  // All diagnostics, one per line, warnings included.
   std::string diagnostics_text() const;
 };
 

@@ -10,9 +10,14 @@ struct Diagnostic {
   std::string file;
   int line = 0;
   std::string message;
+  bool warning = false;  // the image is still written
 
-  // "file:line: error: message"
-  std::string text() const { return file + ":" + std::to_string(line) + ": error: " + message; }
+  // "file:line: error: message" ("warning:" for a warning; a message about
+  // the whole source has no line: "file: warning: message")
+  std::string text() const {
+    return file + (line > 0 ? ":" + std::to_string(line) : std::string()) + (warning ? ": warning: " : ": error: ") +
+           message;
+  }
 };
 
 using Diagnostics = std::vector<Diagnostic>;

@@ -36,10 +36,8 @@ int main(int argc, char** argv) {
   text << in.rdbuf();
 
   const orva::asm_tool::AssemblyResult result = orva::asm_tool::assemble(text.str(), source_path);
-  if (!result.ok) {
-    std::cerr << result.diagnostics_text();
-    return 1;
-  }
+  std::cerr << result.diagnostics_text();
+  if (!result.ok) return 1;
   // Write to a temporary name first so that a failed write leaves no partial
   // image under the output name.
   const std::string temporary = output_path + ".tmp";
