@@ -39,3 +39,10 @@ string(REPLACE "\\" "\\\\" ORVA_TRY_EXEC "${ORVA_PROGRAM}")
 
 configure_file("${ORVA_DESKTOP_TEMPLATE}" "${ORVA_DESKTOP_STAGING}/orva-demo.desktop" @ONLY)
 file(INSTALL DESTINATION "${orva_datadir}/applications" TYPE FILE FILES "${ORVA_DESKTOP_STAGING}/orva-demo.desktop")
+
+# orva's own entry (from ORVA_LAUNCHER_DESKTOP_TEMPLATE): it opens the
+# main.zb the file manager gives (%f, a field code, so not escaped), and the
+# launcher when there is none.
+set(ORVA_LAUNCHER_EXEC "${exec_program} %f")
+configure_file("${ORVA_LAUNCHER_DESKTOP_TEMPLATE}" "${ORVA_DESKTOP_STAGING}/orva.desktop" @ONLY)
+file(INSTALL DESTINATION "${orva_datadir}/applications" TYPE FILE FILES "${ORVA_DESKTOP_STAGING}/orva.desktop")

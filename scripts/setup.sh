@@ -12,7 +12,8 @@ ORVA_PACKAGES=(
   libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont libjpeg62-turbo-dev libplist-dev libpng-dev xdg-utils
 )
 ORVA_TEST_PACKAGES=(xvfb xdotool openbox clang-format libx11-dev poppler-utils clang libclang-rt-14-dev
-  dpkg-dev desktop-file-utils man-db groff-base)
+  dpkg-dev desktop-file-utils man-db groff-base
+  shared-mime-info libglib2.0-bin appstream)
 
 orva_install_packages() {
   local missing=()

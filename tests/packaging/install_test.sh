@@ -7,6 +7,7 @@
 set -uo pipefail
 build="$1" version="$2"
 source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/desktop_checks.sh"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 prefix="$scratch/installed here"
@@ -25,6 +26,7 @@ for tool in orva zbasm zbdis zbfont; do
 done
 check_desktop_entry "$prefix/share/applications/orva-demo.desktop" "$prefix/bin" "$prefix/share/orva/games/demo"
 check_manual_pages "$prefix/share/man/man1"
+check_desktop_integration "$prefix/share" "$prefix/bin" "$prefix/share/doc/orva/changelog" "$scratch"
 check_demo_runs "$prefix/bin/orva" "$prefix/share/orva/games/demo" "$scratch"
 
 # The window's class, from a copy of orva under another name (SDL would

@@ -8,6 +8,7 @@
 set -uo pipefail
 build="$1" version="$2"
 source "$(dirname "$0")/checks.sh"
+source "$(dirname "$0")/desktop_checks.sh"
 scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 
@@ -72,5 +73,9 @@ else
 fi
 check_desktop_entry "$root/usr/share/applications/orva-demo.desktop" /usr/bin /usr/share/orva/games/demo
 check_manual_pages "$root/usr/share/man/man1" .gz
+check_desktop_integration "$root/usr/share" /usr/bin "$scratch/changelog" "$scratch"
+# The MIME database is the system's to build (dpkg's trigger), never shipped.
+[ -z "$(find "$root/usr/share/mime" -mindepth 1 -maxdepth 1 ! -name packages)" ] ||
+  fail "the package carries a built MIME database: $(ls "$root/usr/share/mime")"
 check_demo_runs "$root/usr/bin/orva" "$root/usr/share/orva/games/demo" "$scratch"
 finish
