@@ -19,6 +19,7 @@ dispatch
 files
 services graphics audio library
 shell
+config
 asm
 disasm zbfont servicedoc softfloat-check demo-assets debugger
 app

@@ -10,6 +10,7 @@
 #include "audio/soundfont_file.h"
 #include "command_line/game_path.h"
 #include "command_line/options.h"
+#include "config/run_settings.h"
 #include "debugger/debugger.h"
 #include "library/library_command.h"
 #include "library/library_places.h"
@@ -58,6 +59,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orva: %s\n", game.error.c_str());
     return 1;
   }
+  // The configuration file's settings for the game, the command line over them.
+  RunSettings settings;
+  read_run_settings(std::vector<std::string>(argv + 1, argv + argc), cl.game_path, settings);
+  cl = std::move(settings.command_line);
 
   // A SoundFont the user names must be one; only its header is read here,
   // the load itself happens later, away from start-up.
@@ -77,6 +82,8 @@ int main(int argc, char** argv) {
   if (!cl.soundfont.empty()) options.audio.soundfont = cl.soundfont;
   options.audio.volume = cl.volume;
   options.audio.mute = cl.mute;
+  options.keys = settings.keys;
+  options.controller = settings.controller;
   if (cl.debug_log_path == "-") {
     options.debug_log = stderr;
   } else if (!cl.debug_log_path.empty()) {

@@ -69,6 +69,10 @@ ProgramDescription orva_program(CommandLine& c) {
   p.options = {
       help_option(),
       version_option(),
+      {"config", 0, "FILE",
+       "read the player's settings from FILE instead of ${XDG_CONFIG_HOME:-$HOME/.config}/orva/orva.conf "
+       "(see configuration file below)",
+       store_nonempty(c.config_path, "--config needs a file name")},
       {"headless", 0, nullptr,
        "run without a window or sound device; messages go to standard error and are answered at once",
        store_flag(c.headless)},
@@ -134,7 +138,38 @@ ProgramDescription orva_program(CommandLine& c) {
       {"keys the runtime keeps for itself (the game never sees them)",
        {{"Ctrl+Q", "quit (the game is asked first; a second Ctrl+Q while it has not answered quits at once)"},
         {"Alt+Enter", "enter or leave full screen"},
-        {"Ctrl+F12", "save a screenshot of the game's screen as PNG"}},
+        {"Ctrl+F12", "save a screenshot of the game's screen as PNG"},
+        {"Back+Start", "on a game controller: quit, as Ctrl+Q"}},
+       {"The configuration file can give each of the three keys another chord (quit-key, fullscreen-key, "
+        "screenshot-key)."}},
+      {"configuration file",
+       {},
+       {"${XDG_CONFIG_HOME:-$HOME/.config}/orva/orva.conf (or the FILE of --config) holds the player's settings "
+        "of the runtime, which no game sees or changes. Its [orva] section holds the defaults, and a section named "
+        "after a game's display name holds that game's own; the command line wins over the game's section, which "
+        "wins over the defaults. Keys are the long names of the options above (not --config, --name, --script, "
+        "--record, --debug, --trace, --audio-out, --screenshot-at); an option without a value takes true or false. "
+        "Lines starting with # or ; are comments. An unknown key or a bad value is reported with its file and line "
+        "and ignored.",
+        "Keys of the file alone: quit-key, fullscreen-key and screenshot-key (a key such as ctrl+q, alt+return, "
+        "f11); controller (the game controller whose name holds the text; none: no controller); "
+        "controller-speed (pointer speed, view pixels a second), controller-dead-zone and controller-slow "
+        "(percent); controller-BUTTON (a, b, x, y, back, start, leftshoulder, rightshoulder, leftstick, "
+        "rightstick, dpup, dpdown, dpleft, dpright, guide, misc) = a key, mouse-left, mouse-right, mouse-middle "
+        "or none. A controller's D-pad gives the arrow keys, A Return, B Escape, the left stick moves the pointer "
+        "(slowly with the left trigger held), the right shoulder clicks and the left shoulder right-clicks. Its "
+        "mappings come from SDL's database, ${XDG_CONFIG_HOME:-$HOME/.config}/orva/gamecontrollerdb.txt and "
+        "SDL_GAMECONTROLLERCONFIG.",
+        "The window's last place and size are kept per game in "
+        "${XDG_STATE_HOME:-$HOME/.local/state}/orva/windows."}},
+      {"an example configuration file",
+       {{"[orva]", "the defaults of every game:"},
+        {"scale = 2", "each screen pixel as 2 x 2 points"},
+        {"volume = 60", ""},
+        {"quit-key = ctrl+w", "Ctrl+W quits instead of Ctrl+Q"},
+        {"[Castle Quest]", "the game whose display name is Castle Quest:"},
+        {"fullscreen = true", ""},
+        {"controller-x = space", "the controller's X button presses Space"}},
        {}},
       {"files",
        {},
@@ -143,6 +178,9 @@ ProgramDescription orva_program(CommandLine& c) {
       {"environment",
        {{"XDG_DATA_HOME, HOME", "where data folders and the game library (orva/library) go"},
         {"XDG_CACHE_HOME", "where the launcher keeps the games' pictures (orva/)"},
+        {"XDG_CONFIG_HOME", "where the configuration file is"},
+        {"XDG_STATE_HOME", "where window places are kept"},
+        {"SDL_GAMECONTROLLERCONFIG", "more game controller mappings"},
         {"ORVA_SOUNDFONT", "the SoundFont when --soundfont is not given"},
         {"ORVA_PDF_VIEWER", "the program that opens printouts"},
         {"SDL_VIDEODRIVER, SDL_AUDIODRIVER", "SDL's own choice of drivers"}},

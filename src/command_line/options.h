@@ -13,6 +13,7 @@ struct CommandLine {
   // --library ACTION: the library command and the operands after it.
   std::string library_action;
   std::vector<std::string> library_arguments;
+  std::string config_path;  // empty: the default configuration file
   bool headless = false;
   std::string debug_log_path;  // empty: none; "-": standard error
   std::string trace_path;      // empty: no trace; "-": standard error

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "shell/controller_steps.h"
 #include "shell/key_codes.h"
 #include "shell/script_player.h"
 
@@ -112,6 +113,13 @@ RuntimeCommand InputRecorder::input(const InputEvent& e) {
         if (const int dx = wheel_step(e.wheel_dx)) line(now, "hwheel" + at + std::to_string(dx));
         break;
       }
+      case InputKind::ControllerAdded:
+      case InputKind::ControllerRemoved:
+      case InputKind::ControllerButtonDown:
+      case InputKind::ControllerButtonUp:
+      case InputKind::ControllerAxis:
+        if (const std::string step = controller_step_text(e); !step.empty()) line(now, step);
+        break;
     }
   }
   const RuntimeCommand command = sink_.input(e);

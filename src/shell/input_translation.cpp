@@ -9,16 +9,6 @@ namespace orva {
 
 namespace {
 
-RuntimeCommand runtime_command_for(const InputEvent& e) {
-  const KeyModifiers& m = e.modifiers;
-  if (e.key_code == KEY_Q && m.command && !m.option) return RuntimeCommand::Quit;
-  if (e.key_code == KEY_F12 && m.command && !m.option) return RuntimeCommand::Screenshot;
-  if ((e.key_code == KEY_RETURN || e.key_code == KEY_KEYPAD_ENTER) && m.option && !m.command) {
-    return RuntimeCommand::ToggleFullScreen;
-  }
-  return RuntimeCommand::None;
-}
-
 // The UTF-16 code units of a UTF-8 text; malformed bytes give U+FFFD.
 template <typename F>
 void for_each_utf16_unit(const std::string& s, F f) {
@@ -55,6 +45,17 @@ void for_each_utf16_unit(const std::string& s, F f) {
 
 }  // namespace
 
+InputTranslator::InputTranslator(Runtime& rt)
+    : rt_(rt),
+      pad_([this](const InputEvent& e) { return handle(e); },
+           [this](int x, int y) {
+             if (rt_.platform) rt_.platform->warp_pointer(x, y);
+           }) {}
+
+void InputTranslator::tick() {
+  if (pad_.active()) pad_.tick(5, rt_.platform ? rt_.platform->view_size() : ViewSize{});
+}
+
 void InputTranslator::post(uint16_t code, int32_t p1, int32_t p2, int32_t p3) { rt_.vm.queue.post(code, p1, p2, p3); }
 
 RuntimeCommand InputTranslator::handle(const InputEvent& e) {
@@ -68,7 +69,7 @@ RuntimeCommand InputTranslator::handle(const InputEvent& e) {
       const size_t k = static_cast<size_t>(e.key_code & 0x7F);
       text_source_ = TextSource::OtherKey;
       if (runtime_keys_down_[k]) return RuntimeCommand::None;  // its repeats
-      const RuntimeCommand command = runtime_command_for(e);
+      const RuntimeCommand command = runtime_command_for(keys_, e);
       if (command != RuntimeCommand::None) {
         runtime_keys_down_[k] = true;
         return e.repeat ? RuntimeCommand::None : command;
@@ -91,13 +92,23 @@ RuntimeCommand InputTranslator::handle(const InputEvent& e) {
     case InputKind::Text: text(e); break;
     case InputKind::ButtonDown:
       text_source_ = TextSource::None;
+      pad_.pointer_seen(e.x, e.y);
       button_down(e);
       break;
     case InputKind::ButtonUp:
       text_source_ = TextSource::None;
+      pad_.pointer_seen(e.x, e.y);
       button_up(e);
       break;
-    case InputKind::PointerMove: post(EV_MOUSE_MOVE, e.x, e.y, static_cast<int32_t>(rt_.shell.mods.load())); break;
+    case InputKind::ControllerAdded:
+    case InputKind::ControllerRemoved:
+    case InputKind::ControllerButtonDown:
+    case InputKind::ControllerButtonUp:
+    case InputKind::ControllerAxis: return pad_.handle(e);
+    case InputKind::PointerMove:
+      pad_.pointer_seen(e.x, e.y);
+      post(EV_MOUSE_MOVE, e.x, e.y, static_cast<int32_t>(rt_.shell.mods.load()));
+      break;
     case InputKind::Wheel: wheel(e); break;
   }
   return RuntimeCommand::None;

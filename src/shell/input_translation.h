@@ -2,14 +2,17 @@
 // wheel step the platform reports becomes one or two events for the image,
 // in the vocabulary it was written for (virtual-key codes, a modifier and
 // button word, positions in view pixels from the top left). The runtime's
-// own keys (Ctrl+Q, Alt+Enter, Ctrl+F12) are taken out here and never reach
-// the image. Main thread only.
+// own keys (Ctrl+Q, Alt+Enter, Ctrl+F12 unless the player rebound them) are
+// taken out here and never reach the image; game controllers become keys and
+// the mouse here too (controller_translation.h). Main thread only.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "platform/window/platform_events.h"
+#include "shell/controller_translation.h"
+#include "shell/runtime_keys.h"
 
 namespace orva {
 
@@ -42,7 +45,13 @@ inline int32_t pack_position(int x, int y) {
 
 class InputTranslator {
  public:
-  explicit InputTranslator(Runtime& rt) : rt_(rt) {}
+  explicit InputTranslator(Runtime& rt);
+
+  // The runtime's own keys and what a game controller does (the player's
+  // configuration); the defaults until set.
+  void set_runtime_keys(const RuntimeKeys& keys) { keys_ = keys; }
+  void set_controller(const ControllerSettings& settings) { pad_.set_settings(settings); }
+  const ControllerTranslator& controller() const { return pad_; }
 
   // Posts the events `e` stands for; returns the runtime command it asks
   // for instead, if any.
@@ -50,6 +59,9 @@ class InputTranslator {
 
   // The application became active (true) or inactive.
   void activation(bool active);
+
+  // Every tick (5 ms): a held stick moves the pointer.
+  void tick();
 
  private:
   void modifiers_changed(const KeyModifiers& m);
@@ -62,6 +74,8 @@ class InputTranslator {
   void post(uint16_t code, int32_t p1, int32_t p2, int32_t p3);
 
   Runtime& rt_;
+  RuntimeKeys keys_;
+  ControllerTranslator pad_;
   // Keys whose down was taken by the runtime: their repeats and release are
   // dropped as well.
   std::array<bool, 128> runtime_keys_down_{};

@@ -17,6 +17,7 @@
 #include "runtime/runtime.h"
 #include "shell/key_codes.h"
 #include "shell/presentation.h"
+#include "shell/runtime_keys.h"
 
 namespace orva {
 
@@ -56,28 +57,11 @@ bool parse_int(const std::string& s, int& out) {
 
 // "ctrl+shift+a" -> modifiers and the key.
 bool parse_key(const std::string& written, ScriptStep& step) {
-  std::string rest = lower(written);
-  for (;;) {
-    const size_t plus = rest.find('+');
-    if (plus == std::string::npos || plus + 1 == rest.size()) break;
-    const std::string mod = rest.substr(0, plus);
-    if (mod == "ctrl" || mod == "control") {
-      step.modifiers.command = true;
-    } else if (mod == "shift") {
-      step.modifiers.shift = true;
-    } else if (mod == "alt") {
-      step.modifiers.option = true;
-    } else {
-      return false;
-    }
-    rest = rest.substr(plus + 1);
-  }
-  step.key_code = script_key_code(rest);
-  // A modifier key is held from its own key-down on.
-  if (step.key_code == KEY_SHIFT) step.modifiers.shift = true;
-  if (step.key_code == KEY_COMMAND) step.modifiers.command = true;
-  if (step.key_code == KEY_OPTION) step.modifiers.option = true;
-  return step.key_code != NO_KEY;
+  KeyChord chord;
+  if (!parse_key_chord(written, chord)) return false;
+  step.key_code = chord.key_code;
+  step.modifiers = chord.modifiers;
+  return true;
 }
 
 // The rest of `line` after its first `n` words.

@@ -15,6 +15,7 @@ class ShellEvents final : public PlatformEventSink {
   explicit ShellEvents(Runtime& rt) : rt_(rt), input_(rt) {}
   RuntimeCommand input(const InputEvent& event) override { return input_.handle(event); }
   void window(WindowNotice notice) override;
+  InputTranslator& translation() { return input_; }
 
  private:
   Runtime& rt_;

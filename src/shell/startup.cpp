@@ -162,6 +162,7 @@ void end_process_now(int status) {
 
 void Shell::tick() {
   orva::tick(rt_);
+  if (input_) input_->tick();
   if (quit_pending_ && rt_.vm.answered(quit_generation_)) {
     quit_pending_ = false;
     if (rt_.vm.last_result.load() != 0) terminate();
@@ -285,6 +286,9 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
 
   if (!load_program_image(rt)) return 1;
   ShellEvents events(rt);
+  events.translation().set_runtime_keys(options.keys);
+  events.translation().set_controller(options.controller);
+  shell.set_input(&events.translation());
   rt.platform->set_event_sink(&events);
   rt.platform->create_window(rt.files.folders.display_name);
   VmThread vm_thread(rt.vm, host);

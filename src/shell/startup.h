@@ -8,12 +8,15 @@
 
 #include "audio/audio_options.h"
 #include "platform/window/platform.h"
+#include "shell/controller_settings.h"
 #include "shell/runtime_host.h"
+#include "shell/runtime_keys.h"
 
 namespace orva {
 
 struct Runtime;
 struct Script;
+class InputTranslator;
 
 struct RuntimeOptions {
   std::string game_path;
@@ -25,6 +28,9 @@ struct RuntimeOptions {
   const Script* script = nullptr;       // --script and --screenshot-at: played from the main loop
   FILE* record = nullptr;               // --record: the player's input is written here as a script
   EventRunner* event_runner = nullptr;  // --debug: runs every event in place of the plain loop
+  // The player's configuration: the runtime's own keys and the controller.
+  RuntimeKeys keys;
+  ControllerSettings controller;
 };
 
 // Reads "main.zb" from the resource folder and builds VM memory; shows the
@@ -70,6 +76,9 @@ class Shell final : public MainLoopClient {
   // ticks. Before the image has started it gets no EV_QUIT: the VM thread
   // only stops.
   void terminate();
+  // The input translation that ticks with the shell (a held stick moves the
+  // pointer).
+  void set_input(InputTranslator* input) { input_ = input; }
 
   bool quit_pending() const { return quit_pending_; }
   bool terminating() const { return terminating_; }
@@ -80,6 +89,7 @@ class Shell final : public MainLoopClient {
  private:
   void force_end(const char* why);
   Runtime& rt_;
+  InputTranslator* input_ = nullptr;
   bool quit_pending_ = false;
   bool terminating_ = false;
   bool forced_ = false;

@@ -208,6 +208,7 @@ class RecordingTarget final : public ScriptTarget {
         entry = "wheel " + std::to_string(static_cast<int>(e.wheel_dy)) + "," +
                 std::to_string(static_cast<int>(e.wheel_dx));
         break;
+      default: entry = "controller " + std::to_string(e.control); break;
     }
     if (e.kind == InputKind::ButtonDown || e.kind == InputKind::ButtonUp || e.kind == InputKind::PointerMove ||
         e.kind == InputKind::Wheel) {

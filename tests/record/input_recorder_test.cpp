@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/window/headless/headless_platform.h"
+#include "shell/controller_steps.h"
 #include "shell/key_codes.h"
 #include "shell/script_player.h"
 
@@ -30,6 +31,7 @@ std::string describe(const InputEvent& e) {
       s = "wheel " + std::to_string(e.wheel_dy > 0) + std::to_string(e.wheel_dy < 0) + std::to_string(e.wheel_dx > 0) +
           std::to_string(e.wheel_dx < 0);
       break;
+    default: s = controller_step_text(e); break;
   }
   if (e.kind != InputKind::KeyDown && e.kind != InputKind::KeyUp && e.kind != InputKind::Text) {
     s += " @" + std::to_string(e.x) + "," + std::to_string(e.y);

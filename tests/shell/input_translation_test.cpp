@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 #include <string>
@@ -161,6 +162,34 @@ TEST_F(InputTranslationTest, TheRuntimesKeysNeverReachTheImage) {
     // Without the modifier the same key is the image's.
     translator().handle(down(c.code));
     EXPECT_EQ(take_events().size(), 1u);
+  }
+}
+
+TEST_F(InputTranslationTest, ReboundRuntimeKeysReplaceTheDefaults) {
+  RuntimeKeys keys;
+  ASSERT_TRUE(parse_key_chord("ctrl+w", keys.quit));
+  ASSERT_TRUE(parse_key_chord("f11", keys.full_screen));
+  ASSERT_TRUE(parse_key_chord("shift+alt+p", keys.screenshot));
+  struct Case {
+    const char* what;
+    InputEvent input;
+    RuntimeCommand command;
+  };
+  for (const Case& c : {Case{"the new quit key", down(0x0D, COMMAND), RuntimeCommand::Quit},
+                        Case{"the old quit key is the game's", down(KEY_Q, COMMAND), RuntimeCommand::None},
+                        Case{"a key alone", down(0x67), RuntimeCommand::ToggleFullScreen},
+                        Case{"which Ctrl makes another chord", down(0x67, COMMAND), RuntimeCommand::None},
+                        Case{"Shift asked for", down(0x23, {true, false, true}), RuntimeCommand::Screenshot},
+                        Case{"Shift missing", down(0x23, OPTION), RuntimeCommand::None}}) {
+    SCOPED_TRACE(c.what);
+    restart();
+    translator().set_runtime_keys(keys);
+    EXPECT_EQ(translator().handle(c.input), c.command);
+    const std::vector<EventEntry> events = take_events();
+    // Only modifier changes reach the image with a runtime key; the game's
+    // own key arrives too otherwise.
+    const bool key_posted = std::any_of(events.begin(), events.end(), [](const EventEntry& e) { return e.p2 == 1; });
+    EXPECT_EQ(key_posted, c.command == RuntimeCommand::None);
   }
 }
 

@@ -77,6 +77,10 @@ OrvaProcess::OrvaProcess(const GameFolder& folder, const std::vector<std::string
       ::dup2(err, 2);
       ::dup2(err, 1);
     }
+    // The player's configuration and window places of the test's own, never
+    // those of whoever runs the tests.
+    ::setenv("XDG_CONFIG_HOME", (folder.path() + "/config").c_str(), 1);
+    ::setenv("XDG_STATE_HOME", (folder.path() + "/state").c_str(), 1);
     for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
     std::vector<char*> raw;
     for (std::string& a : argv) raw.push_back(a.data());

@@ -118,6 +118,9 @@ class Platform {
   virtual void toggle_full_screen() = 0;
   virtual void set_title(const std::string& utf8_title) = 0;
   virtual void set_cursor(CursorShape shape) = 0;
+  // Moves the desktop's pointer to (x, y) in the view (a game controller's
+  // stick moved it); where the platform has no pointer, nothing.
+  virtual void warp_pointer(int /*x*/, int /*y*/) {}
 };
 
 }  // namespace orva

@@ -16,7 +16,40 @@ enum class InputKind : uint8_t {
   ButtonUp,
   PointerMove,
   Wheel,
+  // Game controllers: `controller` is the device's id for as long as it
+  // stays attached.
+  ControllerAdded,  // `text`: the controller's name
+  ControllerRemoved,
+  ControllerButtonDown,  // `control`: a PadButton
+  ControllerButtonUp,
+  ControllerAxis,  // `control`: a PadAxis; `axis_value`: -32768..32767 (triggers 0..32767)
 };
+
+// A game controller's buttons and axes, in the order of the standard
+// controller layout (face buttons by position: A bottom, B right, X left,
+// Y top).
+enum class PadButton : uint8_t {
+  A,
+  B,
+  X,
+  Y,
+  Back,
+  Guide,
+  Start,
+  LeftStick,
+  RightStick,
+  LeftShoulder,
+  RightShoulder,
+  DpadUp,
+  DpadDown,
+  DpadLeft,
+  DpadRight,
+  Misc,
+  Count
+};
+enum class PadAxis : uint8_t { LeftX, LeftY, RightX, RightY, LeftTrigger, RightTrigger, Count };
+inline constexpr int PAD_BUTTON_COUNT = static_cast<int>(PadButton::Count);
+inline constexpr int PAD_AXIS_COUNT = static_cast<int>(PadAxis::Count);
 
 struct KeyModifiers {
   bool shift = false;
@@ -50,6 +83,10 @@ struct InputEvent {
   // Wheel: steps as the desktop reports them; dy > 0 away from the user,
   // dx > 0 to the left.
   double wheel_dx = 0.0, wheel_dy = 0.0;
+  // Controllers.
+  int controller = 0;
+  int control = 0;
+  int axis_value = 0;
 };
 
 // What a key asks of the runtime itself rather than of the image.

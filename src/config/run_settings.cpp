@@ -1,0 +1,63 @@
+#include "config/run_settings.h"
+
+#include <cstdio>
+#include <set>
+
+#include "command_line/game_path.h"
+#include "config/config_file.h"
+#include "config/player_keys.h"
+#include "config/settings_merge.h"
+#include "files/folders.h"
+#include "platform/process/log_text.h"
+
+namespace orva {
+
+bool configurable_option(const OptionSpec& option) {
+  static const std::set<std::string> one_run = {"help",   "version", "config",        "name",      "script",
+                                                "record", "debug",   "screenshot-at", "audio-out", "trace"};
+  return option.ends == ParseOutcome::Run && !one_run.contains(option.name);
+}
+
+std::string game_display_name(const std::string& game_argument, const std::string& name_override) {
+  if (!name_override.empty()) return name_override;
+  FolderRequest request;
+  request.game_path = game_folder_from_argument(game_argument).folder;
+  FolderLocation location = locate_folders(request);
+  return location.error.empty() ? location.folders.display_name : std::string();
+}
+
+void read_run_settings(const std::vector<std::string>& args, const std::string& game_path, RunSettings& out) {
+  // The command line alone first: it names the file and may name the game.
+  {
+    CommandLine first;
+    parse_command_line(args, first);
+    out.config_path = first.config_path.empty() ? default_config_path() : first.config_path;
+    out.game_name = game_display_name(game_path, first.name);
+  }
+  CommandLine& cl = out.command_line;
+  ProgramDescription program = orva_program(cl);
+  for (OptionSpec& o : program.options) {
+    if (std::string(o.name) != "scale") continue;
+    o.store = [store = o.store, &out](const std::string& v) {
+      std::string refusal = store(v);
+      if (refusal.empty()) out.scale_given = true;
+      return refusal;
+    };
+  }
+  if (!out.config_path.empty()) {
+    std::vector<OptionSpec> keys;
+    for (const OptionSpec& o : program.options) {
+      if (configurable_option(o)) keys.push_back(o);
+    }
+    for (OptionSpec& o : player_keys(out.keys, out.controller)) keys.push_back(std::move(o));
+    const ConfigFile file = read_config_file(out.config_path);
+    std::vector<std::string> problems = file.problems;
+    apply_config(file, out.game_name.empty() ? std::string(DEFAULTS_SECTION) : out.game_name, keys, problems);
+    for (const std::string& p : problems) write_log_line(stderr, "orva: ", p);
+  }
+  // The command line last, so that it wins; it was accepted already.
+  parse_arguments(program, args);
+  cl.game_path = game_path;
+}
+
+}  // namespace orva
