@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <new>
 
 #include "audio/tempo_map.h"
@@ -21,10 +22,9 @@ class Reader {
     v = p_[at_++];
     return true;
   }
-  bool u16(uint16_t& v) {
-    if (left() < 2) return false;
-    v = static_cast<uint16_t>(p_[at_] << 8 | p_[at_ + 1]);
-    at_ += 2;
+  bool peek(uint8_t& v) const {
+    if (at_ >= n_) return false;
+    v = p_[at_];
     return true;
   }
   bool u32(uint32_t& v) {
@@ -59,78 +59,99 @@ class Reader {
 
 struct Parse {
   std::array<int64_t, 16> channel_end{};  // -1: no events
+  // Running status carries on through meta and sysex events, and from one
+  // track into the next.
+  uint8_t status = 0;
   std::vector<TempoChange> tempo;
-  uint32_t last_tick = 0;
   std::string error;
 };
 
-bool fail(Parse& s, const char* text) {
-  s.error = text;
-  return false;
+// The player refuses these meta events at any other length.
+bool meta_length_fits(uint8_t type, uint32_t len) {
+  switch (type) {
+    case 0x2F: return len == 0;  // end of track
+    case 0x51: return len == 3;  // tempo
+    case 0x54: return len == 5;  // SMPTE offset
+    case 0x58: return len == 4;  // time signature
+    case 0x59: return len == 2;  // key signature
+    default: return true;
+  }
 }
 
-bool read_track(Reader r, Parse& s) {
+// Reads one track as the synthesiser's player does: events follow one
+// another until an end-of-track event or until the track's declared length
+// is used up, checked between events (an event may run past the declared
+// length: it is read whole from the bytes after it). `r` holds everything
+// from the track's first byte to the end of the file. Returns the bytes
+// read, or nothing when an event is malformed or the file ends inside one.
+std::optional<size_t> read_track(Reader r, uint32_t declared, Parse& s) {
+  auto bad = [&s](const char* text) {
+    s.error = text;
+    return std::optional<size_t>{};
+  };
   std::array<std::array<uint16_t, 128>, 16> open{};
   uint64_t tick = 0;
-  uint8_t status = 0;
-  while (r.left() > 0) {
+  uint8_t& status = s.status;
+  const size_t available = r.left();
+  auto used = [&] { return available - r.left(); };
+  bool ended = false;
+  while (!ended && used() < declared) {
     uint32_t delta;
-    if (!r.vlq(delta)) return fail(s, "bad delta time");
+    if (!r.vlq(delta)) return bad("bad delta time");
     tick += delta;
-    if (tick > MAX_TICK) return fail(s, "track too long");
+    if (tick > MAX_TICK) return bad("track too long");
     uint8_t b;
-    if (!r.u8(b)) return fail(s, "event cut short");
-    if (b == 0xFF) {
-      uint8_t type;
-      uint32_t len;
-      if (!r.u8(type) || !r.vlq(len) || len > r.left()) return fail(s, "bad meta event");
-      const uint8_t* d = r.here();
-      r.skip(len);
-      if (type == 0x2F) break;
-      if (type == 0x51) {
-        if (len != 3) return fail(s, "bad tempo event");
-        const uint32_t us = uint32_t{d[0]} << 16 | uint32_t{d[1]} << 8 | d[2];
-        if (us == 0) return fail(s, "tempo of 0");
-        s.tempo.push_back({static_cast<uint32_t>(tick), us});
-      }
-      status = 0;  // meta and sysex events cancel running status
-      continue;
-    }
-    if (b == 0xF0 || b == 0xF7) {
-      uint32_t len;
-      if (!r.vlq(len) || !r.skip(len)) return fail(s, "bad sysex event");
-      status = 0;
-      continue;
-    }
-    if (b >= 0xF0) return fail(s, "system message in file");
-    uint8_t d1 = 0, d2 = 0;
+    if (!r.peek(b)) return bad("event cut short");
     if (b & 0x80) {
       status = b;
-      if (!r.u8(d1)) return fail(s, "event cut short");
-    } else {
-      if (status == 0) return fail(s, "data byte without status");
-      d1 = b;
+      r.skip(1);
+    } else if (status == 0) {
+      return bad("data byte without status");
     }
+    if (status == 0xFF) {
+      uint8_t type;
+      uint32_t len;
+      if (!r.u8(type) || !r.vlq(len) || len > r.left()) return bad("bad meta event");
+      if (!meta_length_fits(type, len)) return bad("meta event of the wrong length");
+      const uint8_t* d = r.here();
+      r.skip(len);
+      if (type == 0x2F) ended = true;
+      if (type == 0x51) {
+        const uint32_t us = uint32_t{d[0]} << 16 | uint32_t{d[1]} << 8 | d[2];
+        if (us == 0) return bad("tempo of 0");
+        s.tempo.push_back({static_cast<uint32_t>(tick), us});
+      }
+      continue;
+    }
+    if (status == 0xF0) {
+      uint32_t len;
+      if (!r.vlq(len) || !r.skip(len)) return bad("bad sysex event");
+      continue;
+    }
+    // The escape F7 and the system messages are not read by the player.
+    if (status > 0xF0) return bad("system message or sysex escape in file");
+    uint8_t d1 = 0, d2 = 0;
     const uint8_t kind = status & 0xF0;
     const bool two = kind != 0xC0 && kind != 0xD0;
-    if (two && !r.u8(d2)) return fail(s, "event cut short");
-    if ((d1 | d2) & 0x80) return fail(s, "bad data byte");
+    if (!r.u8(d1) || (two && !r.u8(d2))) return bad("event cut short");
     const int ch = status & 0x0F;
     s.channel_end[ch] = std::max<int64_t>(s.channel_end[ch], static_cast<int64_t>(tick));
+    // Data bytes above 127 are passed on; the synthesiser plays no note for
+    // such a key or velocity.
+    if (d1 > 127) continue;
     if (kind == 0x90 && d2 > 0) {
-      if (open[ch][d1] < 0xFFFF) ++open[ch][d1];
+      if (d2 <= 127 && open[ch][d1] < 0xFFFF) ++open[ch][d1];
     } else if (kind == 0x80 || kind == 0x90) {
       if (open[ch][d1] > 0) --open[ch][d1];
     }
   }
-  s.last_tick = std::max(s.last_tick, static_cast<uint32_t>(tick));
   for (int ch = 0; ch < 16; ++ch)
     for (uint16_t n : open[ch])
       if (n > 0) {
         s.channel_end[ch] = std::max<int64_t>(s.channel_end[ch], static_cast<int64_t>(tick));
         break;
       }
-  return true;
+  return used();
 }
 
 std::optional<MidiSummary> summarise(const uint8_t* data, size_t size, std::string* error) {
@@ -139,37 +160,55 @@ std::optional<MidiSummary> summarise(const uint8_t* data, size_t size, std::stri
     return std::nullopt;
   };
   if (!data || size > MAX_MIDI_BYTES) return refuse("MIDI file too large");
-  Reader r(data, size);
-  uint32_t id, len;
+  // The header as the synthesiser reads it: "MThd", a length whose last
+  // byte is 6 (a longer header is not skipped: the tracks must follow the
+  // six bytes), the format's low byte, a track count whose high byte is 0
+  // (the player reads it as a count of 65,536 or more), the division.
+  if (size < 14 || std::memcmp(data, "MThd", 4) != 0 || data[7] != 6) return refuse("not a MIDI file");
   MidiSummary out;
-  uint16_t tracks;
-  if (!r.u32(id) || id != 0x4D546864 /* MThd */ || !r.u32(len) || len < 6 || len > r.left() || !r.u16(out.format) ||
-      !r.u16(tracks) || !r.u16(out.division) || !r.skip(len - 6))
-    return refuse("not a MIDI file");
+  out.format = data[9];
   if (out.format > 2) return refuse("unknown MIDI file format");
+  if (data[10] != 0) return refuse("too many MIDI tracks");
+  const uint16_t tracks = data[11];
+  out.division = static_cast<uint16_t>(data[12] << 8 | data[13]);
   if (out.division & 0x8000) return refuse("time-code MIDI files are not supported");
   if (out.division == 0) return refuse("MIDI division of 0");
 
   Parse p;
   p.channel_end.fill(-1);
-  for (uint16_t found = 0; found < tracks;) {
-    if (!r.u32(id) || !r.u32(len) || len > r.left()) return refuse("MIDI track cut short");
-    Reader chunk(r.here(), len);
-    r.skip(len);
-    if (id != 0x4D54726B /* MTrk */) continue;  // other chunk types are skipped
-    if (!read_track(chunk, p)) return refuse("bad MIDI track: " + p.error);
-    ++found;
+  uint64_t at = 14;
+  for (uint16_t found = 0; found < tracks; ++found) {
+    // A track's declared length may run past the end of the file (a known
+    // defect of real files): its events are read to its end-of-track event
+    // from the bytes there are, and only a track after it is then missing.
+    Reader r(data + std::min<uint64_t>(at, size), size - std::min<uint64_t>(at, size));
+    uint32_t id, len;
+    if (!r.u32(id) || !r.u32(len)) return refuse("MIDI track cut short");
+    // The player takes no other chunk where it expects a track.
+    if (id != 0x4D54726B /* MTrk */) return refuse("MIDI chunk other than a track");
+    // The player reads a length from 2^31 up as negative: no events.
+    if (len > 0x7FFFFFFF) return refuse("MIDI track length out of range");
+    const std::optional<size_t> used = read_track(Reader(r.here(), r.left()), len, p);
+    if (!used) return refuse("bad MIDI track: " + p.error);
+    at += 8 + std::max<uint64_t>(*used, len);
   }
 
   std::stable_sort(p.tempo.begin(), p.tempo.end(),
                    [](const TempoChange& a, const TempoChange& b) { return a.tick < b.tick; });
   if (p.tempo.empty() || p.tempo.front().tick != 0) p.tempo.insert(p.tempo.begin(), TempoChange{});
   out.tempo = std::move(p.tempo);
-  for (int64_t end : p.channel_end)
-    if (end >= 0) out.track_beats.push_back(static_cast<double>(end) / out.division);
+  int64_t last_channel_event = 0;
+  for (int64_t end : p.channel_end) {
+    if (end < 0) continue;
+    out.track_beats.push_back(static_cast<double>(end) / out.division);
+    last_channel_event = std::max(last_channel_event, end);
+  }
 
+  // The piece lasts to its last channel event; an end-of-track event long
+  // after it changes nothing that is heard.
   const TempoMap map(out.division, out.tempo);
-  if (map.seconds_at_tick(p.last_tick) > MAX_MIDI_SECONDS) return refuse("MIDI piece too long");
+  if (map.seconds_at_tick(static_cast<uint64_t>(last_channel_event)) > MAX_MIDI_SECONDS)
+    return refuse("MIDI piece too long");
   return out;
 }
 

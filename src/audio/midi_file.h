@@ -14,7 +14,7 @@ namespace orva {
 
 // Larger files are refused unread.
 inline constexpr size_t MAX_MIDI_BYTES = size_t{16} << 20;
-// A piece whose events reach further than this is refused.
+// A piece whose channel events reach further than this is refused.
 inline constexpr double MAX_MIDI_SECONDS = 4 * 3600.0;
 
 struct TempoChange {
@@ -34,11 +34,14 @@ struct MidiSummary {
   std::vector<TempoChange> tempo;
 };
 
-// Refuses (with a description in `error`) anything not a well-formed file:
-// a missing or short header, chunks reaching past the end, fewer tracks
-// than announced, a time-code division, data bytes where a status byte must
-// be, system messages other than sysex and meta events, a tempo of 0, or
-// events further than MAX_MIDI_SECONDS.
+// Takes the files the synthesiser's player takes, read as it reads them, and
+// refuses (with a description in `error`) the others: a missing or short
+// header, a header length other than 6, fewer tracks than announced, a chunk
+// other than a track where a track must come, a track cut short before its
+// end-of-track event, a time-code division, a data byte with no status before
+// it, system messages and the sysex escape, meta events of the wrong length;
+// and, beyond the player, a division or tempo of 0 or channel events further
+// than MAX_MIDI_SECONDS.
 std::optional<MidiSummary> read_midi_summary(const uint8_t* data, size_t size, std::string* error);
 
 // The largest track length, or 0.0 for a file without channel events.

@@ -43,16 +43,43 @@ void Mixer::wake_output() {
 bool Mixer::start_synth_locked(const std::vector<uint8_t>& midi) {
   preroll_left_ = 0;
   tail_left_ = 0;
+  player_clock_.store(NO_PLAYER_CLOCK, std::memory_order_release);
+  music_frames_.store(0, std::memory_order_release);
   if (synth_) {
     if (!synth_->start(midi, preroll_, MusicSynth::BLOCK_FRAMES)) {
       music_on_ = false;
       return false;
     }
     preroll_left_ = MusicSynth::BLOCK_FRAMES;
+    // The preroll is music frames 0 to BLOCK_FRAMES, played before anything
+    // the synth renders next.
+    note_player_tick(MusicSynth::BLOCK_FRAMES);
   }
   music_on_ = true;
-  music_frames_.store(0, std::memory_order_release);
   return true;
+}
+
+void Mixer::note_player_tick(uint64_t frames) {
+  const int64_t tick = synth_->player_tick();
+  if (tick < 0) return;
+  const uint64_t packed = static_cast<uint64_t>(tick) << 32 | (frames & 0xFFFFFFFFu);
+  const uint64_t before = player_clock_.load(std::memory_order_relaxed);
+  // The frame is that of the first render that saw the tick.
+  if (before != NO_PLAYER_CLOCK && before >> 32 == static_cast<uint64_t>(tick)) return;
+  player_clock_.store(packed, std::memory_order_release);
+}
+
+std::optional<Mixer::PlayerClock> Mixer::player_clock() const {
+  // The clock first: a frame count read after it is never older than the
+  // frame it holds.
+  const uint64_t packed = player_clock_.load(std::memory_order_acquire);
+  const uint64_t frames = music_frames();
+  if (packed == NO_PLAYER_CLOCK) return std::nullopt;
+  PlayerClock c;
+  c.tick = static_cast<uint32_t>(packed >> 32);
+  c.frames = frames;
+  c.tick_frames = frames - static_cast<uint32_t>(static_cast<uint32_t>(frames) - static_cast<uint32_t>(packed));
+  return c;
 }
 
 bool Mixer::start_music(const std::vector<uint8_t>& midi) {
@@ -76,6 +103,7 @@ bool Mixer::start_music(const std::vector<uint8_t>& midi) {
 void Mixer::stop_music() {
   std::lock_guard<std::mutex> g(lock_);
   if (synth_) synth_->stop();
+  player_clock_.store(NO_PLAYER_CLOCK, std::memory_order_release);
   if (music_on_) tail_left_ = uint64_t{MUSIC_TAIL_SECONDS} * rate_;
   waiting_music_ = nullptr;
   music_on_ = false;
@@ -135,7 +163,10 @@ void Mixer::render_chunk(float* out, uint32_t frames) {
       std::fill(out + 2 * size_t{done}, out + n, 0.0f);
     }
   }
-  if (music_on_) music_frames_.fetch_add(frames, std::memory_order_acq_rel);
+  if (music_on_) {
+    const uint64_t now = music_frames_.fetch_add(frames, std::memory_order_acq_rel) + frames;
+    if (synth_ && done < frames) note_player_tick(now);
+  }
 
   const bool sound = sound_ && sound_pos_ < sound_->frames();
   if (sound) {

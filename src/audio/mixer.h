@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include "audio/music_synth.h"
@@ -44,6 +45,17 @@ class Mixer final : public AudioSource {
   // Frames rendered since the music started.
   uint64_t music_frames() const { return music_frames_.load(std::memory_order_acquire); }
 
+  // Where the synthesiser's player is: the MIDI tick it last moved on to,
+  // the music frame at which that was seen, and the music frames rendered
+  // by now. Absent while no player plays (no synth: only the music clock
+  // runs).
+  struct PlayerClock {
+    uint32_t tick = 0;
+    uint64_t tick_frames = 0;
+    uint64_t frames = 0;
+  };
+  std::optional<PlayerClock> player_clock() const;
+
   // Hands over the synth (null: there is none; music time still passes)
   // and starts the music waiting for it. False when the synth refuses that
   // music, which is then stopped. Called once.
@@ -65,6 +77,8 @@ class Mixer final : public AudioSource {
   // Tells the output that something plays (called without lock_ held).
   void wake_output();
   void render_chunk(float* out, uint32_t frames);
+  // Notes the player's tick after the synth rendered up to `frames`.
+  void note_player_tick(uint64_t frames);
 
   const uint32_t rate_;
   std::mutex lock_;
@@ -82,6 +96,11 @@ class Mixer final : public AudioSource {
   // Readable without the lock.
   std::atomic<bool> sound_playing_{false};
   std::atomic<uint64_t> music_frames_{0};
+  // The player's tick (high 32 bits) and the low 32 bits of the music frame
+  // it was seen at, in one word so that a reader never pairs a tick with
+  // another tick's frame; NO_PLAYER_CLOCK while no player plays.
+  static constexpr uint64_t NO_PLAYER_CLOCK = ~uint64_t{0};
+  std::atomic<uint64_t> player_clock_{NO_PLAYER_CLOCK};
   std::atomic<uint64_t> synthesised_frames_{0};
   std::atomic<int> volume_{100};
   std::atomic<bool> mute_{false};

@@ -15,11 +15,21 @@ namespace orva {
 
 namespace {
 
+// The position follows the synthesiser's player where there is one: its
+// tick, plus the time rendered since it moved there. Its tick runs apart
+// from the file's tempo map (it moves on in whole ticks and restarts its
+// count at every tempo change), so the map alone would put the end of a
+// piece with many tempo changes seconds away from its last sound. Without a
+// player the map turns the rendered time into beats.
 double position_locked(AudioSystem& a) {
   const MusicState& m = a.music();
   if (!m.music_playing) return 0.0;
-  const double seconds = static_cast<double>(a.mixer().music_frames()) / a.sample_rate();
-  return m.tempo.beats_at_seconds(seconds);
+  const double rate = a.sample_rate();
+  if (const std::optional<Mixer::PlayerClock> c = a.mixer().player_clock()) {
+    const double since = static_cast<double>(c->frames - c->tick_frames) / rate;
+    return m.tempo.beats_at_seconds(m.tempo.seconds_at_tick(c->tick) + since);
+  }
+  return m.tempo.beats_at_seconds(static_cast<double>(a.mixer().music_frames()) / rate);
 }
 
 void stop_locked(AudioSystem& a) {

@@ -87,8 +87,20 @@ bool MusicSynth::start(const std::vector<uint8_t>& midi, float* preroll, uint32_
     return false;
   }
   player_ = player;
+  // The player reads the file in the first block it renders; a file it
+  // cannot read leaves it done at once (one it reads is playing then, even
+  // when every track ends in that block).
   render(preroll, preroll_frames);
+  if (fluid_player_get_status(player) != FLUID_PLAYER_PLAYING) {
+    stop();
+    return false;
+  }
   return true;
+}
+
+int64_t MusicSynth::player_tick() const {
+  if (!player_) return -1;
+  return fluid_player_get_current_tick(P(player_));
 }
 
 void MusicSynth::stop() {

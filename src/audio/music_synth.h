@@ -27,8 +27,12 @@ class MusicSynth {
   // Starts a new player on the file's bytes (ending the current one). The
   // player reads the file while it renders its first block, so start()
   // renders that block here, away from the audio thread; the mixer plays
-  // those `preroll` frames first.
+  // those `preroll` frames first. False when the player cannot read the
+  // file (it then plays nothing).
   bool start(const std::vector<uint8_t>& midi, float* preroll, uint32_t preroll_frames);
+  // The player's position in MIDI ticks, as it last moved on while
+  // rendering; -1 without a player.
+  int64_t player_tick() const;
   // Ends the player and silences every voice at once.
   void stop();
   // Writes `frames` stereo frames (interleaved) to `out`.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "audio/midi_file.h"
+#include "audio/music_synth.h"
 #include "audio/tempo_map.h"
 #include "audio_test_files.h"
 
@@ -111,7 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
                       RefusedCase{"data byte without a status", track_of({0x00, 0x40, 0x40})},
                       RefusedCase{"delta of five bytes", track_of({0x81, 0x81, 0x81, 0x81, 0x01, 0x90, 60, 100})},
                       RefusedCase{"system message", track_of({0x00, 0xF2, 0x00, 0x00})},
-                      RefusedCase{"data byte above 127", track_of({0x00, 0x90, 0xC0, 100})},
                       RefusedCase{"sysex longer than the track", track_of({0x00, 0xF0, 0x7F, 0x01})},
                       RefusedCase{"meta longer than the track", track_of({0x00, 0xFF, 0x01, 0x40, 'a'})},
                       RefusedCase{"tempo of 0", track_of({0x00, 0xFF, 0x51, 0x03, 0, 0, 0})},
@@ -123,6 +123,97 @@ INSTANTIATE_TEST_SUITE_P(
       for (const char* p = info.param.what; *p; ++p) n += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
       return n;
     });
+
+// The synthesiser's player is the judge of what plays: the reader takes
+// exactly the files the player takes, including real files' defects, and
+// refuses those it cannot read (which would otherwise count as playing while
+// nothing is heard).
+struct JudgedCase {
+  const char* what;
+  Bytes bytes;
+  bool plays;
+};
+
+Bytes chunk(const char* id, const Bytes& body, uint32_t declared) {
+  Bytes b;
+  put_id(b, id);
+  put_be(b, declared, 4);
+  b.insert(b.end(), body.begin(), body.end());
+  return b;
+}
+Bytes header(uint32_t length, uint16_t tracks) {
+  Bytes b;
+  put_id(b, "MThd");
+  put_be(b, length, 4);
+  put_be(b, 1, 2);
+  put_be(b, tracks, 2);
+  put_be(b, 480, 2);
+  for (uint32_t i = 6; i < length; ++i) b.push_back(0);
+  return b;
+}
+Bytes joined(std::initializer_list<Bytes> parts) {
+  Bytes b;
+  for (const Bytes& p : parts) b.insert(b.end(), p.begin(), p.end());
+  return b;
+}
+// Note 60 on channel 0 for one beat, then the end of the track.
+const Bytes NOTE = {0x00, 0x90, 60, 100, 0x83, 0x60, 0x80, 60, 0, 0x00, 0xFF, 0x2F, 0x00};
+Bytes note_then(std::initializer_list<uint8_t> more) {
+  Bytes b(NOTE.begin(), NOTE.end() - 4);
+  b.insert(b.end(), more);
+  b.insert(b.end(), {0x00, 0xFF, 0x2F, 0x00});
+  return b;
+}
+
+Bytes one_track(const Bytes& events) {
+  return joined({header(6, 1), chunk("MTrk", events, static_cast<uint32_t>(events.size()))});
+}
+
+TEST(MidiSummary, TakesTheFilesTheSynthesiserPlaysAndNoOthers) {
+  const Bytes note_track = chunk("MTrk", NOTE, static_cast<uint32_t>(NOTE.size()));
+  Bytes no_end(NOTE.begin(), NOTE.end() - 4);
+  const Bytes many_tracks = joined({header(6, 256), note_track});
+  const JudgedCase cases[] = {
+      {"one note", joined({header(6, 1), note_track}), true},
+      {"last track's length past the end of the file", joined({header(6, 1), chunk("MTrk", NOTE, 1000)}), true},
+      {"last track past the end without its end-of-track", joined({header(6, 1), chunk("MTrk", no_end, 1000)}), false},
+      {"first track past the end of the file", joined({header(6, 2), chunk("MTrk", NOTE, 1000), note_track}), false},
+      {"track shorter than its events", joined({header(6, 1), chunk("MTrk", NOTE, 5)}), true},
+      {"header of length 10", joined({header(10, 1), note_track}), false},
+      {"256 tracks announced", many_tracks, false},
+      {"chunk other than a track first", joined({header(6, 1), chunk("XFIH", {1, 2, 3, 4}, 4), note_track}), false},
+      {"chunk other than a track after the last", joined({header(6, 1), note_track, chunk("XFIH", {1, 2}, 2)}), true},
+      {"sysex", one_track(note_then({0x00, 0xF0, 0x02, 0x7E, 0xF7})), true},
+      {"sysex escape", one_track(note_then({0x00, 0xF7, 0x01, 0x42})), false},
+      {"data byte above 127", one_track(note_then({0x00, 0x90, 0xC0, 100})), true},
+      {"running status through a meta event",
+       one_track(note_then({0x00, 0xFF, 0x01, 0x01, 'a', 0x00, 0x01, 0x01, 'b'})), true},
+      {"end-of-track with data", one_track(note_then({0x00, 0xFF, 0x2F, 0x01, 0x00})), false},
+      {"time signature of 3 bytes", one_track(note_then({0x00, 0xFF, 0x58, 0x03, 4, 2, 24})), false},
+      {"key signature of 3 bytes", one_track(note_then({0x00, 0xFF, 0x59, 0x03, 0, 0, 0})), false},
+  };
+  std::unique_ptr<MusicSynth> synth = MusicSynth::create(44100, "", nullptr);
+  ASSERT_TRUE(synth);
+  float preroll[2 * MusicSynth::BLOCK_FRAMES];
+  for (const JudgedCase& c : cases) {
+    std::string error;
+    EXPECT_EQ(summary(c.bytes, &error).has_value(), c.plays) << c.what << ": " << error;
+    EXPECT_EQ(synth->start(c.bytes, preroll, MusicSynth::BLOCK_FRAMES), c.plays) << c.what;
+    synth->stop();
+  }
+}
+
+// The length limit counts the channel events: an end-of-track event five
+// hours after a one-second tune neither refuses the file nor lengthens it.
+TEST(MidiSummary, ALateEndOfTrackIsNotPartOfThePiece) {
+  MidiTrack t;
+  t.note(0, 0, 60, 100);
+  t.off(480, 0, 60);
+  t.end(5 * 3600 * 960);  // 960 ticks a second at 480 a beat and 120 a minute
+  const auto s = summary(make_midi(0, 480, {t}));
+  ASSERT_TRUE(s);
+  EXPECT_DOUBLE_EQ(longest_track_beats(*s), 1.0);
+}
 
 }  // namespace
 }  // namespace orva::test

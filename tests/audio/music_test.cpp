@@ -114,18 +114,47 @@ TEST_F(Music, FileWithoutTracksEndsAfterOneBeat) {
   EXPECT_LT(got, RATE / 2u + STEP);
 }
 
+// Files the synthesiser cannot play as well as absurd ones: the music stays
+// stopped and no end event ever comes.
 TEST_F(Music, RefusedFileStopsThePreviousPieceAndLogsOneLine) {
   a.resources.write("Music/good.mid", two_channel_piece());
-  Bytes bad = two_channel_piece();
-  bad[12] = 0, bad[13] = 0;  // division 0
-  a.resources.write("Music/bad.mid", bad);
-  play_music(a.rt, "good");
-  play_music(a.rt, "bad");
-  EXPECT_EQ(is_music_playing(a.rt), 0);
-  EXPECT_EQ(log.lines().size(), 1u);
-  a.audio().pump(5 * RATE);
-  check_music_end(a.rt);
-  EXPECT_EQ(music_end_events(a.rt), 0u);
+  auto changed = [](auto change) {
+    Bytes b = two_channel_piece();
+    change(b);
+    return b;
+  };
+  const size_t first_track = 14;
+  const struct {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"division 0", changed([](Bytes& b) { b[12] = 0, b[13] = 0; })},
+      {"header of length 10", changed([](Bytes& b) {
+         b[7] = 10;
+         b.insert(b.begin() + first_track, 4, 0);
+       })},
+      {"chunk other than a track", changed([](Bytes& b) {
+         const Bytes other = {'X', 'F', 'I', 'H', 0, 0, 0, 1, 0};
+         b.insert(b.begin() + first_track, other.begin(), other.end());
+       })},
+      {"sysex escape", changed([](Bytes& b) {
+         // In place of the conductor's tempo event (delta 0, FF 51 03 and
+         // three bytes): an escape of four bytes.
+         const Bytes escape = {0xF7, 0x04, 0x01, 0x02, 0x03, 0x04};
+         std::copy(escape.begin(), escape.end(), b.begin() + first_track + 9);
+       })},
+  };
+  for (const auto& c : cases) {
+    a.resources.write("Music/bad.mid", c.bytes);
+    const size_t lines = log.lines().size();
+    play_music(a.rt, "good");
+    play_music(a.rt, "bad");
+    EXPECT_EQ(is_music_playing(a.rt), 0) << c.what;
+    EXPECT_EQ(log.lines().size(), lines + 1) << c.what;
+    a.audio().pump(5 * RATE);
+    check_music_end(a.rt);
+    EXPECT_EQ(music_end_events(a.rt), 0u) << c.what;
+  }
 }
 
 // With a General MIDI SoundFont the piece is heard while it plays, and the
@@ -159,6 +188,55 @@ TEST(MusicSound, PieceIsHeardAndStopSilencesIt) {
   EXPECT_GT(playing, 1000);
   // What remains after the stop is at most the fading reverberation.
   EXPECT_LT(peak(RATE + RATE / 2, 2 * RATE), playing / 20);
+}
+
+// The end follows the synthesiser's player, whose ticks run apart from the
+// file's tempo map at every tempo change: a piece of 960 tempo changes, one
+// a tick, silent until one short note at its end. The end event comes one
+// beat (at the last tempo) after that note is heard, within a tick and the
+// 5 ms of the end check.
+TEST(MusicSound, TheEndFollowsThePlayerThroughDenseTempoChanges) {
+  const std::string sf2 = choose_soundfont(AudioOptions{}, nullptr);
+  if (sf2.empty()) GTEST_SKIP() << "no SoundFont installed";
+  constexpr uint16_t DIVISION = 96;
+  constexpr uint32_t CHANGES = 960;
+  constexpr uint32_t LAST_TEMPO = 400000;  // microseconds a beat
+  MidiTrack conductor, notes;
+  for (uint32_t i = 0; i < CHANGES; ++i) conductor.tempo(i == 0 ? 0 : 1, i % 2 == 0 ? 100000 : LAST_TEMPO);
+  conductor.end();
+  notes.note(CHANGES, 0, 72, 127);
+  notes.off(1, 0, 72);
+  notes.end();
+  TempFolder out;
+  const std::string path = out.path() + "music.wav";
+  uint64_t end_frame = 0;
+  {
+    AudioRuntime a(path, sf2);
+    ASSERT_TRUE(a.audio().wait_for_soundfont());
+    a.resources.write("Music/dense.mid", make_midi(1, DIVISION, {conductor, notes}));
+    play_music(a.rt, "dense");
+    ASSERT_EQ(is_music_playing(a.rt), 1);
+    end_frame = frames_until_end(a, 20 * RATE);
+    a.audio().drain();
+  }
+  ASSERT_GT(end_frame, 0u);
+  const Bytes file = read_bytes(path);
+  // The first sound in the recording is the note's start.
+  uint64_t heard = 0;
+  for (uint64_t f = 0; 44 + 4 * f + 1 < file.size(); ++f) {
+    const int16_t s = static_cast<int16_t>(file[44 + f * 4] | file[45 + f * 4] << 8);
+    if (std::abs(static_cast<int>(s)) > 300) {
+      heard = f;
+      break;
+    }
+  }
+  ASSERT_GT(heard, 0u);
+  const double beat = LAST_TEMPO / 1e6;
+  const double tick = beat / DIVISION;
+  const double after_note = static_cast<double>(end_frame - heard) / RATE;
+  EXPECT_GT(after_note, beat - 2 * tick) << "end " << end_frame << ", note " << heard;
+  EXPECT_LT(after_note, beat + 2 * tick + static_cast<double>(STEP) / RATE)
+      << "end " << end_frame << ", note " << heard;
 }
 
 TEST(SoundFontChoice, OptionThenEnvironmentThenTheSearchFolder) {
