@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <vector>
 
 #include "files/file_system.h"
 #include "services/settings_operations.h"
@@ -43,16 +44,18 @@ void BM_PutExistingSameLength(benchmark::State& state) {
 }
 BENCHMARK(BM_PutExistingSameLength)->Apply(sizes);
 
-// The same with values that grow and shrink: the text after the key moves.
+// The same with each put giving its key a value of another length than it
+// had: the text after the key moves.
 void BM_PutExistingOtherLength(benchmark::State& state) {
   const int keys = static_cast<int>(state.range(0));
   orva::SettingsText s = one_section(keys);
+  std::vector<bool> longer(static_cast<size_t>(keys), false);
   int i = 0;
-  bool longer = false;
   for (auto _ : state) {
     i = (i + 7919) % keys;
-    longer = !longer;
-    benchmark::DoNotOptimize(orva::settings_put_text(s, "key" + std::to_string(i), longer ? "a longer value" : "v"));
+    longer[i] = !longer[i];
+    benchmark::DoNotOptimize(
+        orva::settings_put_text(s, "key" + std::to_string(i), longer[i] ? "a longer value" : "value"));
   }
 }
 BENCHMARK(BM_PutExistingOtherLength)->Apply(sizes);

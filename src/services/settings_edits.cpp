@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "services/settings_key_index.h"
 #include "services/settings_operations.h"
 
 namespace orva {
@@ -62,10 +63,12 @@ bool needs_line_break_before(const SettingsText& s, int32_t pos) { return pos > 
 // the line, or NO_POSITION when the text cannot grow (nothing changed).
 int32_t append_line(SettingsText& s, std::string_view key, std::string_view rest) {
   int32_t pos = s.cursor;
+  const uint64_t edits = s.edits;
   const bool line_break = needs_line_break_before(s, pos);
   const int64_t size = (line_break ? 1 : 0) + static_cast<int64_t>(key.size()) + 2 + static_cast<int64_t>(rest.size());
   if (size > INT32_MAX || !text_insert(s, pos, static_cast<int32_t>(size))) return NO_POSITION;
   if (line_break) s.text[pos++] = '\n';
+  const int32_t line = pos;
   write_bytes(s, pos, key);
   pos += static_cast<int32_t>(key.size());
   s.text[pos++] = '=';
@@ -73,6 +76,7 @@ int32_t append_line(SettingsText& s, std::string_view key, std::string_view rest
   pos += static_cast<int32_t>(rest.size());
   s.text[pos++] = '\n';
   add_to_section_length(s, s.current_section, static_cast<int32_t>(size));
+  index_line_added(s, {edits, key, line, static_cast<int32_t>(size), rest});
   return pos;
 }
 
@@ -91,6 +95,8 @@ int32_t add_item(SettingsText& s, std::string_view key, std::string_view item) {
   // line stays as it was. A line without any line break (the end of a
   // section edited by hand) would lose its last byte that way: there the
   // item and a line feed go after it.
+  const int32_t line_start = s.cursor;
+  const uint64_t edits = s.edits;
   const int32_t line_end = s.cursor + line;
   const bool ends_in_break = is_cr_or_lf(s.at(line_end - 1));
   const int32_t at = ends_in_break ? line_end - 1 : line_end;
@@ -99,6 +105,7 @@ int32_t add_item(SettingsText& s, std::string_view key, std::string_view item) {
   write_bytes(s, at, item);
   s.text[at + static_cast<int32_t>(item.size())] = '\n';
   add_to_section_length(s, s.current_section, static_cast<int32_t>(size));
+  index_line_resized(s, {edits, key, line_start, static_cast<int32_t>(size), item});
   s.cursor = NO_POSITION;
   return 1;
 }
@@ -183,6 +190,8 @@ int32_t settings_put_text(SettingsText& s, std::string_view key, std::string_vie
     s.cursor = after;
     return 1;
   }
+  const uint64_t edits = s.edits;
+  const int32_t line = s.cursor;
   if (size > old) {
     if (!text_insert(s, s.cursor, size - old)) return 0;
   } else if (size < old) {
@@ -197,6 +206,7 @@ int32_t settings_put_text(SettingsText& s, std::string_view key, std::string_vie
   pos += static_cast<int32_t>(value.size());
   s.text[pos++] = '\n';
   s.cursor = pos;
+  index_line_resized(s, {edits, key, line, size - old, value});
   return 1;
 }
 
@@ -211,8 +221,10 @@ int32_t settings_delete_key(SettingsText& s, std::string_view key) {
   if (!s.has_text() || !usable_section(s)) return 0;
   const int32_t line = find_key(s, key);
   if (line == 0) return 0;
+  const uint64_t edits = s.edits;
   text_delete(s, s.cursor, line);
   add_to_section_length(s, s.current_section, -line);
+  index_line_removed(s, {edits, key, s.cursor, -line, {}});
   return 1;
 }
 
@@ -243,6 +255,7 @@ void settings_clear(SettingsText& s) {
   if (!s.has_text()) return;
   s.used = 1;
   s.text[0] = 0;
+  ++s.edits;
   s.current_section = NO_POSITION;
   s.cursor = NO_POSITION;
 }

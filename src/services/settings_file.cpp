@@ -6,6 +6,7 @@
 
 #include "files/bounded_read.h"
 #include "files/file_lookup.h"
+#include "platform/process/log_text.h"
 #include "services/settings_operations.h"
 
 namespace orva {
@@ -14,9 +15,12 @@ namespace {
 // Files below this size hold no section: they load as a new, empty text.
 constexpr long MIN_SETTINGS_FILE = 10;
 
+// Also the start of a new text: caches read from the old one no longer hold.
 void reset_positions(SettingsText& s) {
   s.current_section = NO_POSITION;
   s.cursor = NO_POSITION;
+  ++s.edits;
+  s.key_index.reset();
 }
 
 void new_empty_text(SettingsText& s) {
@@ -88,7 +92,12 @@ int32_t settings_load(SettingsText& s, FileSystem& fs, std::string_view name) {
     new_empty_text(s);
     return SETTINGS_NEW_TEXT;
   }
-  if (static_cast<unsigned long>(length) > MAX_SETTINGS_FILE_BYTES) return SETTINGS_SHORT_OR_NO_MEMORY;
+  if (static_cast<unsigned long>(length) > MAX_SETTINGS_FILE_BYTES) {
+    const auto path = resolve_for_read(fs, name, 0);
+    write_log_line(stderr, "orva: the settings file ",
+                   read_failure_text(ReadStatus::TooLarge, path ? *path : std::string(name), MAX_SETTINGS_FILE_BYTES));
+    return SETTINGS_SHORT_OR_NO_MEMORY;
+  }
   s.text.reset(new (std::nothrow) uint8_t[static_cast<size_t>(length) + 1]);
   if (!s.text) return SETTINGS_SHORT_OR_NO_MEMORY;
   s.capacity = static_cast<int32_t>(length) + 1;

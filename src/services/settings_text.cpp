@@ -1,7 +1,11 @@
 #include "services/settings_text.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+
+#include "files/bounded_read.h"
+#include "services/settings_key_index.h"
 
 namespace orva {
 namespace {
@@ -12,15 +16,14 @@ bool bytes_equal(const uint8_t* at, std::string_view bytes) {
 
 int32_t clamp_to_text(const SettingsText& s, int32_t pos) { return pos > s.end() ? s.end() : pos; }
 
-// From `pos` inside the section that ends at `limit`: past the rest of the
-// line and the run of line breaks that follows it.
+}  // namespace
+
 int32_t skip_line(const SettingsText& s, int32_t pos, int32_t limit) {
-  while (pos < limit && !is_line_break(s.at(pos))) ++pos;
-  while (pos < limit && (s.at(pos) == '\n' || s.at(pos) == '\r')) ++pos;
+  const uint8_t* text = s.text.get();
+  while (pos < limit && !is_line_break(text[pos])) ++pos;
+  while (pos < limit && (text[pos] == '\n' || text[pos] == '\r')) ++pos;
   return pos;
 }
-
-}  // namespace
 
 uint32_t settings_checksum(const uint8_t* section, uint32_t length) {
   uint32_t sum = 0;
@@ -72,9 +75,14 @@ bool parse_number(const SettingsText& s, int32_t& pos, uint32_t& value) {
 bool text_insert(SettingsText& s, int32_t pos, int32_t n) {
   if (!s.has_text() || pos < 0 || pos > s.end() || n < 0) return false;
   const int64_t needed = int64_t{s.used} + n;
+  // The file holds the text without its ending 0 byte.
+  if (needed - 1 > static_cast<int64_t>(MAX_SETTINGS_FILE_BYTES)) return false;
   if (needed > s.capacity) {
-    const int64_t grown = int64_t{s.capacity} + n + SETTINGS_GROWTH;
-    if (grown > INT32_MAX) return false;
+    // Growing by half again keeps a run of edits from copying the text
+    // once every few kilobytes.
+    const int64_t grown = std::min<int64_t>(
+        std::max<int64_t>(int64_t{s.capacity} + n + SETTINGS_GROWTH, int64_t{s.capacity} + s.capacity / 2),
+        static_cast<int64_t>(MAX_SETTINGS_FILE_BYTES) + 1);
     std::unique_ptr<uint8_t[]> bigger(new (std::nothrow) uint8_t[static_cast<size_t>(grown)]);
     if (!bigger) return false;
     std::memcpy(bigger.get(), s.text.get(), static_cast<size_t>(s.used));
@@ -86,6 +94,7 @@ bool text_insert(SettingsText& s, int32_t pos, int32_t n) {
   if (s.current_section > pos) s.current_section += n;
   if (s.cursor > pos) s.cursor += n;
   s.used += n;
+  ++s.edits;
   return true;
 }
 
@@ -94,6 +103,7 @@ void text_delete(SettingsText& s, int32_t pos, int32_t n) {
   const int32_t m = n < s.end() - pos ? n : s.end() - pos;
   std::memmove(s.text.get() + pos, s.text.get() + pos + m, static_cast<size_t>(s.used - pos - m));
   s.used -= m;
+  ++s.edits;
   if (s.current_section >= pos + m) s.current_section -= m;
   if (s.cursor >= pos + m) s.cursor -= m;
   // A position inside the removed run now lies on what followed it, and
@@ -151,6 +161,10 @@ int32_t first_line(const SettingsText& s, int32_t pos) {
 }
 
 int32_t find_key(SettingsText& s, std::string_view key) {
+  return key_is_indexed(key) ? find_indexed_key(s, key) : find_key_by_walk(s, key);
+}
+
+int32_t find_key_by_walk(SettingsText& s, std::string_view key) {
   const int32_t section = s.current_section;
   const int32_t limit = next_section(s, section);
   int32_t p = first_line(s, section);

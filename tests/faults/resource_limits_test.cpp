@@ -81,7 +81,7 @@ TEST_F(ResourceLimits, EachLoaderRefusesAFileOverItsLimit) {
        [](Runtime& rt) { return picture_load(rt, "sky", 2) != 0; }},
       {"fonts file", g.res("fonts"), std::string(2, '\0'), MAX_FONT_FILE_BYTES + 1, true,
        [](Runtime& rt) { return font_file_load(rt) == FontFileStatus::Loaded; }},
-      {"settings file", g.data("Game.settings"), "[a]  0x00000000=", MAX_SETTINGS_FILE_BYTES + 1, false,
+      {"settings file", g.data("Game.settings"), "[a]  0x00000000=", MAX_SETTINGS_FILE_BYTES + 1, true,
        [](Runtime& rt) {
          SettingsText s;
          const int32_t status = settings_load(s, rt.files, "Game.settings");

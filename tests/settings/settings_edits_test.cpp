@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "files/bounded_read.h"
 #include "settings_fixture.h"
 
 namespace orva {
@@ -216,6 +217,35 @@ TEST_F(SettingsEdits, LinesAddedToAHandEditedSectionNeverJoinTheLastLine) {
   EXPECT_EQ(settings_put_text(s, "n", "1"), 1);
   EXPECT_EQ(settings_find_key(s, "n"), 1);
   EXPECT_EQ(settings_read_int(s).value, 1u);
+}
+
+}  // namespace
+}  // namespace orva
+
+namespace orva {
+namespace {
+
+// The text never grows past what the loader reads: an edit that would take
+// its file over the limit fails and changes nothing, so whatever saves loads
+// again, whole.
+TEST_F(SettingsEdits, EditsStopAtTheSizeTheLoaderReads) {
+  ASSERT_EQ(settings_add_section(s, "A"), 1);  // 15 bytes
+  const std::string big(MAX_SETTINGS_FILE_BYTES - 15 - 3, 'v');
+  ASSERT_EQ(settings_put_text(s, "k", big), 1);  // "k=" + big + "\n": the file is at the limit
+  ASSERT_EQ(static_cast<size_t>(s.end()), MAX_SETTINGS_FILE_BYTES);
+  const std::string at_limit = text();
+
+  EXPECT_EQ(settings_add_int(s, "n", 1, 0), 0);
+  EXPECT_EQ(settings_put_text(s, "k", big + "w"), 0);
+  EXPECT_EQ(settings_add_section(s, "B"), 0);
+  EXPECT_EQ(settings_add_string(s, "k", "more"), 0);
+  EXPECT_TRUE(text() == at_limit);
+
+  ASSERT_EQ(settings_save(s, g.fs, "big.cfg"), 1);
+  ASSERT_EQ(settings_load(s, g.fs, "big.cfg"), SETTINGS_LOADED);
+  EXPECT_TRUE(text() == at_limit);
+  settings_select(s, "A");
+  EXPECT_EQ(settings_put_text(s, "k", "short"), 1);  // shrinking is always allowed
 }
 
 }  // namespace

@@ -122,3 +122,52 @@ TEST_F(SettingsTest, RandomFilesLoadAndEditWithoutLeavingTheText) {
 
 }  // namespace
 }  // namespace orva
+
+namespace orva {
+namespace {
+
+// The key index is a cache: after every edit, finding any key through it
+// gives what walking the section gives (the line's length and the cursor),
+// in hand-edited sections too (blank lines, a key written twice, a '[' line
+// inside a section, a line without '=') and with values that hold line
+// breaks or keys that hold '='.
+TEST_F(SettingsTest, FindingAKeyThroughTheIndexMatchesWalkingTheSection) {
+  std::mt19937 rng(3001);
+  const std::string keys[] = {"x", "y", "xy", "x y", "x=y", "", "z"};
+  const std::string values[] = {"1", "a longer value", "", "two\nz=lines", "cr\rx", "x=1"};
+  for (int round = 0; round < 60; ++round) {
+    SCOPED_TRACE(round);
+    load_text("[0x00000000=A]\n  x=1\n\nx=2\r\nplain line\ny =3\n[0x00000000=B]\nxy=4\n\t[inner\nz=5");
+    settings_select(s, "A");
+    for (int step = 0; step < 40; ++step) {
+      const std::string& key = keys[rng() % std::size(keys)];
+      const std::string& value = values[rng() % std::size(values)];
+      switch (rng() % 8) {
+        case 0: settings_put_text(s, key, value); break;
+        case 1: settings_add_int(s, key, rng() % 100, 0); break;
+        case 2: settings_add_string(s, key, value); break;
+        case 3: settings_delete_key(s, key); break;
+        case 4: settings_select(s, rng() % 2 ? "A" : "B"); break;
+        case 5: settings_add_section(s, rng() % 2 ? "C" : "A"); break;
+        case 6: settings_find_key(s, key); break;
+        case 7: {
+          std::vector<uint8_t> buf(8);
+          settings_read_line(s, buf);
+          break;
+        }
+      }
+      if (!is_section(s, s.current_section)) continue;
+      const int32_t cursor = s.cursor;
+      for (const std::string& probe : keys) {
+        const int32_t walked = find_key_by_walk(s, probe);
+        const int32_t walked_cursor = s.cursor;
+        ASSERT_EQ(find_key(s, probe), walked) << "key '" << probe << "' at step " << step;
+        ASSERT_EQ(s.cursor, walked_cursor) << "key '" << probe << "' at step " << step;
+      }
+      s.cursor = cursor;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orva
