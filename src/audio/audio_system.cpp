@@ -4,7 +4,6 @@
 
 #include "audio/audio_log.h"
 #include "audio/audio_state.h"
-#include "audio/music_player.h"
 #include "audio/synth_load.h"
 #include "runtime/runtime.h"
 
@@ -111,16 +110,8 @@ AudioSystem::~AudioSystem() {
   synth_.reset();
 }
 
-void start_audio(Runtime& rt, const AudioOptions& options) {
-  rt.audio.system = AudioSystem::create(options);
-  rt.music_end_check = check_music_end;
-  rt.stop_music = stop_music;
-}
+void start_audio(Runtime& rt, const AudioOptions& options) { rt.audio.system = AudioSystem::create(options); }
 
-void end_audio(Runtime& rt) {
-  rt.music_end_check = nullptr;
-  rt.stop_music = nullptr;
-  rt.audio.system.reset();
-}
+void end_audio(Runtime& rt) { rt.audio.system.reset(); }
 
 }  // namespace orva

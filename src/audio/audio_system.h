@@ -7,10 +7,10 @@
 // sound is recorded. Music started before the load ends waits at position 0
 // and starts when it ends.
 //
-// The shell creates it at start-up with start_audio(rt, options), which also
-// sets the runtime's tick and termination hooks (check_music_end,
-// stop_music), and ends it with end_audio(rt) in the shutdown sweep, which
-// also completes a recording.
+// The shell creates it at start-up with start_audio(rt, options), calls
+// check_music_end on every tick and stop_music at termination (music_player.h:
+// both do nothing while there is no sound system), and ends it with
+// end_audio(rt) in the shutdown sweep, which also completes a recording.
 #pragma once
 
 #include <atomic>

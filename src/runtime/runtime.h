@@ -59,10 +59,6 @@ struct Runtime {
   Presentation& presentation;
   TimerState& timers;
   WindowState& window;  // frame requests, title, screen changes from the window
-  // Set up by the sound system: checks on every tick whether the music ended.
-  void (*music_end_check)(Runtime&) = nullptr;
-  // Set up by the sound system: stops the music at termination.
-  void (*stop_music)(Runtime&) = nullptr;
   HostServiceState host_services;
   Platform* platform = nullptr;
 

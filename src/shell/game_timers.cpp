@@ -1,5 +1,6 @@
 #include "shell/game_timers.h"
 
+#include "audio/music_player.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
 #include "graphics/bitmap.h"
@@ -20,7 +21,7 @@ void tick(Runtime& rt) {
   t.tick_count = static_cast<int32_t>(static_cast<uint32_t>(t.tick_count) + 1);
   if (t.tick_count % 16 == 0) rt.vm.set_fast_tick();
   if (t.tick_count % 128 == 0) rt.vm.set_slow_tick();
-  if (rt.music_end_check) rt.music_end_check(rt);
+  check_music_end(rt);
 }
 
 int32_t start_timer(Runtime& rt, uint32_t ms) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/audio_system.h"
+#include "audio/music_player.h"
 #include "dispatch/dispatcher.h"
 #include "files/bounded_read.h"
 #include "files/file_system.h"
@@ -204,7 +205,7 @@ void Shell::terminate() {
   terminating_ = true;
   quit_pending_ = false;
   terminate_ticks_ = 0;
-  if (rt_.stop_music) rt_.stop_music(rt_);
+  stop_music(rt_);
   if (!rt_.shell.started.load()) {
     // Nothing to save yet, and an EV_QUIT before the image's start would
     // have it save a state it never loaded.

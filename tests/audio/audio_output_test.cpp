@@ -32,13 +32,12 @@ Bytes short_piece() {
   return make_midi(0, 480, {t});
 }
 
-// Calls the runtime's music-end hook every 5 ms, as the tick does, until the
-// end event arrives or `limit` passes; returns the time it took (or limit).
+// Checks for the music's end every 5 ms, as the tick does, until the end
+// event arrives or `limit` passes; returns the time it took (or limit).
 Clock::duration wait_for_end(Runtime& rt, Clock::duration limit) {
   const auto t0 = Clock::now();
   while (Clock::now() - t0 < limit) {
-    if (!rt.music_end_check) return limit;
-    rt.music_end_check(rt);
+    check_music_end(rt);
     if (rt.vm.queue.count() > 0 && rt.vm.queue.at(0).code == EV_MUSIC_END) return Clock::now() - t0;
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
