@@ -10,6 +10,7 @@
 #include "audio/soundfont_file.h"
 #include "command_line/game_path.h"
 #include "command_line/options.h"
+#include "config/config_file.h"
 #include "config/run_settings.h"
 #include "debugger/debugger.h"
 #include "library/library_command.h"
@@ -131,6 +132,7 @@ int main(int argc, char** argv) {
     sdl.full_screen = cl.full_screen;
     sdl.scale = cl.scale;
     sdl.screenshot_dir = cl.screenshot_dir;
+    sdl.controller_mappings = config_folder().empty() ? std::string() : config_folder() + "gamecontrollerdb.txt";
     std::string error;
     platform = SdlPlatform::create(sdl, error);
     if (!platform) {

@@ -13,7 +13,9 @@
 // first.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/window/platform_events.h"
 
@@ -26,5 +28,14 @@ inline constexpr const char* SCRIPT_CONTROLLER_NAME = "Scripted controller";
 // The script line (without its time) for a controller event; empty for
 // any other event.
 std::string controller_step_text(const InputEvent& e);
+
+// A step's words after its time (the action first) as the controller
+// records it plays, in order: nothing when the action is not a
+// controller's; false (and `error`) when it is one written wrongly.
+std::optional<bool> parse_controller_step(const std::vector<std::string>& words, std::vector<InputEvent>& out,
+                                          std::string& error);
+
+// The record that plugs the script's controller in.
+InputEvent script_controller_added();
 
 }  // namespace orva

@@ -15,6 +15,7 @@
 #include "graphics/graphics_state.h"
 #include "platform/window/screenshot_file.h"
 #include "runtime/runtime.h"
+#include "shell/controller_steps.h"
 #include "shell/key_codes.h"
 #include "shell/presentation.h"
 #include "shell/runtime_keys.h"
@@ -209,6 +210,11 @@ bool parse_step(std::string_view line, uint32_t previous_ms, ScriptStep& step, s
                   : action == "close"    ? ScriptAction::Close
                                          : ScriptAction::Quit;
     return need(2, action.c_str());
+  }
+  if (const std::optional<bool> pad =
+          parse_controller_step(std::vector<std::string>(w.begin() + 1, w.end()), step.pad, error)) {
+    step.action = ScriptAction::Controller;
+    return *pad;
   }
   if (action == "screenshot") {
     step.action = ScriptAction::Screenshot;
@@ -546,6 +552,18 @@ bool ScriptPlayer::run(const ScriptStep& step, uint32_t now_ms) {
       break;
     case ScriptAction::Close: target_.window_notice(WindowNotice::CloseButton); break;
     case ScriptAction::Quit: target_.quit_request(); break;
+    case ScriptAction::Controller:
+      // A controller step before any padconnect plugs the controller in.
+      if (!pad_connected_ && step.pad.front().kind != InputKind::ControllerAdded) {
+        handle(target_.controller(script_controller_added()));
+        pad_connected_ = true;
+      }
+      for (const InputEvent& record : step.pad) {
+        if (record.kind == InputKind::ControllerAdded) pad_connected_ = true;
+        if (record.kind == InputKind::ControllerRemoved) pad_connected_ = false;
+        handle(target_.controller(record));
+      }
+      break;
     case ScriptAction::Screenshot: {
       const bool late = now_ms - step.at_ms > SETTLE_LIMIT_MS;
       if (!late && !target_.screen_settled()) return false;
@@ -577,6 +595,11 @@ void RuntimeScriptTarget::resize_view(int width, int height) {
 }
 
 bool RuntimeScriptTarget::full_screen() { return rt_.platform && rt_.platform->window_full_screen(); }
+
+RuntimeCommand RuntimeScriptTarget::controller(const InputEvent& event) {
+  if (rt_.platform && rt_.platform->drive_virtual_controller(event)) return RuntimeCommand::None;
+  return sink_.input(event);
+}
 
 void RuntimeScriptTarget::toggle_full_screen() {
   if (rt_.platform) rt_.platform->toggle_full_screen();

@@ -28,6 +28,8 @@
 //   +0    quit                   the Quit command (as Ctrl+Q)
 //   3000  screenshot out.png     the screen bitmap as PNG (relative to the
 //                                working folder)
+//   +0    pad a                  a game controller's button (see
+//                                controller_steps.h for the others)
 //
 // Steps run in file order, stably sorted by time. A screenshot waits until
 // the virtual machine is idle with nothing queued and nothing waiting to be
@@ -66,6 +68,7 @@ enum class ScriptAction : uint8_t {
   Close,
   Quit,
   Screenshot,
+  Controller,  // game controller records (controller_steps.h)
 };
 
 struct ScriptStep {
@@ -77,7 +80,8 @@ struct ScriptStep {
   int x = 0, y = 0;        // pointer steps; Resize: width and height
   int button = BUTTON_LEFT;
   int wheel_steps = 0;
-  int line = 0;  // source line, for messages (0: from the command line)
+  int line = 0;                 // source line, for messages (0: from the command line)
+  std::vector<InputEvent> pad;  // Controller: the records it plays
 };
 
 // The first extra mouse button and the ones above it, as platforms number them.
@@ -130,6 +134,8 @@ class ScriptTarget {
   virtual void toggle_full_screen() = 0;
   virtual bool full_screen() = 0;
   virtual void quit_request() = 0;
+  // A game controller's record; by default as the platform would report it.
+  virtual RuntimeCommand controller(const InputEvent& event) { return input(event); }
   // True when the screen shows a whole frame: the machine is idle, nothing is
   // queued and no paint hand-over is outstanding.
   virtual bool screen_settled() = 0;
@@ -162,6 +168,7 @@ class ScriptPlayer {
   ScriptTarget& target_;
   size_t next_ = 0;
   int failures_ = 0;
+  bool pad_connected_ = false;  // the script's controller is plugged in
 };
 
 // The player's target in a running runtime: input goes to the shell's event
@@ -176,6 +183,9 @@ class RuntimeScriptTarget final : public ScriptTarget {
   void toggle_full_screen() override;
   bool full_screen() override;
   void quit_request() override { shell_.quit_request(); }
+  // On the desktop's virtual controller where there is one, so that it takes
+  // the real controller's way back.
+  RuntimeCommand controller(const InputEvent& event) override;
   bool screen_settled() override;
   bool screenshot(const std::string& path) override;
 

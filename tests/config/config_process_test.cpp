@@ -48,5 +48,31 @@ TEST(ConfiguredRun, AFileWithProblemsNamesThemAndTheGameStillRuns) {
   EXPECT_EQ(count_events(orva.trace_text(), "EV_START"), 1);
 }
 
+// A scripted controller in a headless run takes the real controller's
+// translation: the default table, the game's own binding, the quit chord;
+// --record writes its steps.
+TEST(ConfiguredRun, AScriptedControllerPlaysThroughTheTranslationAndIsRecorded) {
+  GameFolder game(test_game_source(CloseAnswer::Allow));
+  std::vector<std::string> args = configured(game, "[Test Game]\ncontroller-x = m\n",
+                                             "1000 padconnect Test Pad\n"
+                                             "+100 pad a\n"
+                                             "+100 pad x\n"
+                                             "+300 paddown back\n"
+                                             "+0 paddown start\n");
+  args.insert(args.end(), {"--record", game.file("recorded.txt")});
+  OrvaProcess orva(game, args);
+  ASSERT_EQ(orva.wait(LONG), 0) << orva.stderr_text();
+  const std::string trace = orva.trace_text();
+  EXPECT_NE(trace.find("EV_KEY_DOWN ("), std::string::npos) << trace;
+  EXPECT_NE(trace.find("p1=13 p2=1"), std::string::npos) << trace;                                 // A: Return
+  EXPECT_NE(orva.stderr_text().find("orva: message: "), std::string::npos) << orva.stderr_text();  // X: M
+  EXPECT_EQ(count_events(trace, "EV_CLOSE_REQUEST"), 1) << trace;
+  const std::string recorded = read_text_file(game.file("recorded.txt"));
+  for (const char* step :
+       {"padconnect Test Pad", "paddown a", "padup a", "paddown x", "paddown back", "paddown start"}) {
+    EXPECT_NE(recorded.find(step), std::string::npos) << step << "\n" << recorded;
+  }
+}
+
 }  // namespace
 }  // namespace orva::test

@@ -12,6 +12,7 @@
 
 #include "shell/controller_steps.h"
 #include "shell/key_codes.h"
+#include "shell/script_player.h"
 #include "shell_fixture.h"
 #include "vm/event_codes.h"
 
@@ -174,6 +175,71 @@ TEST(ControllerSteps, EveryControllerEventHasItsScriptLine) {
   EXPECT_EQ(controller_step_text(pressed(1, PadButton::DpadLeft)), "paddown dpleft");
   EXPECT_EQ(controller_step_text(released(1, PadButton::LeftShoulder)), "padup leftshoulder");
   EXPECT_EQ(controller_step_text(axis(1, PadAxis::RightTrigger, 123)), "padaxis righttrigger 123");
+}
+
+TEST(ControllerSteps, ScriptLinesGiveTheRecordsTheyPlay) {
+  struct Case {
+    const char* line;
+    std::vector<std::string> records;  // as a recording writes them back
+  };
+  for (const Case& c : std::vector<Case>{
+           {"0 padconnect My Pad", {"padconnect My Pad"}},
+           {"0 padconnect", {"padconnect Scripted controller"}},
+           {"0 Pad A", {"paddown a", "padup a"}},
+           {"0 padup dpright", {"padup dpright"}},
+           {"0 stick left 100 -100", {"padaxis leftx 32767", "padaxis lefty -32768"}},
+           {"0 stick right 0 50", {"padaxis rightx 0", "padaxis righty 16383"}},
+           {"0 trigger left 100", {"padaxis lefttrigger 32767"}},
+           {"0 padaxis righttrigger 5", {"padaxis righttrigger 5"}},
+       }) {
+    Script script;
+    std::string error;
+    ASSERT_TRUE(parse_script(c.line, script, error)) << c.line << ": " << error;
+    ASSERT_EQ(script.steps.size(), 1u);
+    EXPECT_EQ(script.steps[0].action, ScriptAction::Controller);
+    std::vector<std::string> written;
+    for (const InputEvent& e : script.steps[0].pad) written.push_back(controller_step_text(e));
+    EXPECT_EQ(written, c.records) << c.line;
+  }
+  for (const auto& [line, reason] : std::vector<std::pair<const char*, const char*>>{
+           {"0 pad z", "line 1: unknown controller button z"},
+           {"0 pad", "line 1: expected: pad BUTTON"},
+           {"0 stick middle 1 1", "line 1: expected: stick left|right X Y"},
+           {"0 stick left 101 0", "line 1: a stick is at -100 to 100 percent"},
+           {"0 trigger right -1", "line 1: a trigger is at 0 to 100 percent"},
+           {"0 padaxis leftx 40000", "line 1: an axis value is from -32768 to 32767"}}) {
+    Script script;
+    std::string error;
+    EXPECT_FALSE(parse_script(line, script, error)) << line;
+    EXPECT_EQ(error, reason);
+  }
+}
+
+// A player of scripts whose target keeps what reaches it.
+class PadLog final : public ScriptTarget {
+ public:
+  RuntimeCommand input(const InputEvent& e) override {
+    return log.push_back(controller_step_text(e)), RuntimeCommand::None;
+  }
+  void window_notice(WindowNotice) override {}
+  void resize_view(int, int) override {}
+  void toggle_full_screen() override {}
+  bool full_screen() override { return false; }
+  void quit_request() override {}
+  bool screen_settled() override { return true; }
+  bool screenshot(const std::string&) override { return true; }
+  std::vector<std::string> log;
+};
+
+TEST(ControllerSteps, AControllerStepBeforeAnyConnectPlugsTheControllerInFirst) {
+  Script script;
+  std::string error;
+  ASSERT_TRUE(parse_script("0 pad a\n1 paddisconnect\n2 paddown b\n", script, error)) << error;
+  PadLog target;
+  ScriptPlayer player(script, target);
+  player.advance(10);
+  EXPECT_EQ(target.log, (std::vector<std::string>{"padconnect Scripted controller", "paddown a", "padup a",
+                                                  "paddisconnect", "padconnect Scripted controller", "paddown b"}));
 }
 
 }  // namespace

@@ -121,6 +121,10 @@ class Platform {
   // Moves the desktop's pointer to (x, y) in the view (a game controller's
   // stick moved it); where the platform has no pointer, nothing.
   virtual void warp_pointer(int /*x*/, int /*y*/) {}
+  // Plays a script's controller record on a virtual controller of the
+  // desktop's, so that it comes back as a real controller's would; false
+  // where there is none (the record then goes to the shell as it is).
+  virtual bool drive_virtual_controller(const InputEvent& /*e*/) { return false; }
 };
 
 }  // namespace orva

@@ -123,6 +123,7 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
   }
   std::unique_ptr<SdlPlatform> p(new SdlPlatform(fitted));
   p->wake_event_ = SDL_RegisterEvents(1);
+  p->controllers_.start(options.controller_mappings);
   p->refresh_displays();
   return p;
 }
@@ -133,6 +134,7 @@ SdlPlatform::SdlPlatform(const SdlOptions& options)
 }
 
 SdlPlatform::~SdlPlatform() {
+  controllers_.stop();
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
@@ -452,6 +454,12 @@ void SdlPlatform::set_cursor(CursorShape shape) {
   if (c) SDL_SetCursor(c);
 }
 
+void SdlPlatform::warp_pointer(int x, int y) {
+  if (window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_INPUT_FOCUS)) {
+    SDL_WarpMouseInWindow(window_, x * options_.scale, y * options_.scale);
+  }
+}
+
 void SdlPlatform::notify(WindowNotice notice) {
   if (sink_) sink_->window(notice);
 }
@@ -554,7 +562,12 @@ void SdlPlatform::handle(const SDL_Event& ev, MainLoopClient& client) {
       e.wheel_dx = -ev.wheel.preciseX;  // the runtime counts leftward as positive
       break;
     }
-    default: return;
+    default:
+      if (const std::optional<InputEvent> controller = controllers_.translate(ev)) {
+        e = *controller;
+        break;
+      }
+      return;
   }
   if (sink_) run_command(sink_->input(e), client);
 }

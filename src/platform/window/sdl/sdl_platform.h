@@ -19,6 +19,7 @@
 
 #include "platform/window/main_thread_steps.h"
 #include "platform/window/platform.h"
+#include "platform/window/sdl/sdl_controllers.h"
 #include "platform/window/sdl/sdl_platform_geometry.h"
 #include "platform/window/sdl/sdl_platform_x11.h"
 
@@ -29,6 +30,7 @@ struct SdlOptions {
   int scale = 1;               // window points per screen pixel
   std::string screenshot_dir;  // empty: the user's pictures folder
   bool log_screenshots = true;
+  std::string controller_mappings;  // the player's game controller mappings (gamecontrollerdb.txt)
 };
 
 class SdlPlatform final : public Platform {
@@ -60,6 +62,8 @@ class SdlPlatform final : public Platform {
   void toggle_full_screen() override;
   void set_title(const std::string& utf8_title) override;
   void set_cursor(CursorShape shape) override;
+  void warp_pointer(int x, int y) override;
+  bool drive_virtual_controller(const InputEvent& e) override { return controllers_.drive(e); }
 
   // Renders the texture into the window now (main thread).
   void render();
@@ -163,6 +167,7 @@ class SdlPlatform final : public Platform {
   std::chrono::steady_clock::time_point last_resize_;
   bool screenshot_pending_ = false;
   std::string last_screenshot_;
+  SdlControllers controllers_;
 };
 
 }  // namespace orva
