@@ -39,6 +39,7 @@ def image_seeds(build):
         name = os.path.splitext(os.path.basename(source))[0] + ".zb"
         target = os.path.join(CORPUS, "image_loader", name)
         subprocess.run([zbasm, os.path.join(HERE, source), "-o", target], check=True)
+        os.remove(target + ".map")  # the source map zbasm writes beside the image is no seed
 
 
 def services_seeds(rng):

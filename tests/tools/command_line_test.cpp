@@ -56,6 +56,38 @@ TEST_F(CommandLine, AssemblesAndDisassemblesBackToTheSameFile) {
   EXPECT_EQ(read(again), read(image));
 }
 
+// zbasm writes the source map beside the image (or where --map says) and a
+// listing with --listing; zbdis names addresses from IMAGE.map by itself, or
+// from --map, which must then be there.
+TEST_F(CommandLine, SourceMapAndListing) {
+  const fs::path src = write("game.zbs",
+                             ".entry EV_INIT, start\n.default_entry start\nstart: call greet\nhalt\n"
+                             "greet: li.d r3c, text\ndlog\nret\ntext: .asciz \"hi\"\n");
+  const fs::path image = dir_ / "main.zb";
+  ASSERT_EQ(run("zbasm", src.string() + " -o " + image.string() + " --listing " + (dir_ / "game.lst").string()), 0);
+  EXPECT_NE(read(dir_ / "main.zb.map").find("label 000000C8 greet\n"), std::string::npos);
+  EXPECT_NE(read(dir_ / "game.lst").find("000000C8  3C BC"), std::string::npos) << read(dir_ / "game.lst");
+
+  std::string errors;
+  ASSERT_EQ(run("zbdis", image.string() + " -o " + (dir_ / "named.zbs").string(), &errors), 0) << errors;
+  EXPECT_NE(read(dir_ / "named.zbs").find("call greet"), std::string::npos) << read(dir_ / "named.zbs");
+
+  ASSERT_EQ(run("zbasm",
+                src.string() + " -o " + (dir_ / "other.zb").string() + " --map " + (dir_ / "elsewhere.map").string()),
+            0);
+  EXPECT_FALSE(fs::exists(dir_ / "other.zb.map"));
+  ASSERT_EQ(run("zbdis", (dir_ / "other.zb").string() + " --map " + (dir_ / "elsewhere.map").string() + " -o " +
+                             (dir_ / "named2.zbs").string()),
+            0);
+  EXPECT_EQ(read(dir_ / "named2.zbs"), read(dir_ / "named.zbs"));
+
+  EXPECT_EQ(run("zbdis", image.string() + " --map " + (dir_ / "missing.map").string(), &errors), 1);
+  EXPECT_NE(errors.find("missing.map"), std::string::npos) << errors;
+  write("bad.map", "label C0\n");
+  EXPECT_EQ(run("zbdis", image.string() + " --map " + (dir_ / "bad.map").string(), &errors), 1);
+  EXPECT_NE(errors.find("bad.map: line 1: a label without a name"), std::string::npos) << errors;
+}
+
 TEST_F(CommandLine, ErrorsWriteNoFileAndExitNonZero) {
   const fs::path src = write("bad.zbs", "nop\nfrob\n");
   const fs::path image = dir_ / "main.zb";

@@ -26,7 +26,11 @@ std::string lower(std::string s) {
 void run_pass(AssemblyPass& pass, const std::vector<Statement>& statements) {
   for (const Statement& s : statements) {
     pass.begin_statement(s.line);
-    for (const std::string& label : s.labels) pass.define(label, pass.image.location());
+    const uint32_t start = pass.image.location();
+    for (const std::string& label : s.labels) {
+      pass.define(label, start);
+      pass.map.labels.push_back({start, label});
+    }
     switch (s.kind) {
       case Statement::Kind::EMPTY: break;
       case Statement::Kind::CONSTANT: {
@@ -42,6 +46,8 @@ void run_pass(AssemblyPass& pass, const std::vector<Statement>& statements) {
       }
       case Statement::Kind::INSTRUCTION: assemble_instruction(pass, s); break;
     }
+    if (pass.image.location() > start)
+      pass.map.lines.push_back({start, pass.image.location() - start, s.line, pass.file()});
   }
   if (!version_has_call_modes(pass.image.version_major)) {
     for (const auto& [line, mnemonic] : pass.call_mode_uses) {
@@ -95,6 +101,7 @@ AssemblyResult assemble(std::string_view source, const std::string& file_name) {
       std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
                        [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
       for (const auto& [name, value] : pass.symbols) result.symbols[name] = static_cast<uint32_t>(value);
+      result.map = std::move(pass.map);
       result.ok = result.diagnostics.empty();
       if (auto w = entries_left_out(pass.image, file_name)) result.warnings.push_back(*w);
       if (result.ok) result.image = pass.image.finish();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "asm/diagnostic.h"
+#include "asm/source_map.h"
 
 namespace orva::asm_tool {
 
@@ -18,6 +19,7 @@ struct AssemblyResult {
   std::map<std::string, uint32_t> symbols;  // labels and constants (low 32 bits)
   Diagnostics diagnostics;
   Diagnostics warnings;  // reported whether or not the source assembles
+  SourceMap map;         // labels and the bytes of each source line
 
   // All diagnostics, one per line, warnings included.
   std::string diagnostics_text() const;

@@ -14,6 +14,7 @@
 #include "asm/diagnostic.h"
 #include "asm/expression.h"
 #include "asm/image_builder.h"
+#include "asm/source_map.h"
 
 namespace orva::asm_tool {
 
@@ -25,6 +26,7 @@ class AssemblyPass {
   ImageBuilder image;
   std::map<std::string, int64_t> symbols;  // labels and constants defined in this pass
   Diagnostics diagnostics;
+  SourceMap map;  // the labels and the bytes of each line, in this pass
 
   // The statement being processed (for messages and for `$`).
   void begin_statement(int line) {
@@ -49,6 +51,7 @@ class AssemblyPass {
   // execute those as calls, so the pass reports them once the version is known.
   std::vector<std::pair<int, std::string>> call_mode_uses;
   int line() const { return line_; }
+  const std::string& file() const { return file_; }
 
   // Header directives that may appear only once.
   bool first_use(const std::string& directive) { return once_.insert(directive).second; }

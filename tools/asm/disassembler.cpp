@@ -70,8 +70,8 @@ const Pattern* pattern_for_word(uint16_t word, uint8_t version) {
 
 class Disassembler {
  public:
-  Disassembler(std::span<const uint8_t> image, uint8_t version)
-      : image_(image), version_(version), state_(image.size()) {}
+  Disassembler(std::span<const uint8_t> image, uint8_t version, const SourceMap* map)
+      : image_(image), version_(version), state_(image.size()), map_(map) {}
 
   std::string run() {
     discover();
@@ -161,6 +161,10 @@ class Disassembler {
   bool can_label(int64_t a) const { return in_body(a) && state_[a] != INSIDE; }
 
   void name_labels() {
+    if (map_) {
+      for (const SourceMap::Label& l : map_->labels)
+        if (can_label(l.address) && !labels_.count(l.address)) labels_[l.address] = l.name;
+    }
     for (size_t i = 0; i < 19; ++i) {
       const uint32_t a = entry(i);
       if (!can_label(a) || labels_.count(a)) continue;
@@ -340,6 +344,7 @@ class Disassembler {
   std::map<uint32_t, TableShape> tables_;
   uint64_t table_entry_budget_ = image_.size();
   std::map<int64_t, std::string> labels_;
+  const SourceMap* map_;
 };
 
 }  // namespace
@@ -363,7 +368,7 @@ InstructionText disassemble_instruction(std::span<const uint8_t> bytes, uint32_t
   return out;
 }
 
-DisassemblyResult disassemble(std::span<const uint8_t> file) {
+DisassemblyResult disassemble(std::span<const uint8_t> file, const SourceMap* map) {
   DisassemblyResult result;
   if (file.size() < 20 || std::memcmp(file.data(), "ZUBO", 4) != 0 || read_le(file, 4, 2) != IMAGE_FORMAT) {
     result.error = "not a program image (no \"ZUBO\" header with format 0x0042)";
@@ -384,7 +389,7 @@ DisassemblyResult disassemble(std::span<const uint8_t> file) {
     result.warnings.push_back(std::to_string(file.size() - image_size) +
                               " bytes after the image are not part of it and are left out");
   }
-  result.source = Disassembler(file.first(image_size), file[6]).run();
+  result.source = Disassembler(file.first(image_size), file[6], map).run();
   result.ok = true;
   return result;
 }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "asm/source_map.h"
+
 namespace orva::asm_tool {
 
 struct DisassemblyResult {
@@ -18,7 +20,9 @@ struct DisassemblyResult {
   std::vector<std::string> warnings;  // e.g. bytes after the image that the source leaves out
 };
 
-DisassemblyResult disassemble(std::span<const uint8_t> file);
+// With a source map, the addresses it names keep their labels (where a label
+// can stand: not inside an instruction, within the image).
+DisassemblyResult disassemble(std::span<const uint8_t> file, const SourceMap* map = nullptr);
 
 // One instruction: its length in bytes and its source text ("li.w r8e, 0"),
 // or ".word ..." for a word without a written form. `bytes` starts at the

@@ -1,6 +1,7 @@
-// zbasm SOURCE -o IMAGE: assembles a program image. On any error it prints
-// the diagnostics, writes no output file and exits with status 1; a usage
-// error exits with status 2.
+// zbasm SOURCE -o IMAGE: assembles a program image and writes its source map
+// beside it (IMAGE.map, or --map FILE) and, with --listing FILE, a listing. On
+// any error it prints the diagnostics, writes no output file and exits with
+// status 1; a usage error exits with status 2.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -9,8 +10,34 @@
 #include <vector>
 
 #include "asm/assembler.h"
+#include "asm/listing.h"
 #include "asm/zbasm_command_line.h"
 #include "platform/process/file_size_signal.h"
+
+namespace {
+
+// Writes to a temporary name first so that a failed write leaves no partial
+// file under the name; says so on standard error.
+bool write_whole_file(const std::string& path, const std::string& bytes) {
+  const std::string temporary = path + ".tmp";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    if (!out.flush()) {
+      std::cerr << "zbasm: cannot write '" << path << "'\n";
+      std::remove(temporary.c_str());
+      return false;
+    }
+  }
+  if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    std::cerr << "zbasm: cannot write '" << path << "'\n";
+    std::remove(temporary.c_str());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace orva;
@@ -38,22 +65,11 @@ int main(int argc, char** argv) {
   const orva::asm_tool::AssemblyResult result = orva::asm_tool::assemble(text.str(), source_path);
   std::cerr << result.diagnostics_text();
   if (!result.ok) return 1;
-  // Write to a temporary name first so that a failed write leaves no partial
-  // image under the output name.
-  const std::string temporary = output_path + ".tmp";
-  {
-    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(result.image.data()), static_cast<std::streamsize>(result.image.size()));
-    if (!out.flush()) {
-      std::cerr << "zbasm: cannot write '" << output_path << "'\n";
-      std::remove(temporary.c_str());
-      return 1;
-    }
-  }
-  if (std::rename(temporary.c_str(), output_path.c_str()) != 0) {
-    std::cerr << "zbasm: cannot write '" << output_path << "'\n";
-    std::remove(temporary.c_str());
+  const std::string image_text(result.image.begin(), result.image.end());
+  if (!write_whole_file(output_path, image_text)) return 1;
+  if (!write_whole_file(args.map_path.empty() ? output_path + ".map" : args.map_path, result.map.text())) return 1;
+  if (!args.listing_path.empty() &&
+      !write_whole_file(args.listing_path, asm_tool::listing_text(text.str(), result.map, result.image)))
     return 1;
-  }
   return 0;
 }

@@ -20,6 +20,9 @@ ProgramDescription zbdis_program(ZbdisArguments& out) {
       version_option(),
       {"output", 'o', "FILE", "write the source to FILE instead of standard output",
        store_nonempty(out.output_path, "-o needs a file name")},
+      {"map", 0, "FILE",
+       "name addresses by the labels of the source map FILE (without it: IMAGE.map, when it is there)",
+       store_nonempty(out.map_path, "--map needs a file name")},
   };
   p.sections = {{"exit status",
                  {{"0", "the source was written"},

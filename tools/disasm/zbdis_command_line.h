@@ -10,6 +10,7 @@ namespace orva::asm_tool {
 struct ZbdisArguments {
   std::string image_path;
   std::string output_path;  // empty: standard output
+  std::string map_path;     // empty: IMAGE.map when it is there
 };
 
 // zbdis's options; they store into `out`.

@@ -1,9 +1,10 @@
-// zbdis IMAGE [-o FILE]: writes assembler source for a program image (to
+// zbdis IMAGE [-o FILE] [--map MAP]: writes assembler source for a program image (to
 // standard output without -o). zbasm assembles that source back to the same
 // image bytes.
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  const orva::asm_tool::DisassemblyResult result = orva::asm_tool::disassemble(bytes);
+  // The source map names the labels; one asked for by name must be there.
+  std::string map_error;
+  const std::string map_path = args.map_path.empty() ? image_path + ".map" : args.map_path;
+  const std::optional<asm_tool::SourceMap> map = asm_tool::read_source_map_file(map_path, map_error);
+  if (!map && (!map_error.empty() || !args.map_path.empty())) {
+    std::cerr << "zbdis: " << (map_error.empty() ? "cannot read '" + map_path + "'" : map_error) << "\n";
+    if (!args.map_path.empty()) return 1;
+  }
+  const orva::asm_tool::DisassemblyResult result = orva::asm_tool::disassemble(bytes, map ? &*map : nullptr);
   if (!result.ok) {
     std::cerr << "zbdis: " << image_path << ": " << result.error << "\n";
     return 1;
