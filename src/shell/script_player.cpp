@@ -19,6 +19,7 @@
 #include "shell/key_codes.h"
 #include "shell/presentation.h"
 #include "shell/runtime_keys.h"
+#include "vm/event_queue.h"
 
 namespace orva {
 
@@ -415,7 +416,12 @@ void merge_steps(Script& script, std::vector<ScriptStep> extra) {
 
 void ScriptPlayer::advance(uint32_t now_ms) {
   while (next_ < script_.steps.size() && script_.steps[next_].at_ms <= now_ms) {
-    if (!run(script_.steps[next_], now_ms)) return;
+    if (!run(script_.steps[next_], now_ms)) {
+      if (!waiting_) waiting_since_ms_ = now_ms;
+      waiting_ = true;
+      return;
+    }
+    waiting_ = false;
     ++next_;
   }
 }
@@ -497,7 +503,51 @@ void ScriptPlayer::type(const std::string& text) {
   }
 }
 
+namespace {
+
+// The most events a step's input can put in the machine's queue: each
+// platform report may first report changed modifiers (three at most), then
+// a key, its text (one event a UTF-16 unit, at most one a byte) and its
+// release, a button's release with the pointer's place.
+uint32_t events_of(const ScriptStep& step) {
+  constexpr uint32_t PER_REPORT = 5;
+  switch (step.action) {
+    case ScriptAction::Key:
+    case ScriptAction::KeyDown:
+    case ScriptAction::KeyUp:
+    case ScriptAction::Press:
+    case ScriptAction::Click:
+    case ScriptAction::ButtonDown:
+    case ScriptAction::ButtonUp:
+    case ScriptAction::Move: return 3 * PER_REPORT;
+    case ScriptAction::Type:
+      return static_cast<uint32_t>(std::min<size_t>(step.text.size(), 1u << 20)) * 5 * PER_REPORT;
+    case ScriptAction::Text: return static_cast<uint32_t>(std::min<size_t>(step.text.size(), 1u << 20)) + PER_REPORT;
+    case ScriptAction::Wheel:
+    case ScriptAction::HorizontalWheel: return static_cast<uint32_t>(std::abs(step.wheel_steps)) * PER_REPORT;
+    case ScriptAction::Controller:
+      return static_cast<uint32_t>(std::min<size_t>(step.pad.size() + 1, 1u << 20)) * PER_REPORT;
+    default: return 0;
+  }
+}
+
+}  // namespace
+
 bool ScriptPlayer::run(const ScriptStep& step, uint32_t now_ms) {
+  // A step too large for an empty queue runs once the queue is empty.
+  const uint32_t needed = events_of(step);
+  if (needed > 0) {
+    const uint32_t room = target_.input_room();
+    if (room < needed && room < EventQueue::MAX_QUEUED_EVENTS) return false;
+  }
+  // Closing and quitting end the game's run: they come after the input
+  // before them has been taken (for a second at most, should the game
+  // stop taking events).
+  if ((step.action == ScriptAction::Close || step.action == ScriptAction::Quit) &&
+      target_.input_room() < EventQueue::MAX_QUEUED_EVENTS &&
+      !(waiting_ && now_ms - waiting_since_ms_ > SETTLE_LIMIT_MS)) {
+    return false;
+  }
   InputEvent e;
   e.x = step.x;
   e.y = step.y;
@@ -603,6 +653,11 @@ RuntimeCommand RuntimeScriptTarget::controller(const InputEvent& event) {
 
 void RuntimeScriptTarget::toggle_full_screen() {
   if (rt_.platform) rt_.platform->toggle_full_screen();
+}
+
+uint32_t RuntimeScriptTarget::input_room() {
+  const uint32_t queued = rt_.vm.queue.count();
+  return queued >= EventQueue::MAX_QUEUED_EVENTS ? 0 : EventQueue::MAX_QUEUED_EVENTS - queued;
 }
 
 bool RuntimeScriptTarget::screen_settled() {

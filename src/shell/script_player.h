@@ -34,7 +34,10 @@
 // Steps run in file order, stably sorted by time. A screenshot waits until
 // the virtual machine is idle with nothing queued and nothing waiting to be
 // painted (at most one second after its time), so that it shows a whole
-// frame; the steps after it wait for it.
+// frame; the steps after it wait for it. A step of input waits until the
+// machine's event queue has room for all it may post: a burst is played
+// whole and in order, however fast its steps come; `close` and `quit` wait
+// until the queue is empty (for a second at most).
 #pragma once
 
 #include <cstdint>
@@ -129,6 +132,10 @@ class ScriptTarget {
   virtual ~ScriptTarget() = default;
   // Input as the platform reports it; returns the runtime command it stands for.
   virtual RuntimeCommand input(const InputEvent& event) = 0;
+  // How many more events the machine's queue takes now. A step whose input
+  // may need more waits (the queue empties as the machine takes events), so
+  // no step of a fast burst is dropped.
+  virtual uint32_t input_room() { return UINT32_MAX; }
   virtual void window_notice(WindowNotice notice) = 0;
   virtual void resize_view(int width, int height) = 0;
   virtual void toggle_full_screen() = 0;
@@ -169,6 +176,8 @@ class ScriptPlayer {
   size_t next_ = 0;
   int failures_ = 0;
   bool pad_connected_ = false;  // the script's controller is plugged in
+  bool waiting_ = false;        // the next step could not run yet
+  uint32_t waiting_since_ms_ = 0;
 };
 
 // The player's target in a running runtime: input goes to the shell's event
@@ -178,6 +187,7 @@ class RuntimeScriptTarget final : public ScriptTarget {
   RuntimeScriptTarget(Runtime& rt, PlatformEventSink& sink, MainLoopClient& shell)
       : rt_(rt), sink_(sink), shell_(shell) {}
   RuntimeCommand input(const InputEvent& event) override { return sink_.input(event); }
+  uint32_t input_room() override;
   void window_notice(WindowNotice notice) override { sink_.window(notice); }
   void resize_view(int width, int height) override;
   void toggle_full_screen() override;

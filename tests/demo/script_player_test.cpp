@@ -2,11 +2,13 @@
 // steps into a target that records what it receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "shell/key_codes.h"
 #include "shell/script_player.h"
+#include "vm/event_queue.h"
 
 namespace orva {
 namespace {
@@ -196,6 +198,12 @@ TEST(ScriptParsing, CommandLineScreenshotsFollowScriptStepsOfTheSameTime) {
 class RecordingTarget final : public ScriptTarget {
  public:
   RuntimeCommand input(const InputEvent& e) override {
+    // A queue of `capacity` events drops what does not fit, as the machine's does.
+    if (queued >= capacity) {
+      ++dropped;
+      return RuntimeCommand::None;
+    }
+    ++queued;
     std::string entry;
     switch (e.kind) {
       case InputKind::KeyDown: entry = "down " + std::to_string(e.key_code); break;
@@ -220,6 +228,7 @@ class RecordingTarget final : public ScriptTarget {
     return e.kind == InputKind::KeyDown && e.modifiers.command && e.key_code == KEY_Q ? RuntimeCommand::Quit
                                                                                       : RuntimeCommand::None;
   }
+  uint32_t input_room() override { return capacity - queued; }
   void window_notice(WindowNotice notice) override {
     log.push_back(notice == WindowNotice::CloseButton ? "close" : "notice");
   }
@@ -237,6 +246,9 @@ class RecordingTarget final : public ScriptTarget {
   }
 
   std::vector<std::string> log;
+  uint32_t capacity = UINT32_MAX;
+  uint32_t queued = 0;  // events the machine has not taken yet
+  int dropped = 0;
   bool settled = true;
   bool writable = true;
   bool in_full_screen = false;
@@ -334,6 +346,34 @@ TEST(ScriptPlaying, AScreenshotIsTakenAnywayOnceTheSettleLimitHasPassed) {
   player.advance(101 + ScriptPlayer::SETTLE_LIMIT_MS);
   EXPECT_EQ(target.log, (std::vector<std::string>{"shot a.png"}));
   EXPECT_EQ(player.failures(), 1);  // the target could not write it
+}
+
+// A burst far larger than the queue, all due at once: each step waits for
+// room, so every event arrives, in order, as the machine takes them.
+TEST(ScriptPlaying, ABurstWaitsForRoomInTheQueueAndArrivesWhole) {
+  const char* names[] = {"a", "b", "c", "return"};
+  std::string text;
+  std::vector<std::string> expected;
+  for (int i = 0; i < 3000; ++i) {
+    const char* name = names[i % 4];
+    text += std::string("0 ") + (i % 7 == 0 ? "type ab" : std::string("key ") + name) + "\n";
+    RecordingTarget alone;
+    ScriptPlayer one(script_of(i % 7 == 0 ? "0 type ab" : std::string("0 key ") + name), alone);
+    one.advance(0);
+    expected.insert(expected.end(), alone.log.begin(), alone.log.end());
+  }
+  RecordingTarget target;
+  target.capacity = EventQueue::MAX_QUEUED_EVENTS;
+  ScriptPlayer player(script_of(text), target);
+  int ticks = 0;
+  for (uint32_t now = 0; !player.finished() && ticks < 10000; now += 5, ++ticks) {
+    player.advance(now);
+    target.queued -= std::min<uint32_t>(target.queued, 700);  // the machine takes some
+  }
+  EXPECT_TRUE(player.finished());
+  EXPECT_EQ(target.dropped, 0);
+  EXPECT_TRUE(target.log == expected) << target.log.size() << " of " << expected.size() << " events";
+  EXPECT_GT(ticks, 5);  // it did have to wait
 }
 
 }  // namespace

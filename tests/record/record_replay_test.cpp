@@ -170,5 +170,36 @@ TEST(RecordReplay, APlayedRecordingGivesTheSameEventsAndScreens) {
   }
 }
 
+// A scripted burst of 100,000 keys all due at once, far beyond what the
+// machine's queue holds: the player waits for room, so the game receives
+// every key, in the order of the script.
+TEST(ScriptBurst, EveryKeyOfABurstArrivesInOrder) {
+  GameFolder game(GAME);
+  constexpr int KEYS = 100000;
+  const char* const keys[] = {"a", "b", "c"};
+  {
+    std::FILE* f = std::fopen(game.file("burst.script").c_str(), "w");
+    ASSERT_NE(f, nullptr);
+    for (int i = 0; i < KEYS; ++i) std::fprintf(f, "%s key %s\n", i == 0 ? "300" : "+0", keys[i % 3]);
+    std::fputs("+0 quit\n", f);
+    std::fclose(f);
+  }
+  OrvaProcess run(game, {"--headless", "--script", game.file("burst.script")});
+  ASSERT_EQ(run.wait(LONG), 0) << run.stderr_text();
+  std::vector<std::string> downs;
+  for (const std::string& line : event_lines(run.trace_text())) {
+    if (line.rfind("EV_CHAR_KEY_DOWN ", 0) == 0) downs.push_back(line.substr(0, line.find(' ', 17)));
+  }
+  ASSERT_EQ(downs.size(), size_t{KEYS});
+  for (int i = 0; i < 3; ++i) EXPECT_NE(downs[i], downs[(i + 1) % 3]);
+  for (int i = 3; i < KEYS; ++i) {
+    if (downs[i] != downs[i - 3]) {
+      ADD_FAILURE() << "key " << i << " is " << downs[i] << ", not " << downs[i - 3];
+      break;
+    }
+  }
+  EXPECT_EQ(count_events(run.trace_text(), "EV_CHAR"), KEYS);
+}
+
 }  // namespace
 }  // namespace orva::test
