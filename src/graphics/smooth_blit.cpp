@@ -487,16 +487,6 @@ void for_each_mix_row(const Job& job, Each each) {
   }
 }
 
-// The pixel word a colour leaves over `old`: its colour bytes, the spare
-// byte kept, the reserved grey moved below it; single_tap_word that of the
-// source pixel at p.
-inline uint32_t colour_over(uint32_t old, uint32_t colour) {
-  const uint32_t reserved = colour_to_pixel_word(0x818181), below_reserved = colour_to_pixel_word(0x808080);
-  colour &= PIXEL_COLOUR_MASK;
-  return (old & PIXEL_SPARE_MASK) | (colour == reserved ? below_reserved : colour);
-}
-inline uint32_t single_tap_word(uint32_t old, const uint8_t* p) { return colour_over(old, load_pixel_word(p)); }
-
 // Unkeyed and unblended enlarging, whole destination rows at a time on
 // vectors, as the loop below makes them pixel by pixel (see
 // enlarge_mix_row); false, before drawing anything, when the columns do not
@@ -531,20 +521,20 @@ bool enlarge_rows(const Job& job, const SourceTaps<Checked>& src, const std::vec
   std::vector<uint32_t> words(size_t(slots.count));
   GatheredRows gathered;
   // A row of single taps (a whole-factor enlarging) only copies colour
-  // bytes: weight 1 times a byte and 0 times another give the byte.
-  std::vector<ptrdiff_t> single_columns;
-  if (!Checked && std::none_of(columns.begin() + j0, columns.begin() + j1,
-                               [&](const ColumnMix& c) { return c.pos + 1 < job.sw && c.w1 != 0; })) {
-    for (int32_t j = j0; j < j1; ++j) single_columns.push_back(columns[j].pos * s.xstep);
-  }
+  // bytes: weight 1 times a byte and 0 times another give the byte. Such
+  // rows take their pixels from one slot of taps, as keyed enlarging does.
+  SlotColumns single;
+  GatheredRows single_gathered;
+  const bool singles_only =
+      !Checked &&
+      std::none_of(columns.begin() + j0, columns.begin() + j1,
+                   [&](const ColumnMix& c) { return c.pos + 1 < job.sw && c.w1 != 0; }) &&
+      fill_slot_columns(
+          j1 - j0, 1, upright, [&](int32_t j, int32_t) { return column_tap(columns[j0 + j].pos, 1.0); }, single);
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
-    if (!next_row && !single_columns.empty()) {
-      const uint8_t* row = s.pixel(src.sx, src.sy + r);
-      uint8_t* d = job.t.pixel(job.dx + j0, ty);
-      for (const ptrdiff_t offset : single_columns) {
-        store_pixel_word(d, single_tap_word(load_pixel_word(d), row + offset));
-        d += job.t.xstep;
-      }
+    if (!next_row && singles_only) {
+      single_tap_row(words.data(), single, row_tap(r, 1.0), single_gathered);
+      write_drawn_words(job.t.pixel(job.dx + j0, ty), job.t.xstep, words.data(), j1 - j0);
       return;
     }
     const AreaRowTap rows[2] = {next_row ? row_tap(r, wy0) : row_tap(r, 1.0),
@@ -634,7 +624,7 @@ bool keyed_enlarge(const Job& job, const SourceTaps<false>& src, const std::vect
   for_each_mix_row(job, [&](int32_t ty, int32_t r, double wy0, double wy1, bool next_row) {
     if (!next_row && singles_only) {
       if (plain) {
-        keyed_single_row(words.data(), single, row_tap(r, 1.0), single_gathered);
+        single_tap_row(words.data(), single, row_tap(r, 1.0), single_gathered);
         write_words(ty);
       } else {
         blend_singles(ty, r);

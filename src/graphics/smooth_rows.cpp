@@ -583,7 +583,7 @@ void keyed_mix_row(uint32_t* out, const KeyedMixColumns& columns, const AreaRowT
 #endif
 }
 
-void keyed_single_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap& row, GatheredRows& gathered) {
+void single_tap_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap& row, GatheredRows& gathered) {
 #if defined(__x86_64__)
   gather_rows(columns, &row, 1, gathered, false);
   single_row_avx2(out, size_t(columns.count), gathered.words[0]);

@@ -121,10 +121,11 @@ struct KeyedMixColumns {
 void keyed_mix_row(uint32_t* out, const KeyedMixColumns& columns, const AreaRowTap* rows, bool mixed_row,
                    bool draw_singles, GatheredRows& gathered);
 
-// One destination row of single taps of a keyed copy, unblended (a
-// whole-factor enlarging): out[j] as for area_average_row, the colour bytes
-// of slot 0's source pixel in `row`, drawn where it is not masked.
-void keyed_single_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap& row, GatheredRows& gathered);
+// One destination row of single taps, unblended (a whole-factor
+// enlarging): out[j] as for area_average_row, the colour bytes of slot 0's
+// source pixel in `row`, drawn where it is not masked (everywhere when the
+// row has no key mask).
+void single_tap_row(uint32_t* out, const SlotColumns& columns, const AreaRowTap& row, GatheredRows& gathered);
 
 // Writes the words area_average_row made to the `n` pixels of an upright
 // destination row: the colour bytes of the drawn ones.
