@@ -21,6 +21,7 @@
 #include "shell/owned_runtime.h"
 #include "shell/script_player.h"
 #include "shell/startup.h"
+#include "shell/window_places.h"
 
 int main(int argc, char** argv) {
   using namespace orva;
@@ -85,6 +86,7 @@ int main(int argc, char** argv) {
   options.audio.mute = cl.mute;
   options.keys = settings.keys;
   options.controller = settings.controller;
+  if (!cl.headless) options.window_places = window_places_path();
   if (cl.debug_log_path == "-") {
     options.debug_log = stderr;
   } else if (!cl.debug_log_path.empty()) {
@@ -130,7 +132,7 @@ int main(int argc, char** argv) {
   } else {
     SdlOptions sdl;
     sdl.full_screen = cl.full_screen;
-    sdl.scale = cl.scale;
+    sdl.scale = settings.scale_given ? cl.scale : 0;  // 0: the desktop's
     sdl.screenshot_dir = cl.screenshot_dir;
     sdl.controller_mappings = config_folder().empty() ? std::string() : config_folder() + "gamecontrollerdb.txt";
     std::string error;

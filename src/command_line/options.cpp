@@ -95,7 +95,9 @@ ProgramDescription orva_program(CommandLine& c) {
       {"trace", 0, "FILE", "log every event run with its result and instruction count (- for standard error)",
        store_text(c.trace_path)},
       {"fullscreen", 0, nullptr, "start in full screen", store_flag(c.full_screen)},
-      {"scale", 0, "N", "show each screen pixel as N x N window points (1-8)",
+      {"scale", 0, "N",
+       "show each screen pixel as N x N window points (1-8; without it, the desktop's scale on a high-density "
+       "display where the window fits: GDK_SCALE, QT_SCALE_FACTOR or an Xft.dpi of 144 and up gives 2)",
        whole_into(c.scale, 1, 8, "--scale takes a whole number from 1 to 8")},
       {"screenshot-dir", 0, "DIR",
        "where Ctrl+F12 saves screenshots (default: the pictures folder of the XDG user directories)",

@@ -29,6 +29,7 @@
 #include "shell/service_registry.h"
 #include "shell/shell_events.h"
 #include "shell/shell_state.h"
+#include "shell/window_places.h"
 #include "shell/window_state.h"
 #include "vm/event_codes.h"
 #include "vm/image_loader.h"
@@ -310,6 +311,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   reset_screen(rt, 0, 0);
   rt.shell.startup_stage.store(2);
   rt.vm.queue.wake();
+  restore_window_place(*rt.platform, options.window_places, rt.files.folders.display_name);
   rt.platform->show_window();
   rt.shell.launched.store(true);
   rt.graphics.launched.store(true);
@@ -332,6 +334,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   if (options.script) scripted = std::make_unique<ScriptedMainLoop>(rt, client, sink, *options.script, start_ns);
   const int status = scripted ? rt.platform->run_main_loop(*scripted) : rt.platform->run_main_loop(client);
   if (recorder) recorder->flush();
+  keep_window_place(*rt.platform, options.window_places, rt.files.folders.display_name);
   // A forced end leaves the VM thread running: nothing may be freed under it.
   if (shell.forced()) end_process_now(status);
   rt.platform->set_event_sink(nullptr);

@@ -31,6 +31,9 @@ struct RuntimeOptions {
   // The player's configuration: the runtime's own keys and the controller.
   RuntimeKeys keys;
   ControllerSettings controller;
+  // The state file of remembered window places (window_places.h); empty:
+  // the window's place is neither restored nor kept.
+  std::string window_places;
 };
 
 // Reads "main.zb" from the resource folder and builds VM memory; shows the

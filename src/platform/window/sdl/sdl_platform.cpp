@@ -13,6 +13,7 @@
 #include <fstream>
 
 #include "platform/process/log_text.h"
+#include "platform/window/sdl/sdl_desktop_scale.h"
 #include "platform/window/sdl/sdl_platform_geometry.h"
 #include "platform/window/sdl/sdl_platform_keys.h"
 
@@ -110,16 +111,19 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     return nullptr;
   }
   SdlOptions fitted = options;
-  fitted.scale = std::clamp(options.scale, 1, 8);
+  // No scale chosen: the desktop's, where the default window fits at it.
+  const bool from_desktop = options.scale == 0;
+  fitted.scale = from_desktop ? sdl_desktop_scale() : std::clamp(options.scale, 1, 8);
   SDL_Rect usable{};
   if (SDL_GetNumVideoDisplays() > 0 && SDL_GetDisplayUsableBounds(0, &usable) == 0) {
     const int scale =
-        fitting_scale(fitted.scale, {usable.x, usable.y, usable.w, usable.h}, MIN_FRAME_WIDTH, MIN_FRAME_HEIGHT);
-    if (scale != fitted.scale) {
+        fitting_scale(fitted.scale, {usable.x, usable.y, usable.w, usable.h},
+                      from_desktop ? WINDOW_WIDTH : MIN_FRAME_WIDTH, from_desktop ? WINDOW_HEIGHT : MIN_FRAME_HEIGHT);
+    if (scale != fitted.scale && !from_desktop) {
       std::fprintf(stderr, "orva: --scale %d does not fit the display's usable %dx%d points; using %d\n", fitted.scale,
                    usable.w, usable.h, scale);
-      fitted.scale = scale;
     }
+    fitted.scale = scale;
   }
   std::unique_ptr<SdlPlatform> p(new SdlPlatform(fitted));
   p->wake_event_ = SDL_RegisterEvents(1);

@@ -27,7 +27,7 @@ namespace orva {
 
 struct SdlOptions {
   bool full_screen = false;    // start in full screen
-  int scale = 1;               // window points per screen pixel
+  int scale = 1;               // window points per screen pixel; 0: the desktop's (sdl_desktop_scale.h)
   std::string screenshot_dir;  // empty: the user's pictures folder
   bool log_screenshots = true;
   std::string controller_mappings;  // the player's game controller mappings (gamecontrollerdb.txt)
