@@ -52,6 +52,33 @@ std::optional<uint64_t> parse_console_number(const std::string& word) {
   return v;
 }
 
+namespace {
+
+// rHH (32 bits), or a width letter and [HH], in upper case: the width and
+// the offset, when the register lies in the file.
+struct RegisterRef {
+  char width;
+  uint32_t offset;
+};
+std::optional<RegisterRef> register_ref(const std::string& name) {
+  char width = 'D';
+  std::string offset_text;
+  if (name.size() == 3 && name[0] == 'R') {
+    offset_text = name.substr(1);
+  } else if (name.size() >= 4 && name[1] == '[' && name.back() == ']' &&
+             std::string("BWDQFG").find(name[0]) != std::string::npos) {
+    width = name[0];
+    offset_text = name.substr(2, name.size() - 3);
+  }
+  char* end = nullptr;
+  const unsigned long offset = offset_text.empty() ? 0x100 : std::strtoul(offset_text.c_str(), &end, 16);
+  const int bytes = width == 'B' ? 1 : width == 'W' ? 2 : (width == 'D' || width == 'F') ? 4 : 8;
+  if (offset_text.empty() || *end != '\0' || offset + bytes > RegisterFile::SIZE) return std::nullopt;
+  return RegisterRef{width, static_cast<uint32_t>(offset)};
+}
+
+}  // namespace
+
 std::string show_registers(const Machine& m) {
   const RegisterFile& r = m.regs;
   std::string out;
@@ -84,24 +111,13 @@ std::string show_register(const Machine& m, const std::string& name_in, std::str
       return buf;
     }
   }
-  // rHH, or a width letter and [HH].
-  char width = 'D';
-  std::string offset_text;
-  if (name.size() == 3 && name[0] == 'R') {
-    offset_text = name.substr(1);
-  } else if (name.size() >= 4 && name[1] == '[' && name.back() == ']' &&
-             std::string("BWDQFG").find(name[0]) != std::string::npos) {
-    width = name[0];
-    offset_text = name.substr(2, name.size() - 3);
-  }
-  char* end = nullptr;
-  const unsigned long offset = offset_text.empty() ? 0x100 : std::strtoul(offset_text.c_str(), &end, 16);
-  const int bytes = width == 'B' ? 1 : width == 'W' ? 2 : (width == 'D' || width == 'F') ? 4 : 8;
-  if (offset_text.empty() || *end != '\0' || offset + bytes > RegisterFile::SIZE) {
+  const std::optional<RegisterRef> ref = register_ref(name);
+  if (!ref) {
     error = "no register " + name_in + " (names: SEG0 SEG1 SEG2 PC FP SP DSP CW, rHH, B/W/D/Q/F/G[HH])";
     return {};
   }
-  const auto o = static_cast<uint32_t>(offset);
+  const char width = ref->width;
+  const uint32_t o = ref->offset;
   std::string label = std::string(1, width) + "[" + upper(hex32(o).substr(6)) + "] = ";
   switch (width) {
     case 'B': std::snprintf(buf, sizeof buf, "0x%02x (%u, %d)", r.b(o), r.b(o), r.sb(o)); break;
@@ -115,6 +131,23 @@ std::string show_register(const Machine& m, const std::string& name_in, std::str
     default: std::snprintf(buf, sizeof buf, "%.17g", r.g(o)); break;
   }
   return label + buf;
+}
+
+std::optional<int64_t> register_number(const Machine& m, const std::string& name_in) {
+  const std::string name = upper(name_in);
+  const RegisterFile& r = m.regs;
+  if (name == "CW") return m.cw;
+  for (const NamedRegister& n : NAMED)
+    if (name == n.name) return r.d(n.offset);
+  const std::optional<RegisterRef> ref = register_ref(name);
+  if (!ref || ref->width == 'F' || ref->width == 'G') return std::nullopt;
+  const uint32_t o = ref->offset;
+  switch (ref->width) {
+    case 'B': return r.sb(o);
+    case 'W': return r.sw(o);
+    case 'D': return r.sd(o);
+    default: return static_cast<int64_t>(r.q(o));
+  }
 }
 
 std::string dump_memory(const Machine& m, uint32_t block, uint32_t offset, uint32_t length) {

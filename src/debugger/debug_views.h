@@ -24,6 +24,10 @@ std::string show_registers(const Machine& m);
 // Empty with `error` set when the name means nothing.
 std::string show_register(const Machine& m, const std::string& name, std::string& error);
 
+// The value of a register as a condition compares it: the named 32-bit
+// registers unsigned, CW and B/W/D/Q[HH] and rHH signed (F/G: none).
+std::optional<int64_t> register_number(const Machine& m, const std::string& name);
+
 // `length` bytes (at most 4096) of VM memory from `address`, or of host block
 // `block` from `offset`, 16 to a line with their characters.
 std::string dump_memory(const Machine& m, uint32_t block, uint32_t offset, uint32_t length);

@@ -3,6 +3,10 @@
 // console answers with.
 #include "debug_session.h"
 
+#include <fstream>
+
+#include "asm/assembler.h"
+
 namespace orva::test {
 namespace {
 
@@ -170,7 +174,7 @@ const Case CASES[] = {
      "(orva) break service NO_SUCH\n"
      "no service NO_SUCH\n"
      "(orva) break\n"
-     "expected: break event NAME, break ADDRESS, break service NAME, or watch ADDRESS [LENGTH]\n"
+     "expected: break event NAME|CODE, break LOCATION [if COND], break service NAME|N\n"
      "(orva) watch 0x10 0\n"
      "expected: watch ADDRESS [LENGTH] (1 to 4096 bytes)\n"
      "(orva) delete 7\n"
@@ -272,6 +276,45 @@ TEST(DebuggerSessions, InputEventsStopAtTheirEntryWithTheirParameters) {
   EXPECT_NE(s.out.find("00000128  1e 00 28 00"), std::string::npos) << s.out;  // x 30, y 40
   EXPECT_NE(s.out.find("(orva) queue\n"), std::string::npos) << s.out;
   EXPECT_NE(s.out.find("EV_KEY_UP (100) p1=1 p2=0 p3=2621470"), std::string::npos) << s.out;
+  EXPECT_EQ(s.status, 0);
+}
+
+// With the source map and the source beside the image, addresses are shown
+// and taken as labels and lines: break by label and by line, a condition
+// that does not hold and one that does, the call chain, running to the
+// return, and the source around PC.
+TEST(DebuggerSessions, SourceLevelWithTheMap) {
+  GameFolder game(GAME);
+  const asm_tool::AssemblyResult assembled = asm_tool::assemble(GAME, "game.zbs");
+  ASSERT_TRUE(assembled.ok) << assembled.diagnostics_text();
+  std::ofstream(game.game() + "/main.zb.map") << assembled.map.text();
+  std::ofstream(game.game() + "/game.zbs") << GAME;
+
+  const Session s = run_session(game, {"break double\n"
+                                       "break game.zbs:30 if D[40] == 5\n"
+                                       "break on_init+0x12 if D[40]==10\n"
+                                       "break nowhere\n"
+                                       "continue\n"
+                                       "bt\n"
+                                       "list\n"
+                                       "finish\n"
+                                       "continue\n"
+                                       "breaks\n"
+                                       "quit\n"});
+  const char* const expected[] = {
+      "event EV_INIT (72) p1=0 p2=0 p3=0\n000000cc  li.d r40, 5  ; on_init (game.zbs:28)\n",
+      "breakpoint 1: 000000e4  add.d r40, r40  ; double (game.zbs:34)\n",
+      "breakpoint 2: 000000d8  st.d r40, [0x124]  ; on_init+0xC (game.zbs:30) if D[40] == 5\n",
+      "breakpoint 3: 000000de  li.w r8e, 0  ; on_init+0x12 (game.zbs:31) if D[40] == 10\n",
+      "(orva) break nowhere\nno label nowhere\n",
+      "(orva) continue\nbreakpoint 1\n000000e4  add.d r40, r40  ; double (game.zbs:34)\n",
+      "(orva) bt\n#0  000000e4  ; double (game.zbs:34)\n#1  000000d2  ; on_init+0x6 (game.zbs:29)\n(orva) list\n",
+      "     33  double:\n=>   34      add.d r40, r40\n     35      ret\n",
+      "(orva) finish\n000000d8  st.d r40, [0x124]  ; on_init+0xC (game.zbs:30)\n",
+      "(orva) continue\nbreakpoint 3\n000000de  li.w r8e, 0  ; on_init+0x12 (game.zbs:31)\n",
+      "breakpoint 2: code 000000d8  ; on_init+0xC (game.zbs:30) if D[40] == 5\n",
+  };
+  for (const char* piece : expected) EXPECT_NE(s.out.find(piece), std::string::npos) << piece << "\n---\n" << s.out;
   EXPECT_EQ(s.status, 0);
 }
 
