@@ -34,6 +34,14 @@ bool configurable_option(const OptionSpec& option);
 // run.
 void read_run_settings(const std::vector<std::string>& args, const std::string& game_path, RunSettings& out);
 
+// The settings `config_path` gives the game named `game_name` (the defaults
+// alone when it is empty), with no command line over them: a game's options
+// as the launcher shows them. The file's problems are appended to
+// `problems`. To change one, set_config_value (config_edit.h) with the
+// game's name as the section and the option's long name as the key.
+void read_game_settings(const std::string& config_path, const std::string& game_name, RunSettings& out,
+                        std::vector<std::string>& problems);
+
 // The game's display name as the run will have it (--name, else the
 // property list's, else the folder's name); empty when the game cannot be
 // found.

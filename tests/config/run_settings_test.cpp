@@ -138,5 +138,21 @@ TEST_F(RunSettingsTest, TheFileAloneRebindsTheRuntimesKeysAndTheController) {
   EXPECT_FALSE(settings.scale_given);
 }
 
+TEST_F(RunSettingsTest, AGamesOptionsWithoutACommandLineAreItsSectionOverTheDefaults) {
+  const std::string path = (root_ / "orva.conf").string();
+  std::ofstream(path) << CONFIG << "bogus = 1\n";
+  std::vector<std::string> problems;
+  read_game_settings(path, "Castle Quest", settings, problems);
+  EXPECT_EQ(settings.command_line.scale, 2);
+  EXPECT_EQ(settings.command_line.volume, 30);
+  EXPECT_TRUE(settings.command_line.mute);
+  EXPECT_EQ(problems, (std::vector<std::string>{path + ":9: unknown key bogus; ignored"}));
+  RunSettings defaults;
+  problems.clear();
+  read_game_settings(path, "", defaults, problems);
+  EXPECT_EQ(defaults.command_line.volume, 60);
+  EXPECT_TRUE(defaults.command_line.full_screen);
+}
+
 }  // namespace
 }  // namespace orva

@@ -39,7 +39,7 @@ bool SdlControllers::start(const std::string& mappings_file) {
 
 void SdlControllers::stop() {
   if (!started_) return;
-  for (auto& [id, controller] : open_) SDL_GameControllerClose(controller);
+  for (auto& [id, open] : open_) SDL_GameControllerClose(open.controller);
   open_.clear();
   if (virtual_) SDL_JoystickClose(virtual_);
   if (virtual_index_ >= 0) SDL_JoystickDetachVirtual(virtual_index_);
@@ -56,11 +56,13 @@ std::optional<InputEvent> SdlControllers::translate(const SDL_Event& ev) {
       SDL_GameController* c = SDL_GameControllerOpen(ev.cdevice.which);
       if (!c) return std::nullopt;
       const SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
-      if (open_.count(id)) {
-        SDL_GameControllerClose(c);  // told twice: kept open once
-        return std::nullopt;
+      if (const auto it = open_.find(id); it != open_.end()) {
+        SDL_GameControllerClose(c);  // open already: kept open once, told once
+        if (it->second.announced) return std::nullopt;
+      } else {
+        open_[id].controller = c;
       }
-      open_[id] = c;
+      open_[id].announced = true;
       e.kind = InputKind::ControllerAdded;
       e.controller = platform_id(id);
       const char* name = SDL_GameControllerName(c);
@@ -70,7 +72,7 @@ std::optional<InputEvent> SdlControllers::translate(const SDL_Event& ev) {
     case SDL_CONTROLLERDEVICEREMOVED: {
       const auto it = open_.find(ev.cdevice.which);
       if (it == open_.end()) return std::nullopt;
-      SDL_GameControllerClose(it->second);
+      SDL_GameControllerClose(it->second.controller);
       open_.erase(it);
       e.kind = InputKind::ControllerRemoved;
       e.controller = platform_id(ev.cdevice.which);
@@ -109,6 +111,12 @@ bool SdlControllers::drive(const InputEvent& e) {
         virtual_index_ = -1;
         return false;
       }
+      // Opened as a controller now, so that a button set before its
+      // "added" event is handled still makes an event; the record follows
+      // that event.
+      if (SDL_GameController* c = SDL_GameControllerOpen(virtual_index_)) {
+        open_[SDL_JoystickInstanceID(virtual_)].controller = c;
+      }
       return true;
     case InputKind::ControllerRemoved:
       if (virtual_) SDL_JoystickClose(virtual_);
@@ -119,10 +127,18 @@ bool SdlControllers::drive(const InputEvent& e) {
     case InputKind::ControllerButtonDown:
     case InputKind::ControllerButtonUp:
       if (!virtual_ && !drive(attach)) return false;
-      return SDL_JoystickSetVirtualButton(virtual_, e.control, e.kind == InputKind::ControllerButtonDown ? 1 : 0) == 0;
+      if (SDL_JoystickSetVirtualButton(virtual_, e.control, e.kind == InputKind::ControllerButtonDown ? 1 : 0) != 0) {
+        return false;
+      }
+      // Read at once, so that a press and its release in one step are two
+      // changes rather than none.
+      SDL_JoystickUpdate();
+      return true;
     case InputKind::ControllerAxis:
       if (!virtual_ && !drive(attach)) return false;
-      return SDL_JoystickSetVirtualAxis(virtual_, e.control, static_cast<Sint16>(e.axis_value)) == 0;
+      if (SDL_JoystickSetVirtualAxis(virtual_, e.control, static_cast<Sint16>(e.axis_value)) != 0) return false;
+      SDL_JoystickUpdate();
+      return true;
     default: return false;
   }
 }

@@ -41,8 +41,12 @@ class SdlControllers {
   bool drive(const InputEvent& e);
 
  private:
+  struct Open {
+    SDL_GameController* controller = nullptr;
+    bool announced = false;  // its ControllerAdded record was made
+  };
   bool started_ = false;
-  std::map<SDL_JoystickID, SDL_GameController*> open_;
+  std::map<SDL_JoystickID, Open> open_;
   SDL_Joystick* virtual_ = nullptr;  // the script's controller, while attached
   int virtual_index_ = -1;
 };
