@@ -42,9 +42,22 @@ void quiet_fluid_logs() {
   });
 }
 
+// What FluidSynth keeps for the whole process is shared by every synth: the
+// samples of a loaded SoundFont (one cache, by file) and the instrument-patch
+// loader's object types. Two audio systems in one process (one ending while
+// the next one's SoundFont loads) would meet there from two threads, so synths
+// are made and freed one at a time. Only a synth's making and freeing take
+// this lock, never its rendering (recursive: a synth made in part is freed
+// while its making holds it).
+std::recursive_mutex& synth_lifetime_lock() {
+  static std::recursive_mutex lock;
+  return lock;
+}
+
 }  // namespace
 
 std::unique_ptr<MusicSynth> MusicSynth::create(uint32_t rate, const std::string& soundfont, std::string* warning) {
+  std::lock_guard<std::recursive_mutex> lifetime(synth_lifetime_lock());
   quiet_fluid_logs();
   std::unique_ptr<MusicSynth> m(new MusicSynth());
   fluid_settings_t* settings = new_fluid_settings();
@@ -73,6 +86,7 @@ std::unique_ptr<MusicSynth> MusicSynth::create(uint32_t rate, const std::string&
 }
 
 MusicSynth::~MusicSynth() {
+  std::lock_guard<std::recursive_mutex> lifetime(synth_lifetime_lock());
   if (player_) delete_fluid_player(P(player_));
   if (synth_) delete_fluid_synth(Y(synth_));
   if (settings_) delete_fluid_settings(S(settings_));

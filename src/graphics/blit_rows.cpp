@@ -11,21 +11,7 @@
 #endif
 
 #include "graphics/pixel_write.h"
-
-// The row loops have an AVX2 clone chosen at load time through an ifunc
-// resolver. Under ThreadSanitizer the resolver would run during relocation,
-// before the sanitizer's runtime is up, and crash: such builds get the plain
-// version only.
-#if defined(__SANITIZE_THREAD__)
-#define ORVA_ROW_CLONES
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ORVA_ROW_CLONES
-#endif
-#endif
-#ifndef ORVA_ROW_CLONES
-#define ORVA_ROW_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
+#include "platform/process/cpu_clones.h"
 
 namespace orva {
 
@@ -89,9 +75,9 @@ __attribute__((always_inline)) inline void contiguous_direct(uint8_t* dst, const
 
 // One clone per combination, the loop inlined into each; the AVX2 clone
 // widens the key test and the merge of the spare byte.
-#define ORVA_DIRECT_ROW(name, keyed, invert)                                                                \
-  ORVA_ROW_CLONES void name(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel) { \
-    contiguous_direct<keyed, invert>(dst, src, mask, n);                                                    \
+#define ORVA_DIRECT_ROW(name, keyed, invert)                                                                 \
+  ORVA_AVX2_CLONES void name(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel) { \
+    contiguous_direct<keyed, invert>(dst, src, mask, n);                                                     \
   }
 ORVA_DIRECT_ROW(direct_row, false, false)
 ORVA_DIRECT_ROW(direct_row_keyed, true, false)
@@ -274,9 +260,9 @@ __attribute__((always_inline)) inline void blended_row_body(uint8_t* dst, const 
 
 // One clone per combination, the loops inlined into each: the AVX2 clone
 // doubles the lanes of the blend, which is bound by arithmetic.
-#define ORVA_BLENDED_ROW(name, keyed, invert)                                                                     \
-  ORVA_ROW_CLONES void name(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel level) { \
-    blended_row_body<keyed, invert>(dst, src, mask, n, level.u, level.v);                                         \
+#define ORVA_BLENDED_ROW(name, keyed, invert)                                                                      \
+  ORVA_AVX2_CLONES void name(uint8_t* dst, const uint8_t* src, const uint8_t* mask, int32_t n, BlendLevel level) { \
+    blended_row_body<keyed, invert>(dst, src, mask, n, level.u, level.v);                                          \
   }
 ORVA_BLENDED_ROW(blended_row, false, false)
 ORVA_BLENDED_ROW(blended_row_keyed, true, false)
@@ -284,7 +270,7 @@ ORVA_BLENDED_ROW(blended_row_inverted, false, true)
 ORVA_BLENDED_ROW(blended_row_keyed_inverted, true, true)
 #undef ORVA_BLENDED_ROW
 
-ORVA_ROW_CLONES void blended_fill(uint8_t* dst, int32_t n, uint32_t colour, BlendLevel level) {
+ORVA_AVX2_CLONES void blended_fill(uint8_t* dst, int32_t n, uint32_t colour, BlendLevel level) {
   const uint16_t u = level.u, v = level.v;
   const SpareWeights spare(u, v);
   const auto source_term = [&](uint8_t byte) { return static_cast<uint16_t>(byte * v + 128); };

@@ -251,6 +251,25 @@ TEST(SoundFontLoad, EndingTheAudioDuringALoadDoesNotWaitForIt) {
   EXPECT_TRUE(wait_for_no_load_under_way());
 }
 
+// Audio systems ended one after another while their real SoundFont loads are
+// under way (and the next one's load starts beside the last one's): each
+// load ends by itself and frees its synth, and none reaches a system that is
+// gone (the sanitizer builds watch the frees).
+TEST(SoundFontLoad, SystemsEndedDuringRealLoadsLeaveNothingBehind) {
+  const std::string sf2 = choose_soundfont(AudioOptions{}, nullptr);
+  if (sf2.empty()) GTEST_SKIP() << "no SoundFont installed";
+  LogCapture log;
+  for (int i = 0; i < 5; ++i) {
+    TempFolder dir;
+    AudioRuntime a(dir.path() + "out.wav", sf2);
+    a.resources.write("Music/theme.mid", two_channel_piece());
+    play_music(a.rt, "theme");
+    a.audio().pump(MusicSynth::BLOCK_FRAMES);
+  }
+  EXPECT_TRUE(wait_for_no_load_under_way());
+  EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+}
+
 // A piece's recording, from the frame it starts on, until its end event.
 struct Rendition {
   uint64_t frames_to_end = 0;

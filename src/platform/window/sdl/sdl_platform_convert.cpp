@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/process/cpu_clones.h"
+
 namespace orva {
 
 namespace {
@@ -30,9 +32,8 @@ __attribute__((always_inline)) inline void swap_row(uint8_t* __restrict dst, con
 // The rows run inside one clone, so that a small rectangle pays for one
 // dispatch. The AVX2 clone has the byte shuffle as one instruction, which
 // plain SSE2 lacks (the default clone builds it from shifts).
-__attribute__((target_clones("avx2", "default"))) void swap_pixels_to_argb(uint8_t* dst, size_t dst_pitch,
-                                                                           const uint8_t* src, size_t src_pitch,
-                                                                           int width, int height) {
+ORVA_AVX2_CLONES void swap_pixels_to_argb(uint8_t* dst, size_t dst_pitch, const uint8_t* src, size_t src_pitch,
+                                          int width, int height) {
   for (int y = 0; y < height; ++y) swap_row(dst + size_t(y) * dst_pitch, src + size_t(y) * src_pitch, width);
 }
 
