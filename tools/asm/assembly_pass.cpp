@@ -13,6 +13,8 @@ bool AssemblyPass::try_evaluate(const Expression& e, int64_t& value, std::string
     const auto& predefined = predefined_symbols();
     if (auto it = predefined.find(name); it != predefined.end()) return v = it->second, true;
     if (auto it = previous_.find(name); it != previous_.end()) return v = it->second, true;
+    const auto& constants = predefined_constants();
+    if (auto it = constants.find(name); it != constants.end()) return v = it->second, true;
     return false;
   };
   return orva::asm_tool::evaluate(e, ctx, value, error);
@@ -44,7 +46,11 @@ void AssemblyPass::define(const std::string& name, int64_t value) {
     error("duplicate label '" + name + "' (a predefined name)");
     return;
   }
-  if (!symbols.emplace(name, value).second) error("duplicate label '" + name + "'");
+  if (!symbols.emplace(name, value).second) {
+    error("duplicate label '" + name + "' (first defined on line " + std::to_string(defined_on_[name]) + ")");
+    return;
+  }
+  defined_on_[name] = line_;
 }
 
 }  // namespace orva::asm_tool

@@ -60,6 +60,7 @@ class AssemblyPass {
   const std::string& file_;
   const std::map<std::string, int64_t>& previous_;
   std::set<std::string> once_;
+  std::map<std::string, int> defined_on_;  // the line of each symbol's definition
   int line_ = 0;
   uint32_t statement_address_ = 0;
 };

@@ -185,6 +185,16 @@ void run_directive(AssemblyPass& pass, const Statement& s) {
     pass.image.entry_given[slot] = true;
     return;
   }
+  if (d == ".equ") {
+    // .equ NAME, expression: the same as NAME = expression.
+    if (!expect_count(pass, s, parts, 2, 2)) return;
+    if (parts[0].second - parts[0].first != 1 || parts[0].first->kind != TokenKind::IDENT) {
+      pass.error("'.equ' needs a name, then a value");
+      return;
+    }
+    if (pass.evaluate(parts[1].first, parts[1].second, a)) pass.define(parts[0].first->text, a);
+    return;
+  }
   if (d == ".default_entry") {
     // Every EntryVector word no `.entry` gives, wherever in the source those are.
     if (!once(pass, s) || !expect_count(pass, s, parts, 1, 1) ||

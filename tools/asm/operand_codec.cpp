@@ -1,5 +1,6 @@
 #include "asm/operand_codec.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace orva::asm_tool {
@@ -15,47 +16,43 @@ uint64_t get(const uint8_t* in, uint8_t offset, int bytes) {
   return v;
 }
 
-bool in_range(int64_t v, int64_t lo, int64_t hi) { return v >= lo && v <= hi; }
-
 }  // namespace
 
+ValueRange placement_range(Placement placement) {
+  switch (placement) {
+    case Placement::LOW_BYTE_REG:
+    case Placement::BYTE_REG: return {0, 0xFF};
+    case Placement::WORD_REG: return {0, 0xFFFF};
+    case Placement::LOW_BYTE_IMM:
+    case Placement::IMM8_WORD: return {-0x80, 0xFF};
+    case Placement::IMM16:
+    case Placement::SIMM16: return {-0x8000, 0xFFFF};
+    case Placement::IMM32: return {-0x80000000LL, 0xFFFFFFFFLL};
+    case Placement::IMM64: return {INT64_MIN, INT64_MAX};
+    case Placement::BRANCH: return {-510, 512};  // target = address + 2 + 2 * (-256..255)
+  }
+  return {0, 0};
+}
+
 EncodeError encode_instruction(const Pattern& pattern, const std::vector<int64_t>& values, uint32_t address,
-                               uint8_t* out) {
+                               uint8_t* out, size_t* failed_slot) {
   std::memset(out, 0, pattern.length);
   put(out, 0, pattern.opcode_word, 2);
   for (size_t i = 0; i < pattern.slots.size(); ++i) {
     const Slot& s = pattern.slots[i];
     const int64_t v = values[i];
+    const ValueRange range = placement_range(s.placement);
+    if (failed_slot) *failed_slot = i;
+    if (s.placement != Placement::BRANCH && (v < range.low || v > range.high)) return EncodeError::OUT_OF_RANGE;
     switch (s.placement) {
       case Placement::LOW_BYTE_REG:
-        if (!in_range(v, 0, 0xFF)) return EncodeError::OUT_OF_RANGE;
-        out[0] = static_cast<uint8_t>(v);
-        break;
-      case Placement::LOW_BYTE_IMM:
-        if (!in_range(v, -0x80, 0xFF)) return EncodeError::OUT_OF_RANGE;
-        out[0] = static_cast<uint8_t>(v);
-        break;
+      case Placement::LOW_BYTE_IMM: out[0] = static_cast<uint8_t>(v); break;
       case Placement::BYTE_REG:
-        if (!in_range(v, 0, 0xFF)) return EncodeError::OUT_OF_RANGE;
-        out[s.offset] = static_cast<uint8_t>(v);
-        break;
+      case Placement::IMM8_WORD: out[s.offset] = static_cast<uint8_t>(v); break;
       case Placement::WORD_REG:
-        if (!in_range(v, 0, 0xFFFF)) return EncodeError::OUT_OF_RANGE;
-        put(out, s.offset, static_cast<uint64_t>(v), 2);
-        break;
-      case Placement::IMM8_WORD:
-        if (!in_range(v, -0x80, 0xFF)) return EncodeError::OUT_OF_RANGE;
-        out[s.offset] = static_cast<uint8_t>(v);
-        break;
       case Placement::IMM16:
-      case Placement::SIMM16:
-        if (!in_range(v, -0x8000, 0xFFFF)) return EncodeError::OUT_OF_RANGE;
-        put(out, s.offset, static_cast<uint64_t>(v), 2);
-        break;
-      case Placement::IMM32:
-        if (!in_range(v, -0x80000000LL, 0xFFFFFFFFLL)) return EncodeError::OUT_OF_RANGE;
-        put(out, s.offset, static_cast<uint64_t>(v), 4);
-        break;
+      case Placement::SIMM16: put(out, s.offset, static_cast<uint64_t>(v), 2); break;
+      case Placement::IMM32: put(out, s.offset, static_cast<uint64_t>(v), 4); break;
       case Placement::IMM64: put(out, s.offset, static_cast<uint64_t>(v), 8); break;
       case Placement::BRANCH: {
         // Target = address + 2 + 2 * d; d is a 9-bit word count whose sign
@@ -63,7 +60,7 @@ EncodeError encode_instruction(const Pattern& pattern, const std::vector<int64_t
         const int64_t distance = v - (static_cast<int64_t>(address) + 2);
         if (distance % 2 != 0) return EncodeError::BRANCH_ODD;
         const int64_t d = distance / 2;
-        if (!in_range(d, -256, 255)) return EncodeError::BRANCH_OUT_OF_RANGE;
+        if (d < -256 || d > 255) return EncodeError::BRANCH_OUT_OF_RANGE;
         const uint8_t opcode = static_cast<uint8_t>((pattern.opcode_word >> 8) + (d < 0 ? 1 : 0));
         out[1] = opcode;
         out[0] = static_cast<uint8_t>(d < 0 ? d + 256 : d);

@@ -13,8 +13,16 @@ enum class EncodeError : uint8_t { NONE, OUT_OF_RANGE, BRANCH_OUT_OF_RANGE, BRAN
 
 // Writes pattern.length bytes for the instruction at `address`. `values` are
 // the slot values in written order (branch targets as absolute addresses).
+// On OUT_OF_RANGE or a branch error, `failed_slot` (when given) is the slot.
 EncodeError encode_instruction(const Pattern& pattern, const std::vector<int64_t>& values, uint32_t address,
-                               uint8_t* out);
+                               uint8_t* out, size_t* failed_slot = nullptr);
+
+// The values a slot's field takes, written signed or unsigned (a branch: the
+// distance in bytes from the branch's own address).
+struct ValueRange {
+  int64_t low, high;
+};
+ValueRange placement_range(Placement placement);
 
 // Reads the slot values of the instruction at `address` (pattern.length bytes
 // at `bytes`): registers and unsigned immediates as their field values,
