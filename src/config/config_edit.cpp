@@ -12,13 +12,6 @@ namespace orva {
 
 namespace {
 
-std::string_view trimmed(std::string_view s) {
-  const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
-  while (!s.empty() && space(s.front())) s.remove_prefix(1);
-  while (!s.empty() && space(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 std::vector<std::string_view> split_lines(std::string_view text) {
   std::vector<std::string_view> lines;
   while (!text.empty()) {
@@ -29,43 +22,19 @@ std::vector<std::string_view> split_lines(std::string_view text) {
   return lines;
 }
 
-// What one line is, as the reader sees it.
-struct LineKind {
-  bool header = false;
-  bool entry = false;
-  std::string_view name;  // the section's name, or the entry's key
-};
-
-LineKind classify(std::string_view raw) {
-  const std::string_view line = trimmed(raw);
-  LineKind k;
-  if (line.empty() || line.front() == '#' || line.front() == ';') return k;
-  if (line.front() == '[') {
-    if (line.back() == ']') {
-      k.header = true;
-      k.name = trimmed(line.substr(1, line.size() - 2));
-    }
-    return k;
-  }
-  const size_t eq = line.find('=');
-  if (eq != std::string_view::npos) {
-    k.entry = true;
-    k.name = trimmed(line.substr(0, eq));
-  }
-  return k;
-}
-
 // Calls `each(index, kind, in_section)` for every line, `in_section` true
 // inside a section named `section`.
 void walk(const std::vector<std::string_view>& lines, std::string_view section,
-          const std::function<void(size_t, const LineKind&, bool)>& each) {
+          const std::function<void(size_t, const ConfigLine&, bool)>& each) {
   bool inside = false;
   for (size_t i = 0; i < lines.size(); ++i) {
-    const LineKind k = classify(lines[i]);
-    if (k.header) inside = k.name == section;
+    const ConfigLine k = read_config_line(lines[i]);
+    if (k.kind == ConfigLine::Kind::Section) inside = k.name == section;
     each(i, k, inside);
   }
 }
+
+bool entry_of(const ConfigLine& k, std::string_view key) { return k.kind == ConfigLine::Kind::Entry && k.name == key; }
 
 std::string joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -116,29 +85,31 @@ WriteResult replace_file(const std::string& path,
 
 std::optional<std::string> config_text_with(std::string_view text, std::string_view section, std::string_view key,
                                             std::string_view value) {
-  if (has_break(section) || has_break(key) || has_break(value) || trimmed(key).empty() ||
-      key.find('=') != std::string_view::npos || trimmed(section).empty() ||
-      section.find(']') != std::string_view::npos || trimmed(key) != key || trimmed(section) != section ||
-      key.front() == '#' || key.front() == ';' || key.front() == '[') {
+  // What is written must read back as exactly this section, key and value.
+  const std::string header = "[" + std::string(section) + "]";
+  const std::string line = entry_line(key, value);
+  const ConfigLine header_read = read_config_line(header), line_read = read_config_line(line);
+  if (has_break(section) || has_break(key) || has_break(value) || header_read.kind != ConfigLine::Kind::Section ||
+      header_read.name != section || line_read.kind != ConfigLine::Kind::Entry || line_read.name != key ||
+      line_read.value != value || key.find('=') != std::string_view::npos) {
     return std::nullopt;
   }
   const std::vector<std::string_view> lines = split_lines(text);
   std::optional<size_t> setting;     // the key's last line in the section
   std::optional<size_t> last_entry;  // the section's last header or entry
-  walk(lines, section, [&](size_t i, const LineKind& k, bool inside) {
+  walk(lines, section, [&](size_t i, const ConfigLine& k, bool inside) {
     if (!inside) return;
-    if (k.header || k.entry) last_entry = i;
-    if (k.entry && k.name == key) setting = i;
+    if (k.kind == ConfigLine::Kind::Section || k.kind == ConfigLine::Kind::Entry) last_entry = i;
+    if (entry_of(k, key)) setting = i;
   });
   std::vector<std::string> out(lines.begin(), lines.end());
-  const std::string line = entry_line(key, value);
   if (setting) {
     out[*setting] = line;
   } else if (last_entry) {
     out.insert(out.begin() + static_cast<std::ptrdiff_t>(*last_entry) + 1, line);
   } else {
-    if (!out.empty() && !trimmed(out.back()).empty()) out.emplace_back();
-    out.push_back("[" + std::string(section) + "]");
+    if (!out.empty() && read_config_line(out.back()).kind != ConfigLine::Kind::Blank) out.emplace_back();
+    out.push_back(header);
     out.push_back(line);
   }
   return joined(out);
@@ -147,8 +118,8 @@ std::optional<std::string> config_text_with(std::string_view text, std::string_v
 std::string config_text_without(std::string_view text, std::string_view section, std::string_view key) {
   const std::vector<std::string_view> lines = split_lines(text);
   std::vector<std::string> out;
-  walk(lines, section, [&](size_t i, const LineKind& k, bool inside) {
-    if (!(inside && k.entry && k.name == key)) out.emplace_back(lines[i]);
+  walk(lines, section, [&](size_t i, const ConfigLine& k, bool inside) {
+    if (!(inside && entry_of(k, key))) out.emplace_back(lines[i]);
   });
   return joined(out);
 }

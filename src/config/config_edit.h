@@ -13,9 +13,9 @@ namespace orva {
 
 // `text` with KEY = VALUE in SECTION: the key's last line in the section is
 // rewritten, else a line is added after the section's last entry, else the
-// section is added at the end. Nothing when a name or the value holds a line
-// break, a key holds '=' or a section name holds ']' (it would read back as
-// something else).
+// section is added at the end. Nothing when what would be written reads
+// back as something else: a line break anywhere, '=' in the key, spaces at
+// either end of a name, a key that starts a comment or a section.
 std::optional<std::string> config_text_with(std::string_view text, std::string_view section, std::string_view key,
                                             std::string_view value);
 // `text` without any line setting KEY in SECTION (the section itself stays).

@@ -43,6 +43,30 @@ std::string config_problem(const std::string& path, int line, const std::string&
   return line > 0 ? path + ":" + std::to_string(line) + ": " + text : path + ": " + text;
 }
 
+ConfigLine read_config_line(std::string_view raw) {
+  const std::string_view line = trimmed(raw);
+  ConfigLine out;
+  if (line.empty()) return out;
+  if (line.front() == '#' || line.front() == ';') {
+    out.kind = ConfigLine::Kind::Comment;
+    return out;
+  }
+  if (line.front() == '[') {
+    out.name = line.back() == ']' ? trimmed(line.substr(1, line.size() - 2)) : std::string_view();
+    out.kind = out.name.empty() ? ConfigLine::Kind::BadSection : ConfigLine::Kind::Section;
+    return out;
+  }
+  const size_t eq = line.find('=');
+  out.name = eq == std::string_view::npos ? std::string_view() : trimmed(line.substr(0, eq));
+  if (out.name.empty()) {
+    out.kind = ConfigLine::Kind::Bad;
+    return out;
+  }
+  out.kind = ConfigLine::Kind::Entry;
+  out.value = unquoted(trimmed(line.substr(eq + 1)));
+  return out;
+}
+
 ConfigFile parse_config_text(std::string_view text, const std::string& path) {
   ConfigFile out;
   out.path = path;
@@ -50,32 +74,31 @@ ConfigFile parse_config_text(std::string_view text, const std::string& path) {
   bool in_section = false;
   while (!text.empty()) {
     const size_t end = text.find('\n');
-    const std::string_view raw = text.substr(0, end);
+    const ConfigLine line = read_config_line(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     ++number;
-    const std::string_view line = trimmed(raw);
-    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-    if (line.front() == '[') {
-      if (line.back() != ']' || trimmed(line.substr(1, line.size() - 2)).empty()) {
+    switch (line.kind) {
+      case ConfigLine::Kind::Blank:
+      case ConfigLine::Kind::Comment: break;
+      case ConfigLine::Kind::BadSection:
         out.problems.push_back(config_problem(path, number, "a section is [NAME]; line ignored"));
         in_section = false;  // its entries would land in the wrong section
-        continue;
-      }
-      out.sections.push_back({std::string(trimmed(line.substr(1, line.size() - 2))), {}});
-      in_section = true;
-      continue;
+        break;
+      case ConfigLine::Kind::Section:
+        out.sections.push_back({std::string(line.name), {}});
+        in_section = true;
+        break;
+      case ConfigLine::Kind::Bad:
+        out.problems.push_back(config_problem(path, number, "expected KEY = VALUE; line ignored"));
+        break;
+      case ConfigLine::Kind::Entry:
+        if (!in_section) {
+          out.problems.push_back(config_problem(path, number, std::string(line.name) + ": outside a section; ignored"));
+          break;
+        }
+        out.sections.back().entries.push_back({std::string(line.name), std::string(line.value), number});
+        break;
     }
-    const size_t eq = line.find('=');
-    if (eq == std::string_view::npos || trimmed(line.substr(0, eq)).empty()) {
-      out.problems.push_back(config_problem(path, number, "expected KEY = VALUE; line ignored"));
-      continue;
-    }
-    const std::string key(trimmed(line.substr(0, eq)));
-    if (!in_section) {
-      out.problems.push_back(config_problem(path, number, key + ": outside a section; ignored"));
-      continue;
-    }
-    out.sections.back().entries.push_back({key, std::string(unquoted(trimmed(line.substr(eq + 1)))), number});
   }
   return out;
 }

@@ -12,6 +12,7 @@
 // comment is a problem, reported and skipped.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,15 @@ struct ConfigFile {
   std::vector<ConfigSection> sections;  // in file order; a name may come more than once
   std::vector<std::string> problems;    // "FILE:LINE: reason", one per line skipped
 };
+
+// One line of the file as the reader takes it.
+struct ConfigLine {
+  enum class Kind : uint8_t { Blank, Comment, Section, Entry, BadSection, Bad };
+  Kind kind = Kind::Blank;
+  std::string_view name;   // Section: its name; Entry: its key
+  std::string_view value;  // Entry: its value, spaces and enclosing quotes taken off
+};
+ConfigLine read_config_line(std::string_view line);
 
 // The section that holds the defaults of every game.
 inline constexpr std::string_view DEFAULTS_SECTION = "orva";

@@ -33,6 +33,19 @@ std::string lower(std::string_view s) {
   return out;
 }
 
+// The enum value whose name (any case) is `name`.
+template <typename Enum, size_t N>
+bool find_name(const std::array<const char*, N>& names, std::string_view name, Enum& out) {
+  const std::string n = lower(name);
+  for (size_t i = 0; i < N; ++i) {
+    if (n == names[i]) {
+      out = static_cast<Enum>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
 PadBinding key_binding(const char* name) {
   PadBinding b;
   b.kind = PadBinding::Kind::Key;
@@ -67,32 +80,14 @@ const char* pad_button_name(PadButton button) {
   return i < BUTTON_NAMES.size() ? BUTTON_NAMES[i] : "";
 }
 
-bool parse_pad_button(std::string_view name, PadButton& out) {
-  const std::string n = lower(name);
-  for (size_t i = 0; i < BUTTON_NAMES.size(); ++i) {
-    if (n == BUTTON_NAMES[i]) {
-      out = static_cast<PadButton>(i);
-      return true;
-    }
-  }
-  return false;
-}
+bool parse_pad_button(std::string_view name, PadButton& out) { return find_name(BUTTON_NAMES, name, out); }
 
 const char* pad_axis_name(PadAxis axis) {
   const auto i = static_cast<size_t>(axis);
   return i < AXIS_NAMES.size() ? AXIS_NAMES[i] : "";
 }
 
-bool parse_pad_axis(std::string_view name, PadAxis& out) {
-  const std::string n = lower(name);
-  for (size_t i = 0; i < AXIS_NAMES.size(); ++i) {
-    if (n == AXIS_NAMES[i]) {
-      out = static_cast<PadAxis>(i);
-      return true;
-    }
-  }
-  return false;
-}
+bool parse_pad_axis(std::string_view name, PadAxis& out) { return find_name(AXIS_NAMES, name, out); }
 
 bool parse_pad_binding(std::string_view written, PadBinding& out) {
   const std::string w = lower(written);

@@ -111,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConfigEdits, NamesAndValuesThatWouldReadBackAsSomethingElseAreRefused) {
   for (const auto& [section, key, value] : std::vector<std::array<const char*, 3>>{{"orva", "scale", "2\n[other]"},
                                                                                    {"orva", "a = b", "1"},
-                                                                                   {"or]va", "scale", "1"},
+                                                                                   {" orva", "scale", "1"},
                                                                                    {"orva", "#x", "1"},
                                                                                    {"", "scale", "1"},
                                                                                    {"orva", "", "1"}}) {

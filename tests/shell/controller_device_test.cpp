@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <vector>
 
 #include "shell/input_translation.h"
@@ -118,6 +120,31 @@ TEST_F(ControllerDeviceTest, PluggedOutAndInAgainWhileAButtonIsHeld) {
   EXPECT_NE(translator.controller().active(), 0);
   play(InputKind::ControllerButtonDown, int(PadButton::B));
   EXPECT_EQ(keys().size(), 1u);
+}
+
+// The player's mappings, from the configuration folder's file or from
+// SDL_GAMECONTROLLERCONFIG, are SDL's from start-up on. (SDL keeps its own
+// mapping for its virtual controller, so a made-up device is looked up.)
+TEST(ControllerMappings, ThePlayersFileAndTheEnvironmentAddMappings) {
+  const char* guid_text = "03000000de0a0000ad0b000011010000";
+  const std::string mapping = std::string(guid_text) + ",Player's Pad,a:b1,b:b0,platform:Linux,";
+  const std::string file = ::testing::TempDir() + "orva-gamecontrollerdb.txt";
+  for (const bool from_file : {true, false}) {
+    SCOPED_TRACE(from_file ? "gamecontrollerdb.txt" : "SDL_GAMECONTROLLERCONFIG");
+    std::ofstream(file) << (from_file ? "# the player's own\n" + mapping + "\n" : "");
+    if (!from_file) ::setenv("SDL_GAMECONTROLLERCONFIG", mapping.c_str(), 1);
+    ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError();
+    SdlControllers devices;
+    ASSERT_TRUE(devices.start(file));
+    char* found = SDL_GameControllerMappingForGUID(SDL_JoystickGetGUIDFromString(guid_text));
+    ASSERT_NE(found, nullptr);
+    EXPECT_NE(std::string(found).find("Player's Pad,a:b1,b:b0"), std::string::npos) << found;
+    SDL_free(found);
+    devices.stop();
+    SDL_Quit();
+    ::unsetenv("SDL_GAMECONTROLLERCONFIG");
+  }
+  std::remove(file.c_str());
 }
 
 }  // namespace
