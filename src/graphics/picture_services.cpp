@@ -64,8 +64,9 @@ void svc_bitmap_save_bmp(Runtime& rt) {
 
 constexpr const char* LOAD_EDGES =
     "0 for a missing file, a BMP of other than 8 or 24 bits, a compressed one, or "
-    "no free handle. A pixel (129, 129, 129) loads as (128, 128, 128) unless it "
-    "is the key colour.";
+    "no free handle; the file is named on standard error. 0 is the screen's handle, "
+    "so a blit from a failed load's handle copies the screen onto itself: test the "
+    "result. A pixel (129, 129, 129) loads as (128, 128, 128) unless it is the key colour.";
 
 constexpr ServiceRow ROWS[] = {
     {.number = SVC_BITMAP_LOAD_BMP,
@@ -84,7 +85,8 @@ constexpr ServiceRow ROWS[] = {
      .handler = svc_bitmap_load_picture,
      .params = picture_regs::LOAD,
      .summary = "Loads a BMP picture, or a JPEG one (the name with .jpg) when no BMP loads.",
-     .edges = "0 when neither loads, a corrupt JPEG included."},
+     .edges = "0 when neither loads, a corrupt JPEG included; the file is named on standard error. 0 is the "
+              "screen's handle: test the result before blitting from it."},
     {.number = SVC_BITMAP_SAVE_BMP,
      .handler = svc_bitmap_save_bmp,
      .params = picture_regs::SAVE,

@@ -20,7 +20,10 @@ namespace {
 using namespace cell;
 
 namespace text_regs {
-constexpr ServiceParam TEXT = far_arg(BEF, D38, "text", "Ctrl and CTRL in it are rewritten in place to Cmd and CMD");
+constexpr ServiceParam TEXT =
+    far_arg(BEF, D38, "text",
+            "left as it is on Linux (on a platform whose command key is called Cmd, Ctrl and CTRL in it "
+            "are rewritten in place to Cmd and CMD)");
 constexpr ServiceParam WIDTH_OUT = result(W8E, "width"), HEIGHT_OUT = result(W8C, "height", "the font's line height"),
                        METRIC_OUT = result(W8A, "second metric", "the font's second metric");
 constexpr ServiceParams EXTENT{TEXT, WIDTH_OUT, HEIGHT_OUT, METRIC_OUT};

@@ -94,7 +94,8 @@ constexpr ServiceRow ROWS[] = {
      .sub = HX_GET_COMMAND_KEY_NAME,
      .handler = svc_get_command_key_name,
      .params = host_text_regs::PARAMS,
-     .summary = "The name of the command key as the game's texts show it: Cmd."},
+     .summary = "The name of the command key as the game's texts show it: Ctrl on Linux (a platform whose "
+                "command key is the Command key gives Cmd)."},
     {.number = SVC_HOST_EXTENDED,
      .sub = HX_FORMAT_DOUBLE,
      .handler = svc_format_double,

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <sstream>
 
+#include "support/picture_compare.h"
+
 namespace orva::test {
 namespace {
 
@@ -86,6 +88,19 @@ TEST_F(CommandLine, SourceMapAndListing) {
   write("bad.map", "label C0\n");
   EXPECT_EQ(run("zbdis", image.string() + " --map " + (dir_ / "bad.map").string(), &errors), 1);
   EXPECT_NE(errors.find("bad.map: line 1: a label without a name"), std::string::npos) << errors;
+}
+
+// A specimen of the demo's fonts shows its glyphs: dark ink on the paper.
+TEST_F(CommandLine, FontSpecimenHasInk) {
+  const fs::path png = dir_ / "specimen.png";
+  std::string errors;
+  ASSERT_EQ(run("zbfont", "specimen " + std::string(ORVA_BINARY_DIR) + "/games/demo/fonts " + png.string(), &errors), 0)
+      << errors;
+  const auto picture = read_png(png);
+  ASSERT_TRUE(picture);
+  size_t inked = 0;
+  for (size_t i = 0; i + 3 < picture->pixels.size(); i += 4) inked += picture->pixels[i] < 128;
+  EXPECT_GT(inked, 1000u) << "a blank specimen";
 }
 
 TEST_F(CommandLine, ErrorsWriteNoFileAndExitNonZero) {

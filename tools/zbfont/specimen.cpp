@@ -36,10 +36,12 @@ struct Canvas {
   std::vector<uint8_t> pixels;
 
   DrawTarget target() {
-    DrawTarget t;
+    DrawTarget t{};  // every field set: the clip's left and top are 0
     t.handle = 1;
     t.width = width;
     t.height = height;
+    t.logical_width = width;
+    t.logical_height = height;
     t.clip_right = width;
     t.clip_bottom = height;
     t.start = pixels.data();
