@@ -16,6 +16,7 @@
 #include "library/library_command.h"
 #include "library/library_places.h"
 #include "platform/process/file_size_signal.h"
+#include "platform/process/termination_signals.h"
 #include "platform/window/headless/headless_platform.h"
 #include "platform/window/sdl/sdl_platform.h"
 #include "shell/owned_runtime.h"
@@ -159,9 +160,11 @@ int main(int argc, char** argv) {
     options.event_runner = debugger.get();
   }
   const int status = run_runtime(*rt, options);
+  const int ended_by = rt->shell.termination_signal.load();
   debugger.reset();
   rt.reset();
   platform.reset();
   std::fflush(nullptr);
+  if (ended_by != 0) end_by_signal(ended_by, true);
   return status;
 }

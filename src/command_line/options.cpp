@@ -190,7 +190,11 @@ ProgramDescription orva_program(CommandLine& c) {
       {"exit status",
        {{"0", "the game ended"},
         {"1", "the game could not start: its folder, program image or data folder is missing or unusable"},
-        {"2", "a usage error, or a file named on the command line cannot be used"}},
+        {"2", "a usage error, or a file named on the command line cannot be used"},
+        {"1 after the game ran", "the game did not finish quitting in time and was ended without it"},
+        {"SIGINT, SIGTERM, SIGHUP",
+         "the game was interrupted: it ran its ending first, then the "
+         "process ended by the same signal (a shell reports 130, 143, 129)"}},
        {}},
   };
   p.see_also = {"zbasm(1)", "zbdis(1)", "zbfont(1)"};

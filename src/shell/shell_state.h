@@ -30,6 +30,9 @@ struct ShellState {
   std::atomic<int32_t> requested_height{600};
   // Completion flags of the steps the VM thread hands to the main thread.
   std::atomic<bool> message_box_open{false};
+  // The termination signal the run ended by (0: none): the process ends by
+  // it once everything is released.
+  std::atomic<int> termination_signal{0};
 };
 
 }  // namespace orva

@@ -162,6 +162,11 @@ void end_process_now(int status) {
   std::_Exit(status);
 }
 
+void end_process_now(int status, int sig) {
+  if (sig != 0) end_by_signal(sig, false);
+  end_process_now(status);
+}
+
 void Shell::tick() {
   orva::tick(rt_);
   if (input_) input_->tick();
@@ -178,7 +183,8 @@ void Shell::tick() {
   if (rt_.vm.ended.load()) {
     rt_.platform->stop(0);
   } else if (++terminate_ticks_ > QUIT_WAIT_TICKS) {
-    force_end("the game did not finish quitting in time; quitting without it");
+    // An abandoned EV_QUIT may have saved nothing: not a success.
+    force_end("the game did not finish quitting in time; quitting without it", 1);
   }
 }
 
@@ -188,22 +194,23 @@ void Shell::paint(const PixelRect&) {
 
 void Shell::quit_request() {
   if (terminating_) {
-    force_end("quitting at once");
+    force_end("quitting at once", 0);
     return;
   }
   if (quit_pending_) {
     // A second Quit while the image has not answered the first: the image may
     // be stuck, and the user must always be able to leave.
-    force_end("no answer to the quit request; quitting");
+    force_end("no answer to the quit request; quitting", 0);
     return;
   }
   quit_pending_ = true;
   quit_generation_ = rt_.vm.replace_queue_pending(EV_CLOSE_REQUEST);
 }
 
-void Shell::terminate() {
+void Shell::terminate(int sig) {
   if (terminating_) return;
   terminating_ = true;
+  rt_.shell.termination_signal.store(sig);
   quit_pending_ = false;
   terminate_ticks_ = 0;
   stop_music(rt_);
@@ -217,10 +224,10 @@ void Shell::terminate() {
   if (rt_.vm.quit_state.load() == 0) quit_generation_ = rt_.vm.replace_queue_pending(EV_QUIT);
 }
 
-void Shell::force_end(const char* why) {
+void Shell::force_end(const char* why, int status) {
   std::fprintf(stderr, "orva: %s\n", why);
   forced_ = true;
-  rt_.platform->stop(0);
+  rt_.platform->stop(status);
 }
 
 namespace {
@@ -277,13 +284,13 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   // Termination signals from here on: the first ends the game without
   // asking it (closing any message box), the second the process at once.
   Shell shell(rt);
-  TerminationSignals signals([&rt, &shell](int count) {
+  TerminationSignals signals([&rt, &shell](int count, int sig) {
     if (count >= 2) {
       std::fprintf(stderr, "orva: second termination signal; quitting at once\n");
-      end_process_now(0);
+      end_process_now(0, sig);
     }
     rt.platform->end_message_boxes();
-    rt.platform->post_to_main([&shell] { shell.terminate(); });
+    rt.platform->post_to_main([&shell, sig] { shell.terminate(sig); });
   });
 
   if (!load_program_image(rt)) return 1;
@@ -336,7 +343,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   if (recorder) recorder->flush();
   keep_window_place(*rt.platform, options.window_places, rt.files.folders.display_name);
   // A forced end leaves the VM thread running: nothing may be freed under it.
-  if (shell.forced()) end_process_now(status);
+  if (shell.forced()) end_process_now(status, rt.shell.termination_signal.load());
   rt.platform->set_event_sink(nullptr);
   vm_runner.end(status);
   shutdown_sweep(rt);

@@ -56,6 +56,9 @@ void shutdown_sweep(Runtime& rt);
 // for the VM thread: the open files' buffers are written out (the settings
 // file is only ever replaced whole, never half written), nothing is freed.
 [[noreturn]] void end_process_now(int status);
+// The same for a run a termination signal ended (`sig`, 0: none): the process
+// ends by that signal, else with `status`.
+[[noreturn]] void end_process_now(int status, int sig);
 
 // How many ticks (5 ms) the image's EV_QUIT run may take before the process
 // ends without it.
@@ -77,8 +80,9 @@ class Shell final : public MainLoopClient {
   // Termination (a signal, or a quit the image allowed): the image is not
   // asked; the music stops and EV_QUIT runs, waited for QUIT_WAIT_TICKS
   // ticks. Before the image has started it gets no EV_QUIT: the VM thread
-  // only stops.
-  void terminate();
+  // only stops. `sig` is the termination signal that asked for it (0: none),
+  // recorded in `termination_signal` for the process's end.
+  void terminate(int sig = 0);
   // The input translation that ticks with the shell (a held stick moves the
   // pointer).
   void set_input(InputTranslator* input) { input_ = input; }
@@ -90,7 +94,7 @@ class Shell final : public MainLoopClient {
   bool forced() const { return forced_; }
 
  private:
-  void force_end(const char* why);
+  void force_end(const char* why, int status);
   Runtime& rt_;
   InputTranslator* input_ = nullptr;
   bool quit_pending_ = false;

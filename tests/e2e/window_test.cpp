@@ -212,7 +212,7 @@ TEST_F(WindowTest, ASignalEndsTheGameWhileAMessageBoxIsOpen) {
   ASSERT_TRUE(xdo({"key", "m"}));
   ASSERT_TRUE(x_->find_dialog_of(window_, LONG).has_value()) << orva_->stderr_text();
   orva_->signal(SIGTERM);
-  EXPECT_EQ(orva_->wait(LONG), 0) << orva_->stderr_text();
+  EXPECT_EQ(orva_->wait(LONG), 128 + SIGTERM) << orva_->stderr_text();
   const std::string trace = orva_->trace_text();
   EXPECT_EQ(count_events(trace, "EV_CLOSE_REQUEST"), 0) << trace;
   EXPECT_EQ(count_events(trace, "EV_QUIT"), 1) << trace;
@@ -231,7 +231,8 @@ namespace {
 TEST_F(WindowTest, AWindowDestroyedByAnotherProgramEndsTheGame) {
   start(CloseAnswer::Refuse);
   ASSERT_TRUE(xdo({"windowclose", window_}));
-  EXPECT_EQ(orva_->wait(LONG), 0) << orva_->stderr_text();
+  // The game ends as when the session hangs up.
+  EXPECT_EQ(orva_->wait(LONG), 128 + SIGHUP) << orva_->stderr_text();
   const std::string trace = orva_->trace_text();
   EXPECT_EQ(count_events(trace, "EV_CLOSE_REQUEST"), 0) << trace;
   EXPECT_EQ(count_events(trace, "EV_QUIT"), 1) << trace;

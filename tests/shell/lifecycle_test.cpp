@@ -72,7 +72,7 @@ TEST(Lifecycle, TheImagesDebugLinesReachStandardErrorOnlyWhenAskedFor) {
   OrvaProcess orva(game, args);
   ASSERT_TRUE(orva.wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
   orva.signal(SIGTERM);
-  EXPECT_EQ(orva.wait(LONG), 0);
+  EXPECT_EQ(orva.wait(LONG), 128 + SIGTERM);
   EXPECT_EQ(orva.stderr_text(), "");
   EXPECT_NE(read_text_file(game.file("debug.txt")).find("game: drawn"), std::string::npos);
 }
@@ -164,7 +164,8 @@ TEST(Lifecycle, TheImageMayQuitFromItsCloseHandler) {
 }
 
 // SIGINT, SIGTERM and SIGHUP end the game without asking it; EV_QUIT runs so
-// it can save.
+// it can save, and then the process ends by the same signal, so that the
+// parent (a shell reports 130, 143 and 129) sees it was interrupted.
 TEST(Lifecycle, TerminationSignalsEndTheGameWithoutAskingIt) {
   for (const int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
@@ -172,7 +173,8 @@ TEST(Lifecycle, TerminationSignalsEndTheGameWithoutAskingIt) {
     OrvaProcess orva(game, headless());
     ASSERT_TRUE(orva.wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
     orva.signal(sig);
-    EXPECT_EQ(orva.wait(LONG), 0);
+    EXPECT_EQ(orva.wait(LONG), 128 + sig);
+    EXPECT_EQ(orva.ended_by_signal(), sig);
     const std::string trace = orva.trace_text();
     EXPECT_EQ(count_events(trace, "EV_CLOSE_REQUEST"), 0) << trace;
     EXPECT_EQ(count_events(trace, "EV_QUIT"), 1) << trace;
@@ -182,8 +184,9 @@ TEST(Lifecycle, TerminationSignalsEndTheGameWithoutAskingIt) {
 
 // Ends that cannot wait for the image: it is inside an endless run (filling
 // the screen, so a sweep under it would free what it draws into), or its
-// EV_QUIT never returns. The process still ends, with status 0, and nothing
-// is freed under the running image.
+// EV_QUIT never returns. The process still ends and nothing is freed under
+// the running image; a signal's end is that signal's, an EV_QUIT abandoned
+// without a signal is a failure (status 1), the user's second Quit is not.
 TEST(Lifecycle, EndsThatCannotWaitForTheImage) {
   struct Case {
     const char* name;
@@ -192,15 +195,16 @@ TEST(Lifecycle, EndsThatCannotWaitForTheImage) {
     const char* wait_for;  // on standard error before the signals
     int signals;
     const char* said;
+    int status;  // as the parent sees it
   };
   const Case cases[] = {
       {"a signal during an endless run", QuitRun::Returns, "1000 key l\n", "game: looping", 1,
-       "did not finish quitting in time"},
-      {"two signals", QuitRun::Returns, "1000 key l\n", "game: looping", 2, "second termination signal"},
+       "did not finish quitting in time", 128 + SIGTERM},
+      {"two signals", QuitRun::Returns, "1000 key l\n", "game: looping", 2, "second termination signal", 128 + SIGTERM},
       {"Quit twice during an endless run", QuitRun::Returns, "1000 key l\n+300 quit\n+300 quit\n", nullptr, 0,
-       "no answer to the quit request"},
+       "no answer to the quit request", 0},
       {"the image's own QUIT, then an endless EV_QUIT", QuitRun::Hangs, "1000 key x\n", nullptr, 0,
-       "did not finish quitting in time"},
+       "did not finish quitting in time", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -213,7 +217,8 @@ TEST(Lifecycle, EndsThatCannotWaitForTheImage) {
       if (i > 0) std::this_thread::sleep_for(milliseconds(100));
       orva.signal(SIGTERM);
     }
-    EXPECT_EQ(orva.wait(LONG), 0) << orva.stderr_text();
+    EXPECT_EQ(orva.wait(LONG), c.status) << orva.stderr_text();
+    EXPECT_EQ(orva.ended_by_signal(), c.status > 128 ? c.status - 128 : 0);
     const std::string err = orva.stderr_text();
     EXPECT_NE(err.find(c.said), std::string::npos) << err;
     expect_no_sanitizer_report(err);

@@ -107,6 +107,7 @@ std::optional<int> OrvaProcess::wait(std::chrono::milliseconds timeout) {
     const pid_t r = ::waitpid(pid_, &st, WNOHANG);
     if (r == pid_) {
       status_ = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+      ended_by_signal_ = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
       return status_;
     }
     if (std::chrono::steady_clock::now() >= end) return std::nullopt;

@@ -43,6 +43,8 @@ class OrvaProcess {
   // (a signal's death is reported as 128 + the signal).
   std::optional<int> wait(std::chrono::milliseconds timeout);
   void signal(int sig);
+  // The signal that ended the process (0: it exited), once wait() saw it end.
+  int ended_by_signal() const { return ended_by_signal_; }
   bool running();
   std::string stderr_text() const;
   std::string trace_text() const;
@@ -54,6 +56,7 @@ class OrvaProcess {
  private:
   pid_t pid_ = -1;
   std::optional<int> status_;
+  int ended_by_signal_ = 0;
   std::string stderr_path_, trace_path_;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/process/termination_signals.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -34,7 +35,26 @@ extern "C" void on_termination_signal(int sig) {
 
 }  // namespace
 
-TerminationSignals::TerminationSignals(std::function<void(int)> on_signal) : on_signal_(std::move(on_signal)) {
+// Present only in a build with the leak checker.
+extern "C" void __lsan_do_leak_check() __attribute__((weak));
+
+void end_by_signal(int sig, bool all_released) {
+  std::fflush(nullptr);
+  if (all_released && __lsan_do_leak_check) __lsan_do_leak_check();
+  struct sigaction action {};
+  action.sa_handler = SIG_DFL;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, nullptr);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+  raise(sig);
+  // A signal whose default action does not end the process (none of ours).
+  _exit(128 + sig);
+}
+
+TerminationSignals::TerminationSignals(std::function<void(int, int)> on_signal) : on_signal_(std::move(on_signal)) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     std::perror("orva: signal pipe");
@@ -78,7 +98,7 @@ void TerminationSignals::watch() {
     const auto now = std::chrono::steady_clock::now();
     if (count == 1 && now - first < SAME_REQUEST) continue;
     if (count == 0) first = now;
-    on_signal_(++count);
+    on_signal_(++count, static_cast<unsigned char>(byte));
   }
 }
 

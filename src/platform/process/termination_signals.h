@@ -13,8 +13,9 @@ namespace orva {
 class TerminationSignals {
  public:
   // Installs the handlers and starts the watcher, which calls `on_signal`
-  // with 1 for the first signal, 2 for the second, and so on.
-  explicit TerminationSignals(std::function<void(int count)> on_signal);
+  // with 1 for the first signal, 2 for the second, and so on, and the
+  // signal's number.
+  explicit TerminationSignals(std::function<void(int count, int sig)> on_signal);
   // Restores the default handlers and ends the watcher.
   ~TerminationSignals();
   TerminationSignals(const TerminationSignals&) = delete;
@@ -22,9 +23,16 @@ class TerminationSignals {
 
  private:
   void watch();
-  std::function<void(int)> on_signal_;
+  std::function<void(int, int)> on_signal_;
   int read_fd_ = -1;
   std::thread watcher_;
 };
+
+// Ends the process the way a signal's default action does, once the
+// termination has run: a parent (a shell, a desktop) then sees the program
+// was interrupted (a shell reports 128 + the signal). Open files are flushed
+// first. `all_released`: everything has been freed, so a leak-checking build
+// runs its check as it would at exit (an end that frees nothing skips it).
+[[noreturn]] void end_by_signal(int sig, bool all_released);
 
 }  // namespace orva
