@@ -20,12 +20,15 @@
 #include <thread>
 #include <vector>
 
-#include "asm/assembler.h"
-#include "text/font_file_builder.h"
+#include "common/bench_game.h"
+#include "common/bench_processes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using orva::bench::end;
+using orva::bench::OwnXvfb;
+using orva::bench::spawn;
 constexpr auto SETTLE = std::chrono::seconds(1);
 constexpr auto MEASURED = std::chrono::seconds(4);
 
@@ -37,55 +40,7 @@ idle:
     halt
 )";
 
-// A game folder with the idle image and a one-glyph fonts file.
-struct IdleGame {
-  fs::path root;
-  IdleGame() {
-    std::string templ = (fs::temp_directory_path() / "orva-idle-XXXXXX").string();
-    if (!::mkdtemp(templ.data())) std::abort();
-    root = templ;
-    fs::create_directories(root / "game");
-    const auto image = orva::asm_tool::assemble(IDLE_IMAGE, "idle.zbs");
-    if (!image.ok) std::abort();
-    std::ofstream(root / "game" / "main.zb", std::ios::binary)
-        .write(reinterpret_cast<const char*>(image.image.data()), static_cast<std::streamsize>(image.image.size()));
-    orva::test::FontSpec font;
-    font.height = 8;
-    font.other = orva::test::GlyphSpec{2, 0, 3, {"##", "##"}};
-    const auto fonts = orva::test::build_fonts_file({font});
-    std::ofstream(root / "game" / "fonts", std::ios::binary)
-        .write(reinterpret_cast<const char*>(fonts.data()), static_cast<std::streamsize>(fonts.size()));
-  }
-  ~IdleGame() {
-    std::error_code ec;
-    fs::remove_all(root, ec);
-  }
-};
-
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    std::freopen("/dev/null", "w", stdout);
-    std::freopen("/dev/null", "w", stderr);
-    for (const std::string& e : env) ::putenv(const_cast<char*>(e.c_str()));
-    std::vector<char*> raw;
-    for (const std::string& a : args) raw.push_back(const_cast<char*>(a.c_str()));
-    raw.push_back(nullptr);
-    ::execvp(raw[0], raw.data());
-    ::_exit(127);
-  }
-  return pid;
-}
-
-void end(pid_t pid) {
-  ::kill(pid, SIGTERM);
-  for (int i = 0; i < 300; ++i) {
-    if (::waitpid(pid, nullptr, WNOHANG) == pid) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-}
+using IdleGame = orva::bench::BenchGame;
 
 // Time each thread of a running process has spent on a CPU, in
 // nanoseconds, by thread id.
@@ -138,36 +93,9 @@ std::vector<std::string> orva_args(const IdleGame& game, bool headless) {
 void BM_Baseline(benchmark::State& state) { measure(state, {BASELINE_PROGRAM}); }
 
 void BM_OrvaHeadless(benchmark::State& state) {
-  IdleGame game;
+  IdleGame game(IDLE_IMAGE);
   measure(state, orva_args(game, true));
 }
-
-// An Xvfb that picks a free display and says which.
-struct OwnXvfb {
-  pid_t pid = -1;
-  std::string display;
-  OwnXvfb() {
-    int fds[2];
-    if (::pipe(fds) != 0) return;
-    pid = ::fork();
-    if (pid == 0) {
-      ::close(fds[0]);
-      std::freopen("/dev/null", "w", stderr);
-      const std::string fd = std::to_string(fds[1]);
-      ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
-      ::_exit(127);
-    }
-    ::close(fds[1]);
-    char buf[32] = {};
-    const ssize_t n = ::read(fds[0], buf, sizeof buf - 1);
-    ::close(fds[0]);
-    if (n > 0) display = ":" + std::to_string(std::atoi(buf));
-  }
-  ~OwnXvfb() {
-    if (pid > 0) end(pid);
-  }
-};
 
 void BM_OrvaWindow(benchmark::State& state) {
   OwnXvfb x;
@@ -177,7 +105,7 @@ void BM_OrvaWindow(benchmark::State& state) {
     }
     return;
   }
-  IdleGame game;
+  IdleGame game(IDLE_IMAGE);
   measure(state, orva_args(game, false), {"DISPLAY=" + x.display});
 }
 

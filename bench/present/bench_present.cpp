@@ -72,7 +72,7 @@ void BM_MemcpyRect(benchmark::State& state) {
   }
   state.SetBytesProcessed(state.iterations() * int64_t{rw} * rh * 4);
 }
-BENCHMARK(BM_MemcpyRect)->Args({64, 64})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_MemcpyRect)->Args({8, 8})->Args({64, 64})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 // The conversion alone, into plain memory.
 void BM_SwapOnly(benchmark::State& state) {
@@ -102,7 +102,28 @@ void BM_PresentAndRender(benchmark::State& state) {
     p->render();
   }
 }
-BENCHMARK(BM_PresentAndRender)->Args({64, 64})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PresentAndRender)->Args({8, 8})->Args({64, 64})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
+
+// The copy into the texture and the showing of only what it changed, as a
+// paint does (with the software renderer, only that part of the window is
+// drawn and sent).
+void BM_PresentAndRenderChanged(benchmark::State& state) {
+  SdlPlatform* p = platform();
+  if (!p) {
+    state.SkipWithError("no SDL video");
+    return;
+  }
+  const int w = 1920, h = 1080;
+  const int rw = static_cast<int>(state.range(0)), rh = static_cast<int>(state.range(1));
+  std::vector<uint8_t> pixels(size_t(w) * h * 4, 0x40);
+  const ScreenPixels screen{pixels.data(), w * 4, w, h};
+  for (auto _ : state) {
+    p->present_pixels(screen, {0, 0, rw, rh});
+    p->render_changed();
+  }
+  state.SetBytesProcessed(state.iterations() * int64_t{rw} * rh * 4);
+}
+BENCHMARK(BM_PresentAndRenderChanged)->Args({8, 8})->Args({64, 64})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
 // A VM-side thread ends an event that drew a rectangle (flush_screen) and
 // waits for the paint; the main thread serves the request as its loop does.

@@ -593,7 +593,7 @@ void SdlPlatform::serve_paint_requests(MainLoopClient& client) {
     client.paint(rect);
     painted = true;
   }
-  if (painted) render();
+  if (painted) render_changed();
 }
 
 void SdlPlatform::after_tick() {

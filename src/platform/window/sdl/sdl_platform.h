@@ -67,6 +67,10 @@ class SdlPlatform final : public Platform {
 
   // Renders the texture into the window now (main thread).
   void render();
+  // Shows what was presented since the last render: with a renderer that
+  // draws into the window's own pixels only that part is drawn and sent to
+  // the window, otherwise the whole window is rendered.
+  void render_changed();
   // The pixel format of the texture (the renderer's own).
   uint32_t texture_format() const { return texture_format_; }
   // Takes a screenshot at the next render; its path is logged.
@@ -126,6 +130,8 @@ class SdlPlatform final : public Platform {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
   uint32_t texture_format_ = SDL_PIXELFORMAT_ARGB8888;
+  bool renders_in_window_pixels_ = false;  // the software renderer: a part can be shown alone
+  PixelRect texture_changed_{};            // presented since the last render (screen pixels)
   int texture_width_ = 0, texture_height_ = 0;
   SDL_Cursor* arrow_ = nullptr;
   SDL_Cursor* hand_ = nullptr;

@@ -1,11 +1,15 @@
 // The window's renderer and its streaming texture: the paint pass converts
 // the presented rectangle of the screen bitmap straight into the locked
 // texture, and a render shows the texture in the window; screenshots read
-// the rendered window back.
+// the rendered window back. Where the only GL is one that rasterises on the
+// CPU (a virtual display), the software renderer is used instead: it draws
+// into the window's own pixels, so a paint draws and sends only the part
+// that changed, where GL would redraw the whole window for every change.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/process/log_text.h"
 #include "platform/window/screenshot_file.h"
@@ -24,17 +28,48 @@ bool swap_converts_to(uint32_t format) {
 
 const char* env_lookup(const char* name) { return std::getenv(name); }
 
+// Whether the renderer draws through a GL that rasterises on the CPU.
+bool renders_with_software_gl(SDL_Renderer* renderer) {
+  SDL_RendererInfo info{};
+  if (SDL_GetRendererInfo(renderer, &info) != 0 || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const unsigned char* (*)(unsigned);
+  const auto get_string = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  constexpr unsigned GL_RENDERER_NAME = 0x1F01;
+  const unsigned char* name = get_string ? get_string(GL_RENDERER_NAME) : nullptr;
+  if (!name) return false;
+  const std::string text(reinterpret_cast<const char*>(name));
+  for (const char* rasteriser : {"llvmpipe", "softpipe", "Software Rasterizer", "swrast"}) {
+    if (text.find(rasteriser) != std::string::npos) return true;
+  }
+  return false;
+}
+
+PixelRect united(const PixelRect& a, const PixelRect& b) {
+  if (a.left >= a.right || a.top >= a.bottom) return b;
+  return {std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
 }  // namespace
 
 bool SdlPlatform::create_renderer() {
+  // The window's own pixels, when a renderer draws into them, are sent to
+  // the display as they are (not through another GL texture), so that a
+  // part can be sent alone.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && renders_with_software_gl(renderer_)) {
+    SDL_DestroyRenderer(renderer_);
+    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+  }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
     std::fprintf(stderr, "orva: cannot create a renderer: %s\n", SDL_GetError());
     return false;
   }
   SDL_RendererInfo info{};
-  if (SDL_GetRendererInfo(renderer_, &info) == 0 && info.num_texture_formats > 0) {
+  const bool known = SDL_GetRendererInfo(renderer_, &info) == 0;
+  renders_in_window_pixels_ = known && std::strcmp(info.name, "software") == 0;
+  if (known && info.num_texture_formats > 0) {
     texture_format_ = info.texture_formats[0];
     // A format with a different size per pixel, or a planar one, cannot
     // take the bitmap's rows.
@@ -58,6 +93,7 @@ bool SdlPlatform::ensure_texture(int width, int height) {
   SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
   texture_width_ = width;
   texture_height_ = height;
+  texture_changed_ = PixelRect{0, 0, width, height};  // all of it is new
   // A new screen starts black, as the bitmap does.
   void* pixels = nullptr;
   int pitch = 0;
@@ -86,10 +122,32 @@ void SdlPlatform::present_pixels(const ScreenPixels& screen, const PixelRect& re
     SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_BGRX8888, src, screen.line_length, texture_format_, dst, pitch);
   }
   SDL_UnlockTexture(texture_);
+  texture_changed_ = united(texture_changed_, {left, top, right, bottom});
+}
+
+void SdlPlatform::render_changed() {
+  if (!renders_in_window_pixels_ || screenshot_pending_ || !texture_) {
+    render();
+    return;
+  }
+  const PixelRect changed = texture_changed_;
+  texture_changed_ = PixelRect{};
+  const int factor = options_.scale * density();
+  const ViewSize view = view_size();
+  const int w = std::min(view.width, texture_width_), h = std::min(view.height, texture_height_);
+  const int left = std::max(0, changed.left), top = std::max(0, changed.top);
+  const int right = std::min(w, changed.right), bottom = std::min(h, changed.bottom);
+  if (left >= right || top >= bottom) return;  // nothing the window shows changed
+  const SDL_Rect src{left, top, right - left, bottom - top};
+  const SDL_Rect dst{left * factor, top * factor, src.w * factor, src.h * factor};
+  SDL_RenderCopy(renderer_, texture_, &src, &dst);
+  SDL_RenderFlush(renderer_);
+  SDL_UpdateWindowSurfaceRects(window_, &dst, 1);
 }
 
 void SdlPlatform::render() {
   if (!renderer_) return;
+  texture_changed_ = PixelRect{};
   // Black where the window is larger than the screen bitmap, as a new screen is.
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
   SDL_RenderClear(renderer_);
