@@ -150,7 +150,8 @@ ProgramDescription orva_program(CommandLine& c) {
         "of the runtime, which no game sees or changes. Its [orva] section holds the defaults, and a section named "
         "after a game's display name holds that game's own; the command line wins over the game's section, which "
         "wins over the defaults. Keys are the long names of the options above (not --config, --name, --script, "
-        "--record, --debug, --trace, --audio-out, --screenshot-at); an option without a value takes true or false. "
+        "--record, --debug, --trace, --audio-out, --screenshot-at, --library); an option without a value takes true or "
+        "false. "
         "Lines starting with # or ; are comments. An unknown key or a bad value is reported with its file and line "
         "and ignored.",
         "Keys of the file alone: quit-key, fullscreen-key and screenshot-key (a key such as ctrl+q, alt+return, "

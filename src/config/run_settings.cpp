@@ -13,8 +13,8 @@
 namespace orva {
 
 bool configurable_option(const OptionSpec& option) {
-  static const std::set<std::string> one_run = {"help",   "version", "config",        "name",      "script",
-                                                "record", "debug",   "screenshot-at", "audio-out", "trace"};
+  static const std::set<std::string> one_run = {"help",  "version",       "config",    "name",  "script", "record",
+                                                "debug", "screenshot-at", "audio-out", "trace", "library"};
   return option.ends == ParseOutcome::Run && !one_run.contains(option.name);
 }
 
