@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <set>
 
+#include "audio/soundfont_file.h"
 #include "command_line/game_path.h"
 #include "config/config_file.h"
 #include "config/player_keys.h"
@@ -49,6 +50,15 @@ void apply_file(const ProgramDescription& program, RunSettings& out, std::vector
   std::vector<OptionSpec> keys;
   for (const OptionSpec& o : program.options) {
     if (configurable_option(o)) keys.push_back(o);
+  }
+  // A SoundFont named on the command line that is not one stops the run; one
+  // named in the file is only passed over.
+  for (OptionSpec& o : keys) {
+    if (std::string(o.name) != "soundfont") continue;
+    o.store = [store = o.store](const std::string& v) {
+      if (std::string problem = soundfont_file_problem(v); !problem.empty()) return problem;
+      return store(v);
+    };
   }
   for (OptionSpec& o : player_keys(out.keys, out.controller)) keys.push_back(std::move(o));
   const ConfigFile file = read_config_file(out.config_path);

@@ -98,6 +98,7 @@ TEST_F(RunSettingsTest, BadKeysAndValuesAreReportedWithFileAndLineAndTheRestAppl
                  "script = run.txt\n"
                  "garbage line\n"
                  "quit-key = ctrl+nothing\n"
+                 "soundfont = /no/such.sf2\n"
                  "[Other Game]\n"
                  "sound = off\n"
                  "[Castle Quest]\n"
@@ -106,18 +107,20 @@ TEST_F(RunSettingsTest, BadKeysAndValuesAreReportedWithFileAndLineAndTheRestAppl
                 .outcome,
             ParseOutcome::Run);
   const std::string file = (root_ / "orva.conf").string();
-  for (const std::string& line : {file + ":2: unknown key scael; ignored",
-                                  file + ":3: volume: ", file + ":5: fullscreen: takes true or false; ignored",
-                                  file + ":6: unknown key script; ignored", file + ":7: expected KEY = VALUE",
-                                  file + ":8: quit-key: unknown key ctrl+nothing", file + ":10: unknown key sound",
-                                  file + ":12: scale: --scale takes a whole number from 1 to 8; ignored"}) {
+  for (const std::string& line :
+       {file + ":2: unknown key scael; ignored",
+        file + ":3: volume: ", file + ":5: fullscreen: takes true or false; ignored",
+        file + ":6: unknown key script; ignored", file + ":7: expected KEY = VALUE",
+        file + ":8: quit-key: unknown key ctrl+nothing", file + ":9: soundfont: ", file + ":11: unknown key sound",
+        file + ":13: scale: --scale takes a whole number from 1 to 8; ignored"}) {
     EXPECT_NE(errors.find("orva: " + line), std::string::npos) << line << "\n" << errors;
   }
-  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 8) << errors;
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 9) << errors;
   // The good lines still count; the bad game value leaves the default.
   EXPECT_EQ(settings.command_line.scale, 3);
   EXPECT_EQ(settings.command_line.volume, 100);
   EXPECT_EQ(settings.keys.quit, RuntimeKeys{}.quit);
+  EXPECT_EQ(settings.command_line.soundfont, "");  // the run goes on without it
 }
 
 TEST_F(RunSettingsTest, TheFileAloneRebindsTheRuntimesKeysAndTheController) {
