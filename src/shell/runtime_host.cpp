@@ -1,6 +1,7 @@
 #include "shell/runtime_host.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 #include "dispatch/dispatcher.h"
@@ -39,12 +40,23 @@ uint16_t RuntimeHost::run_event(uint16_t code, int32_t p1, int32_t p2, int32_t p
   // draws into it: the window notifications leave their changes for now.
   apply_screen_changes(rt_);
   if (!trace_ && !runner_) return vm_run_event(rt_.machine, code, p1, p2, p3);
+  // The trace says when a run starts, so that one that never ends is its
+  // last line, and when it ends, with its duration.
+  const char* name = event_name(code);
+  const auto started = std::chrono::steady_clock::now();
+  if (trace_) {
+    std::fprintf(trace_, "run %s (%u) p1=%d p2=%d p3=%d starts at %.6f s\n", name ? name : "?", code, p1, p2, p3,
+                 std::chrono::duration<double>(started - trace_start_).count());
+    std::fflush(trace_);
+  }
   const ExecResult r = runner_ ? runner_->run_event(rt_.machine, code, p1, p2, p3)
                                : vm_run_event_bounded(rt_.machine, code, p1, p2, p3, UINT64_MAX);
   if (!trace_) return r.result;
-  const char* name = event_name(code);
-  std::fprintf(trace_, "event %s (%u) p1=%d p2=%d p3=%d -> result %u after %llu instructions\n", name ? name : "?",
-               code, p1, p2, p3, r.result, static_cast<unsigned long long>(r.instructions));
+  const auto ended = std::chrono::steady_clock::now();
+  std::fprintf(trace_, "event %s (%u) p1=%d p2=%d p3=%d -> result %u after %llu instructions in %.3f ms, at %.6f s\n",
+               name ? name : "?", code, p1, p2, p3, r.result, static_cast<unsigned long long>(r.instructions),
+               std::chrono::duration<double, std::milli>(ended - started).count(),
+               std::chrono::duration<double>(ended - trace_start_).count());
   std::fflush(trace_);
   return r.result;
 }

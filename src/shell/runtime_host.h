@@ -5,6 +5,8 @@
 // are applied before every run.
 #pragma once
 
+#include <chrono>
+
 #include <cstdio>
 
 #include "vm/machine.h"
@@ -28,8 +30,12 @@ class RuntimeHost final : public MachineHost, public VmThreadHost {
 
   // Where opcode 124 writes its lines (standard error unless set).
   void set_debug_log(FILE* f) { debug_log_ = f; }
-  // Logs each event run with its result and instruction count.
-  void set_trace(FILE* f) { trace_ = f; }
+  // Logs each event run as it starts and as it ends, with its result,
+  // instruction count, duration and the time since the trace began.
+  void set_trace(FILE* f) {
+    trace_ = f;
+    trace_start_ = std::chrono::steady_clock::now();
+  }
   void set_event_runner(EventRunner* runner) { runner_ = runner; }
 
   // MachineHost
@@ -52,6 +58,7 @@ class RuntimeHost final : public MachineHost, public VmThreadHost {
   Runtime& rt_;
   FILE* debug_log_ = stderr;
   FILE* trace_ = nullptr;
+  std::chrono::steady_clock::time_point trace_start_;
   EventRunner* runner_ = nullptr;
 };
 

@@ -84,7 +84,8 @@ Told last_told(const std::string& trace) {
 }
 
 int count_told(const std::string& trace, int width, int height) {
-  const std::string text = "EV_CLIENT_SIZE (88) p1=" + std::to_string(width) + " p2=" + std::to_string(height) + " ";
+  const std::string text =
+      "event EV_CLIENT_SIZE (88) p1=" + std::to_string(width) + " p2=" + std::to_string(height) + " ";
   int n = 0;
   for (size_t at = trace.find(text); at != std::string::npos; at = trace.find(text, at + 1)) ++n;
   return n;
@@ -123,7 +124,7 @@ class SizeTest : public ::testing::Test {
       }
     }
     ASSERT_TRUE(x.xdotool({"windowfocus", "--sync", window_}).has_value());
-    ASSERT_TRUE(orva_->wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva_->stderr_text();
+    ASSERT_TRUE(orva_->wait_for_trace("event EV_CLIENT_SIZE", LONG)) << orva_->stderr_text();
   }
 
   // Waits until the size last told is `expected` (when given) and, times

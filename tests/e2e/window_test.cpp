@@ -48,7 +48,7 @@ class WindowTest : public ::testing::Test {
     window_ = *id;
     // No window manager: give the window the keyboard directly.
     ASSERT_TRUE(x_->xdotool({"windowfocus", "--sync", window_}).has_value());
-    ASSERT_TRUE(orva_->wait_for_trace("EV_CLIENT_SIZE", LONG));
+    ASSERT_TRUE(orva_->wait_for_trace("event EV_CLIENT_SIZE", LONG));
   }
 
   bool xdo(const std::vector<std::string>& args) { return x_->xdotool(args).has_value(); }
@@ -96,7 +96,7 @@ TEST_F(WindowTest, KeysAndClicksReachTheImage) {
   ASSERT_TRUE(xdo({"key", "F5"}));
   ASSERT_TRUE(xdo({"mousemove", "--window", window_, "20", "30"}));
   ASSERT_TRUE(xdo({"click", "1"}));
-  ASSERT_TRUE(orva_->wait_for_trace("EV_KEY_UP (100) p1=1 p2=0 p3=1966100", LONG)) << orva_->trace_text();
+  ASSERT_TRUE(orva_->wait_for_trace("event EV_KEY_UP (100) p1=1 p2=0 p3=1966100", LONG)) << orva_->trace_text();
   std::vector<std::string> input;
   for (const std::string& l : event_lines(orva_->trace_text())) {
     if (l.find("TICK") == std::string::npos && l.find("EV_CLIENT_SIZE") == std::string::npos &&
@@ -118,7 +118,7 @@ TEST_F(WindowTest, KeysAndClicksReachTheImage) {
 TEST_F(WindowTest, ResizingTheWindowReportsTheNewSize) {
   start(CloseAnswer::Allow);
   ASSERT_TRUE(xdo({"windowsize", window_, "800", "500"}));
-  EXPECT_TRUE(orva_->wait_for_trace("EV_CLIENT_SIZE (88) p1=800 p2=500 p3=0", LONG)) << orva_->trace_text();
+  EXPECT_TRUE(orva_->wait_for_trace("event EV_CLIENT_SIZE (88) p1=800 p2=500 p3=0", LONG)) << orva_->trace_text();
   // The picture keeps its pixels; the window just shows less of it.
   const Picture shot = screenshot();
   EXPECT_EQ(shot.width, 800);
@@ -151,7 +151,7 @@ TEST_F(WindowTest, ScaledWindowsDivideInputBack) {
   start(CloseAnswer::Allow, {"--scale", "2"});
   ASSERT_TRUE(xdo({"mousemove", "--window", window_, "40", "60"}));
   ASSERT_TRUE(xdo({"click", "1"}));
-  EXPECT_TRUE(orva_->wait_for_trace("EV_KEY_DOWN (96) p1=1 p2=1 p3=1966100", LONG)) << orva_->trace_text();
+  EXPECT_TRUE(orva_->wait_for_trace("event EV_KEY_DOWN (96) p1=1 p2=1 p3=1966100", LONG)) << orva_->trace_text();
   // The screen is as large as the display in screen pixels (half of it).
   const Picture shot = screenshot();
   EXPECT_EQ(shot.width, 640);

@@ -50,7 +50,7 @@ std::vector<std::string> own_lines(const std::string& err) {
 TEST(Lifecycle, InitAndStartComeFirstThenTheRequestedSize) {
   GameFolder game(test_game_source(CloseAnswer::Allow));
   OrvaProcess orva(game, headless());
-  ASSERT_TRUE(orva.wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
+  ASSERT_TRUE(orva.wait_for_trace("event EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
   const auto lines = event_lines(orva.trace_text());
   ASSERT_GE(lines.size(), 3u);
   EXPECT_EQ(lines[0], "EV_INIT 0 0 0 -> 0");
@@ -64,13 +64,31 @@ TEST(Lifecycle, InitAndStartComeFirstThenTheRequestedSize) {
   EXPECT_NE(orva.stderr_text().find("game: drawn"), std::string::npos);
 }
 
+// The trace shows a run as it starts, so a run that never ends is its last
+// line; an ended run gives its duration and the time since the start.
+TEST(Lifecycle, TheTraceShowsARunThatNeverEnds) {
+  GameFolder game(".default_entry idle\n.entry EV_START, spin\nidle: li.w r8e, 0\nhalt\nspin: br spin\n");
+  OrvaProcess orva(game, headless());
+  ASSERT_TRUE(orva.wait_for_trace("run EV_START (76) p1=0 p2=0 p3=0 starts at ", LONG)) << orva.stderr_text();
+  std::this_thread::sleep_for(milliseconds(200));
+  const std::string trace = orva.trace_text();
+  EXPECT_EQ(trace.find("event EV_START"), std::string::npos) << trace;
+  EXPECT_EQ(trace.rfind("run EV_START (76)"), trace.rfind("\nrun ") + 1)
+      << "the last run started is the spinning one:\n"
+      << trace;
+  const size_t init = trace.find("event EV_INIT (72) p1=0 p2=0 p3=0 -> result 0 after 2 instructions in ");
+  ASSERT_NE(init, std::string::npos) << trace;
+  EXPECT_NE(trace.find(" ms, at ", init), std::string::npos) << trace;
+  EXPECT_LT(trace.find("run EV_INIT (72)"), init);
+}
+
 TEST(Lifecycle, TheImagesDebugLinesReachStandardErrorOnlyWhenAskedFor) {
   GameFolder game(test_game_source(CloseAnswer::Allow));
   // OrvaProcess asks for them ("--debug-log -"); a later --debug-log wins.
   std::vector<std::string> args = headless();
   args.insert(args.end(), {"--debug-log", game.file("debug.txt")});
   OrvaProcess orva(game, args);
-  ASSERT_TRUE(orva.wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
+  ASSERT_TRUE(orva.wait_for_trace("event EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
   orva.signal(SIGTERM);
   EXPECT_EQ(orva.wait(LONG), 128 + SIGTERM);
   EXPECT_EQ(orva.stderr_text(), "");
@@ -171,7 +189,7 @@ TEST(Lifecycle, TerminationSignalsEndTheGameWithoutAskingIt) {
     SCOPED_TRACE(sig);
     GameFolder game(test_game_source(CloseAnswer::Refuse));
     OrvaProcess orva(game, headless());
-    ASSERT_TRUE(orva.wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
+    ASSERT_TRUE(orva.wait_for_trace("event EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
     orva.signal(sig);
     EXPECT_EQ(orva.wait(LONG), 128 + sig);
     EXPECT_EQ(orva.ended_by_signal(), sig);
