@@ -85,6 +85,7 @@ int main(int argc, char** argv) {
   if (!cl.soundfont.empty()) options.audio.soundfont = cl.soundfont;
   options.audio.volume = cl.volume;
   options.audio.mute = cl.mute;
+  options.full_screen = cl.full_screen;
   options.keys = settings.keys;
   options.controller = settings.controller;
   if (!cl.headless) options.window_places = window_places_path();
@@ -132,7 +133,6 @@ int main(int argc, char** argv) {
     platform = std::make_unique<HeadlessPlatform>(cl.screen_width, cl.screen_height);
   } else {
     SdlOptions sdl;
-    sdl.full_screen = cl.full_screen;
     sdl.scale = settings.scale_given ? cl.scale : 0;  // 0: the desktop's
     sdl.screenshot_dir = cl.screenshot_dir;
     sdl.controller_mappings = config_folder().empty() ? std::string() : config_folder() + "gamecontrollerdb.txt";

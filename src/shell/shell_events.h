@@ -13,7 +13,7 @@ struct Runtime;
 class ShellEvents final : public PlatformEventSink {
  public:
   explicit ShellEvents(Runtime& rt) : rt_(rt), input_(rt) {}
-  RuntimeCommand input(const InputEvent& event) override { return input_.handle(event); }
+  RuntimeCommand input(const InputEvent& event) override;
   void window(WindowNotice notice) override;
   InputTranslator& translation() { return input_; }
 

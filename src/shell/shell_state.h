@@ -18,6 +18,11 @@ struct ShellState {
   std::atomic<bool> full_screen{false};
   std::atomic<bool> live_resize{false};
   std::atomic<bool> frame_change_busy{false};
+  // Full screen the player asked for on the command line, held until the
+  // player acts (a key, a click, a full-screen toggle) or full screen ends:
+  // meanwhile a windowed frame the image asks for is kept for later and
+  // full screen stays.
+  std::atomic<bool> full_screen_held{false};
   std::atomic<uint32_t> mods{0};
   std::atomic<int32_t> client_width{1100};  // client_size_report
   std::atomic<int32_t> client_height{600};

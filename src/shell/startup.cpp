@@ -320,6 +320,10 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.vm.queue.wake();
   restore_window_place(*rt.platform, options.window_places, rt.files.folders.display_name);
   rt.platform->show_window();
+  if (options.full_screen) {
+    rt.shell.full_screen_held.store(true);
+    rt.platform->toggle_full_screen();
+  }
   rt.shell.launched.store(true);
   rt.graphics.launched.store(true);
   rt.vm.queue.post(EV_INIT, 0, 0, 0);

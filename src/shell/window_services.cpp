@@ -124,8 +124,10 @@ void apply_frame_request(Runtime& rt, bool keep_full_screen_flag) {
     s.frame_change_busy.store(true);
     if (p.has_window()) {
       if (r.full_screen == 0) {
+        // In full screen the platform keeps the frame for when it ends;
+        // full screen the player chose stays.
         p.set_window_frame({r.x, r.y, r.width, r.height});
-        if (s.full_screen.load()) p.toggle_full_screen();
+        if (s.full_screen.load() && !s.full_screen_held.load()) p.toggle_full_screen();
       } else if (!s.full_screen.load()) {
         p.toggle_full_screen();
       }
@@ -141,9 +143,10 @@ void update_client_size(Runtime& rt) {
   run_on_main_and_wait(rt, w.client_size_flag, [&rt] {
     Platform& p = *rt.platform;
     if (!p.has_window()) return;
-    if (p.window_full_screen()) {
-      // The frame applies once full screen ends: until then the requested
-      // frame gives the client size.
+    if (p.window_full_screen() || rt.shell.full_screen_held.load()) {
+      // The frame applies once full screen ends (the switch into it may
+      // still be under way): until then the requested frame gives the
+      // client size.
       const ViewSize deco = p.decorations();
       rt.shell.client_width.store(rt.shell.requested_width.load() - deco.width);
       rt.shell.client_height.store(rt.shell.requested_height.load() - deco.height);

@@ -6,6 +6,7 @@
 // picture. Skipped when Xvfb, openbox or xdotool is missing.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -115,7 +116,8 @@ class SizeTest : public ::testing::Test {
     const auto id = x.find_window(title, LONG);
     ASSERT_TRUE(id.has_value()) << orva_->stderr_text();
     window_ = *id;
-    if (x.desktop() == Desktop::Openbox) {
+    const bool full_screen = std::find(args.begin(), args.end(), "--fullscreen") != args.end();
+    if (x.desktop() == Desktop::Openbox && !full_screen) {
       // The window is found once it is mapped; openbox decorates it a moment
       // later, and the sizes below are measured against its decorations.
       const auto end = std::chrono::steady_clock::now() + LONG;
@@ -232,6 +234,48 @@ TEST_F(SizeTest, TheSizeToldIsTheClientAreaThroughFramesFullScreenAndResizes) {
     EXPECT_EQ(count_told(after_resize, 640, 480), 1) << after_resize;
     EXPECT_EQ(after_resize.find("EV_WINDOW_MOVED"), std::string::npos) << after_resize;
 
+    ASSERT_TRUE(xdo({"key", "ctrl+q"}));
+    EXPECT_EQ(orva_->wait(LONG), 0) << orva_->stderr_text();
+  }
+}
+
+// --fullscreen is the player's choice: the game's start-up frame is kept for
+// later and full screen stays, until the player acts; the game's windowed
+// request then leaves it, and every size told on the way is a client area,
+// never the frame with its decorations. Without a window manager the switch
+// is refused up front: the game's frame is set and no change is told.
+TEST_F(SizeTest, FullScreenFromTheCommandLineStaysUntilThePlayerLeavesIt) {
+  for (const Desktop desktop : {Desktop::Bare, Desktop::Openbox}) {
+    SCOPED_TRACE(desktop_name(desktop));
+    XvfbSession& x = session(desktop, 1600, 1000);
+    start(x, {"--fullscreen"});
+    if (IsSkipped() || HasFatalFailure()) return;
+    if (desktop == Desktop::Bare) {
+      ASSERT_TRUE(orva_->wait_for_stderr("did not switch to full screen", LONG)) << orva_->stderr_text();
+      expect_told_is_client_area("refused", std::pair{800, 600});
+      mark();
+      const std::string trace = orva_->trace_text();
+      EXPECT_EQ(trace.find("p3=2 ->"), std::string::npos) << trace;
+      EXPECT_EQ(trace.find("p3=3 ->"), std::string::npos) << trace;
+    } else {
+      ASSERT_TRUE(orva_->wait_for_trace("p3=2 ->", LONG)) << orva_->trace_text();
+      expect_told_is_client_area("full screen at start", std::pair{1600, 1000});
+      mark();
+      EXPECT_EQ(orva_->trace_text().find("p3=3 ->"), std::string::npos) << orva_->trace_text();
+      expect_told_is_client_area("still full screen", std::pair{1600, 1000});
+      const size_t before_leaving = orva_->trace_text().size();
+      ASSERT_TRUE(xdo({"key", "r"}));
+      ASSERT_TRUE(orva_->wait_for_trace("p3=3 ->", LONG)) << orva_->trace_text();
+      const auto end = std::chrono::steady_clock::now() + LONG;
+      while (x.frame_extents(window_).y == 0 && std::chrono::steady_clock::now() < end) {
+        std::this_thread::sleep_for(milliseconds(20));
+      }
+      const Geometry deco = x.frame_extents(window_);
+      expect_told_is_client_area("left", std::pair{700 - deco.x - deco.width, 500 - deco.y - deco.height});
+      mark();
+      const std::string after = orva_->trace_text().substr(before_leaving);
+      EXPECT_EQ(count_told(after, 700, 500), 0) << "the frame was told as the client area\n" << after;
+    }
     ASSERT_TRUE(xdo({"key", "ctrl+q"}));
     EXPECT_EQ(orva_->wait(LONG), 0) << orva_->stderr_text();
   }

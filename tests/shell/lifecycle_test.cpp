@@ -181,6 +181,52 @@ TEST(Lifecycle, TheImageMayQuitFromItsCloseHandler) {
   EXPECT_LT(err.find("game: closing"), err.find("game: quit"));
 }
 
+// --fullscreen wins over the frame the game asks for while it starts (kept
+// for later); once the player has pressed a key, the game's windowed request
+// leaves full screen as usual.
+TEST(Lifecycle, FullScreenFromTheCommandLineWinsOverTheGamesStartUpFrame) {
+  GameFolder game(R"(
+.version 5, 0
+.default_entry idle
+.entry EV_INIT, on_init
+.entry EV_CHAR_KEY_DOWN, on_key
+.entry EV_CLOSE_REQUEST, allow
+idle:
+    li.w r8e, 0
+    halt
+allow:
+    li.w r8e, 1
+    halt
+on_init:
+    li.d r34, 800
+    li.d r30, 600
+    br windowed
+on_key:
+    li.d r34, 700
+    li.d r30, 500
+windowed:
+    li.d r3c, 100
+    li.d r38, 100
+    li.d r2c, 0
+    li.d r28, 0
+    svc SVC_SET_WINDOW_FRAME
+    br idle
+)");
+  const std::string script = game.file("script.txt");
+  std::ofstream(script) << "1000 key r\n+500 quit\n";
+  OrvaProcess orva(game, {"--headless", "--fullscreen", "--screen", "1024x768", "--script", script});
+  EXPECT_EQ(orva.wait(LONG), 0) << orva.stderr_text();
+  // The sizes told, and where the key came.
+  std::vector<std::string> told;
+  for (const std::string& l : event_lines(orva.trace_text())) {
+    if (l.rfind("EV_CLIENT_SIZE", 0) == 0) told.push_back(l.substr(15));
+    if (l.rfind("EV_CHAR_KEY_DOWN", 0) == 0) told.push_back("key");
+  }
+  EXPECT_EQ(told,
+            (std::vector<std::string>{"1024 768 2 -> 0", "1024 768 0 -> 0", "key", "700 500 0 -> 0", "700 500 3 -> 0"}))
+      << orva.trace_text();
+}
+
 // SIGINT, SIGTERM and SIGHUP end the game without asking it; EV_QUIT runs so
 // it can save, and then the process ends by the same signal, so that the
 // parent (a shell reports 130, 143 and 129) sees it was interrupted.

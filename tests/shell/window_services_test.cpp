@@ -8,6 +8,8 @@
 
 #include "dispatch/service_numbers.h"
 #include "shell/owned_runtime.h"
+#include "shell/shell_events.h"
+#include "shell/shell_state.h"
 #include "shell_fixture.h"
 
 namespace orva::test {
@@ -137,6 +139,34 @@ TEST_F(WindowServicesTest, FullScreenRequests) {
   EXPECT_FALSE(window().full_screen);
   EXPECT_EQ(window().frame, (WindowFrame{40, 50, 800, 600}));
   EXPECT_FALSE(runtime().shell.frame_change_busy.load());
+}
+
+// Full screen asked for on the command line is the player's choice: a
+// windowed frame the image asks for meanwhile is kept for when full screen
+// ends, and its client size is what the request gives, even while the switch
+// into full screen is still under way. Once the player has acted, the same
+// request leaves full screen.
+TEST_F(WindowServicesTest, FullScreenFromTheCommandLineKeepsAWindowedRequestUntilThePlayerActs) {
+  window().full_screen = true;
+  runtime().shell.full_screen_held.store(true);
+  for (const bool switched : {false, true}) {
+    SCOPED_TRACE(switched ? "in full screen" : "switching");
+    runtime().shell.full_screen.store(switched);
+    frame(40, 50, 800, 600, 0);
+    EXPECT_TRUE(window().full_screen);
+    EXPECT_EQ(window().frame, (WindowFrame{40, 50, 800, 600}));
+    call(SVC_GET_CLIENT_SIZE);
+    EXPECT_EQ(regs().w(0x8E), 800);
+    EXPECT_EQ(regs().w(0x8C), 578);
+  }
+  ShellEvents events(runtime());
+  InputEvent key;
+  key.kind = InputKind::KeyDown;
+  events.input(key);
+  EXPECT_FALSE(runtime().shell.full_screen_held.load());
+  frame(40, 50, 700, 500, 0);
+  EXPECT_FALSE(window().full_screen);
+  EXPECT_EQ(window().frame, (WindowFrame{40, 50, 700, 500}));
 }
 
 TEST_F(WindowServicesTest, AFrameImageAsksForFullScreenAlone) {

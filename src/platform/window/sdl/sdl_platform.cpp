@@ -270,7 +270,6 @@ void SdlPlatform::show_window() {
   notified_size_ = client_points();
   settle_until_ = clock::now() + SETTLE_WATCH;
   render();
-  if (options_.full_screen) toggle_full_screen();
 }
 
 DisplayBounds SdlPlatform::usable_area() const {
@@ -359,13 +358,35 @@ void SdlPlatform::set_window_frame(const WindowFrame& frame) {
   apply_frame(frame);
 }
 
-void SdlPlatform::apply_frame(const WindowFrame& frame) {
+void SdlPlatform::apply_frame(const WindowFrame& frame, bool leaving_full_screen) {
   int main_height;
   {
     std::lock_guard<std::mutex> guard(displays_lock_);
     main_height = main_height_points_;
   }
-  const SdlWindowPlacement borders = placement_of(window_);
+  SdlWindowPlacement borders = placement_of(window_);
+  const auto no_borders = [](const SdlWindowPlacement& p) {
+    return p.top == 0 && p.left == 0 && p.bottom == 0 && p.right == 0;
+  };
+  if (no_borders(borders)) borders = windowed_borders_;
+  if (no_borders(borders) && leaving_full_screen && x11_full_screen_supported(window_)) {
+    // Out of full screen the window manager puts the decorations back a
+    // moment later; a frame fitted without them would make its client area
+    // the whole frame. Wait for them a little (read from the window itself:
+    // SDL's record follows only with its events).
+    const auto end = clock::now() + FRAME_WAIT;
+    for (;;) {
+      if (const auto e = x11_frame_extents(window_); e && (e->top || e->left || e->bottom || e->right)) {
+        borders.top = e->top;
+        borders.left = e->left;
+        borders.bottom = e->bottom;
+        borders.right = e->right;
+        break;
+      }
+      if (clock::now() >= end) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
   applied_frame_ = frame;
   applied_borders_ = {0, 0, 0, 0, borders.top, borders.left, borders.bottom, borders.right};
   const SdlWindowPlacement p =
@@ -384,6 +405,17 @@ void SdlPlatform::apply_frame(const WindowFrame& frame) {
 void SdlPlatform::toggle_full_screen() {
   if (!window_) return;
   const bool entering = !(full_screen_ || sdl_full_screen(window_));
+  if (entering && !x11_full_screen_supported(window_)) {
+    // Nobody can carry the switch out (no window manager): the window stays
+    // as it is, nothing is drawn at a size it does not have, and nobody is
+    // told of a change.
+    refuse_full_screen();
+    return;
+  }
+  if (entering) {
+    const SdlWindowPlacement p = placement_of(window_);
+    windowed_borders_ = {0, 0, 0, 0, p.top, p.left, p.bottom, p.right};
+  }
   if (SDL_SetWindowFullscreen(window_, entering ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
     std::fprintf(stderr, "orva: full screen: %s\n", SDL_GetError());
     return;
@@ -428,10 +460,11 @@ void SdlPlatform::finish_full_screen_switch(bool waited) {
     SDL_SetWindowSize(window_, size.width, size.height);
     last_full_screen_ = sdl_full_screen(window_);
     notified_size_ = client_points();
-    if (!told_no_full_screen_) {
-      std::fprintf(stderr, "orva: the desktop did not switch to full screen (is a window manager running?)\n");
-      told_no_full_screen_ = true;
-    }
+    refuse_full_screen();
+    return;
+  }
+  if (!entering && !full_screen_) {
+    // Leaving a full screen that never began: nothing changed to tell.
     render();
     return;
   }
@@ -439,13 +472,27 @@ void SdlPlatform::finish_full_screen_switch(bool waited) {
   if (!entering && frame_after_full_screen_) {
     const WindowFrame frame = *frame_after_full_screen_;
     frame_after_full_screen_.reset();
-    apply_frame(frame);
+    apply_frame(frame, true);
   }
   check_size();
   // Without a size change (the window already covered the screen) the view
   // is still looked at again.
   notify(WindowNotice::FrameChanged);
   notify(entering ? WindowNotice::EnteredFullScreen : WindowNotice::ExitedFullScreen);
+  render();
+}
+
+void SdlPlatform::refuse_full_screen() {
+  if (!told_no_full_screen_) {
+    std::fprintf(stderr, "orva: the desktop did not switch to full screen (is a window manager running?)\n");
+    told_no_full_screen_ = true;
+  }
+  // A windowed frame kept for the end of full screen is set now.
+  if (frame_after_full_screen_) {
+    const WindowFrame frame = *frame_after_full_screen_;
+    frame_after_full_screen_.reset();
+    apply_frame(frame);
+  }
   render();
 }
 

@@ -26,7 +26,6 @@
 namespace orva {
 
 struct SdlOptions {
-  bool full_screen = false;    // start in full screen
   int scale = 1;               // window points per screen pixel; 0: the desktop's (sdl_desktop_scale.h)
   std::string screenshot_dir;  // empty: the user's pictures folder
   bool log_screenshots = true;
@@ -100,9 +99,13 @@ class SdlPlatform final : public Platform {
   // wait is over (`waited`); an entry the desktop did not carry out is
   // taken back and not notified.
   void finish_full_screen_switch(bool waited);
+  // Says once that the desktop does not switch to full screen, and sets a
+  // windowed frame kept for the end of full screen.
+  void refuse_full_screen();
   // Sets the window's frame, kept inside the display's usable area, and
   // waits briefly for the window manager to carry it out.
-  void apply_frame(const WindowFrame& frame);
+  // `leaving_full_screen`: the decorations may not be back yet.
+  void apply_frame(const WindowFrame& frame, bool leaving_full_screen = false);
   DisplayBounds usable_area() const;
   // Moves the window back inside the usable area, shrinking it where needed
   // (once the decorations are known, or after the user moved it out).
@@ -159,6 +162,10 @@ class SdlPlatform final : public Platform {
   // in full screen and puts them back later).
   std::optional<WindowFrame> applied_frame_;
   SdlWindowPlacement applied_borders_;
+  // The decorations the window had before it entered full screen: a frame
+  // set as full screen ends is fitted to them while the window manager has
+  // not yet put them back, so that the client area is never the frame.
+  SdlWindowPlacement windowed_borders_;
   SdlWindowPlacement watched_;  // the placement the watch saw last
   unsigned watch_ticks_ = 0;
   bool told_no_full_screen_ = false;

@@ -3,8 +3,14 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <vector>
+
+#if defined(SDL_VIDEO_DRIVER_X11)
+#include <X11/Xatom.h>
+#endif
 
 namespace orva {
 
@@ -19,6 +25,9 @@ struct XLibrary {
   decltype(&XTranslateCoordinates) translate = nullptr;
   decltype(&XSetErrorHandler) set_error_handler = nullptr;
   decltype(&XGetErrorText) get_error_text = nullptr;
+  decltype(&XInternAtom) intern_atom = nullptr;
+  decltype(&XGetWindowProperty) get_property = nullptr;
+  decltype(&XFree) free = nullptr;
 };
 
 const XLibrary& xlib() {
@@ -30,6 +39,9 @@ const XLibrary& xlib() {
     l.translate = reinterpret_cast<decltype(&XTranslateCoordinates)>(dlsym(handle, "XTranslateCoordinates"));
     l.set_error_handler = reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(handle, "XSetErrorHandler"));
     l.get_error_text = reinterpret_cast<decltype(&XGetErrorText)>(dlsym(handle, "XGetErrorText"));
+    l.intern_atom = reinterpret_cast<decltype(&XInternAtom)>(dlsym(handle, "XInternAtom"));
+    l.get_property = reinterpret_cast<decltype(&XGetWindowProperty)>(dlsym(handle, "XGetWindowProperty"));
+    l.free = reinterpret_cast<decltype(&XFree)>(dlsym(handle, "XFree"));
     return l;
   }();
   return lib;
@@ -59,9 +71,62 @@ bool x11_handles(SDL_Window* window, Display*& display, Window& xwindow) {
   return display != nullptr;
 }
 
+// The 32-bit values (at most `max`) of property `name` of `window`, of type
+// `type`; empty when it is not there.
+std::vector<unsigned long> property_values(Display* display, Window window, const char* name, Atom type, long max) {
+  const XLibrary& x = xlib();
+  std::vector<unsigned long> out;
+  const Atom property = x.intern_atom(display, name, True);
+  if (property == None) return out;
+  Atom actual = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  if (x.get_property(display, window, property, 0, max, False, type, &actual, &format, &count, &after, &data) ==
+          Success &&
+      data && format == 32) {
+    const auto* values = reinterpret_cast<const unsigned long*>(data);
+    out.assign(values, values + count);
+  }
+  if (data) x.free(data);
+  return out;
+}
+
 #endif
 
 }  // namespace
+
+bool x11_full_screen_supported(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window xwindow = 0;
+  const XLibrary& x = xlib();
+  if (!x.intern_atom || !x.get_property || !x.free || !x11_handles(window, display, xwindow)) return true;
+  const Window root = DefaultRootWindow(display);
+  if (property_values(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 1).empty()) return false;
+  const Atom state = x.intern_atom(display, "_NET_WM_STATE_FULLSCREEN", True);
+  const std::vector<unsigned long> supported = property_values(display, root, "_NET_SUPPORTED", XA_ATOM, 4096);
+  return state != None && std::find(supported.begin(), supported.end(), state) != supported.end();
+#else
+  (void)window;
+  return true;
+#endif
+}
+
+std::optional<PointBorders> x11_frame_extents(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window xwindow = 0;
+  const XLibrary& x = xlib();
+  if (!x.intern_atom || !x.get_property || !x.free || !x11_handles(window, display, xwindow)) return std::nullopt;
+  const auto v = property_values(display, xwindow, "_NET_FRAME_EXTENTS", XA_CARDINAL, 4);
+  if (v.size() != 4) return std::nullopt;
+  return PointBorders{static_cast<int>(v[2]), static_cast<int>(v[0]), static_cast<int>(v[3]), static_cast<int>(v[1])};
+#else
+  (void)window;
+  return std::nullopt;
+#endif
+}
 
 std::optional<PointRect> x11_client_rect(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)

@@ -23,9 +23,22 @@ struct PointRect {
   int x = 0, y = 0, width = 0, height = 0;  // the top-left corner in root coordinates
 };
 
+struct PointBorders {
+  int top = 0, left = 0, bottom = 0, right = 0;
+};
+
+// The decorations the window manager has put around `window` as it says on
+// the window now (_NET_FRAME_EXTENTS); nothing when it says nothing.
+std::optional<PointBorders> x11_frame_extents(SDL_Window* window);
+
 // The client area of `window` in points as the X server has it now; nothing
 // when the window is not an X11 window or the server cannot tell.
 std::optional<PointRect> x11_client_rect(SDL_Window* window);
+
+// Whether the desktop can put `window` in full screen: on X, a window
+// manager that names itself and supports the full-screen state (a bare X
+// server cannot). True where it cannot be told (not an X11 window).
+bool x11_full_screen_supported(SDL_Window* window);
 
 // Replaces the X library's error handler, which ends the process with
 // status 1, by one that records what failed. Called before SDL starts its
