@@ -4,6 +4,7 @@
 
 #include "audio/audio_log.h"
 #include "audio/audio_state.h"
+#include "audio/device_opening.h"
 #include "audio/synth_load.h"
 #include "runtime/runtime.h"
 
@@ -13,7 +14,9 @@ namespace {
 
 std::unique_ptr<AudioOutput> plain_output(AudioDriver driver, uint32_t rate) {
   switch (driver) {
-    case AudioDriver::Device: return make_sdl_audio_output(rate);
+    case AudioDriver::Device:
+      return make_device_opening_output(
+          rate, [rate] { return make_sdl_audio_output(rate); }, [rate] { return make_clock_audio_output(rate); });
     case AudioDriver::Clock: return make_clock_audio_output(rate);
     case AudioDriver::Manual: break;
   }
@@ -36,10 +39,14 @@ std::shared_ptr<AudioSystem> AudioSystem::create(const AudioOptions& options) {
   a->rate_ = options.sample_rate == 0 ? 44100 : options.sample_rate;
 
   bool record = !options.record_path.empty();
+  // Nothing would be heard: no device is opened, the clock keeps the time.
+  const AudioDriver wanted = options.driver == AudioDriver::Device && (options.mute || options.volume == 0)
+                                 ? AudioDriver::Clock
+                                 : options.driver;
   // Music is synthesised only where it can be heard.
   auto heard = [&](AudioDriver driver) { return !options.mute && (driver != AudioDriver::Clock || record); };
   std::string soundfont;
-  if (heard(options.driver)) {
+  if (heard(wanted)) {
     soundfont = choose_soundfont(options, std::getenv("ORVA_SOUNDFONT"));
     if (soundfont.empty()) audio_log("no SoundFont found: music plays silently");
   }
@@ -61,7 +68,7 @@ std::shared_ptr<AudioSystem> AudioSystem::create(const AudioOptions& options) {
     return plain_output(driver, a->rate_);
   };
 
-  AudioDriver driver = options.driver;
+  AudioDriver driver = wanted;
   std::unique_ptr<AudioOutput> out = build(driver);
   if (!out->start(*a->mixer_)) {
     // No sound card: go on in silence, with music time kept by the clock.
