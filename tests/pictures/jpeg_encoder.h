@@ -13,6 +13,16 @@
 
 namespace orva::test {
 
+// Row `y` of the picture as red, green, blue bytes.
+inline void picture_row_rgb(const Picture& p, uint32_t y, uint8_t* row) {
+  for (uint32_t x = 0; x < p.width; ++x) {
+    const uint32_t c = p.at(x, y);
+    row[3 * x] = static_cast<uint8_t>(c);
+    row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+    row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+  }
+}
+
 // The picture as a baseline JPEG at the given quality, no chroma
 // subsampling, so that flat colours come back within a step or two.
 inline std::vector<uint8_t> encode_jpeg(const Picture& p, int quality = 100) {
@@ -25,14 +35,7 @@ inline std::vector<uint8_t> encode_jpeg(const Picture& p, int quality = 100) {
           info.comp_info[i].v_samp_factor = 1;
         }
       },
-      [&p](uint32_t y, uint8_t* row) {
-        for (uint32_t x = 0; x < p.width; ++x) {
-          const uint32_t c = p.at(x, y);
-          row[3 * x] = static_cast<uint8_t>(c);
-          row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-          row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
-        }
-      });
+      [&p](uint32_t y, uint8_t* row) { picture_row_rgb(p, y, row); });
 }
 
 // A grey picture as a progressive JPEG with one scan per coefficient: 64
@@ -62,14 +65,7 @@ inline std::vector<uint8_t> encode_progressive_jpeg(uint32_t width, uint32_t hei
 inline std::vector<uint8_t> encode_simple_progression_jpeg(const Picture& p) {
   return compress_jpeg(
       p.width, p.height, 3, [](jpeg_compress_struct& info) { jpeg_simple_progression(&info); },
-      [&p](uint32_t y, uint8_t* row) {
-        for (uint32_t x = 0; x < p.width; ++x) {
-          const uint32_t c = p.at(x, y);
-          row[3 * x] = static_cast<uint8_t>(c);
-          row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-          row[3 * x + 2] = static_cast<uint8_t>(c >> 16);
-        }
-      });
+      [&p](uint32_t y, uint8_t* row) { picture_row_rgb(p, y, row); });
 }
 
 // The file with the frame header's picture size replaced: what a file that
