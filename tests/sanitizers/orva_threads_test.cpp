@@ -1,8 +1,9 @@
 // The orva program run whole on the paths where its threads meet: a piece
 // played to its end while the SoundFont loads beside the game, and ends forced
 // by a signal while the load or the music is under way. Each run must end
-// with status 0 (or by the signal) and without a sanitizer's report (a sanitizer build makes its
-// report the child's exit status and its standard error).
+// as it should (status 0, or by the signal once the game has ended) and
+// without a sanitizer's report (a sanitizer build makes its report the
+// child's exit status and its standard error).
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -82,11 +83,7 @@ TEST(OrvaThreads, MusicAndForcedEndsFinishCleanly) {
       std::this_thread::sleep_for(milliseconds(r.signal_after_ms));
       orva.signal(SIGTERM);
     }
-    // A signal's end is that signal's, once the game has ended; the game may
-    // have quit at the music's end before the signal came.
-    const std::optional<int> status = orva.wait(milliseconds(60000));
-    EXPECT_TRUE(status == 0 || (r.signal_after_ms >= 0 && status == 128 + SIGTERM)) << status.value_or(-1) << "\n"
-                                                                                    << orva.stderr_text();
+    EXPECT_EQ(orva.wait(milliseconds(60000)), r.signal_after_ms < 0 ? 0 : 128 + SIGTERM) << orva.stderr_text();
     const std::string err = orva.stderr_text();
     EXPECT_EQ(err.find("Sanitizer"), std::string::npos) << err;
     if (r.signal_after_ms < 0) {
