@@ -51,9 +51,9 @@ bool Mixer::start_synth_locked(const std::vector<uint8_t>& midi) {
       return false;
     }
     preroll_left_ = MusicSynth::BLOCK_FRAMES;
-    // The preroll is music frames 0 to BLOCK_FRAMES, played before anything
-    // the synth renders next.
-    note_player_tick(MusicSynth::BLOCK_FRAMES);
+    // The player moved to its first tick at the start of the preroll, music
+    // frame 0 (it moves on at the start of each block it renders).
+    note_player_tick(0);
   }
   music_on_ = true;
   return true;
@@ -78,7 +78,10 @@ std::optional<Mixer::PlayerClock> Mixer::player_clock() const {
   PlayerClock c;
   c.tick = static_cast<uint32_t>(packed >> 32);
   c.frames = frames;
-  c.tick_frames = frames - static_cast<uint32_t>(static_cast<uint32_t>(frames) - static_cast<uint32_t>(packed));
+  // Frames since the tick, from the low 32 bits of both counts; a tick noted
+  // ahead of the frames counted (never expected) counts as seen just now.
+  const uint32_t since = static_cast<uint32_t>(frames) - static_cast<uint32_t>(packed);
+  c.tick_frames = since > UINT32_MAX / 2 ? frames : frames - since;
   return c;
 }
 

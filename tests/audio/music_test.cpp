@@ -190,6 +190,32 @@ TEST(MusicSound, PieceIsHeardAndStopSilencesIt) {
   EXPECT_LT(peak(RATE + RATE / 2, 2 * RATE), playing / 20);
 }
 
+// With the synthesiser there, the position is the player's from the piece's
+// first frame on, whether the piece started on a loaded synth or waited for
+// the SoundFont: 0 before anything is rendered, then the time rendered.
+TEST(MusicSound, ThePlayersPositionStartsAtZero) {
+  const std::string sf2 = choose_soundfont(AudioOptions{}, nullptr);
+  if (sf2.empty()) GTEST_SKIP() << "no SoundFont installed";
+  for (const bool loaded_first : {true, false}) {
+    SCOPED_TRACE(loaded_first ? "loaded first" : "played first");
+    TempFolder out;
+    AudioRuntime a(out.path() + "music.wav", sf2);
+    a.resources.write("Music/theme.mid", two_channel_piece());
+    if (loaded_first) {
+      ASSERT_TRUE(a.audio().wait_for_soundfont());
+    }
+    play_music(a.rt, "theme");
+    if (!loaded_first) {
+      ASSERT_TRUE(a.audio().wait_for_soundfont());
+    }
+    EXPECT_NEAR(music_position_beats(a.rt), 0.0, 0.01);
+    check_music_end(a.rt);
+    EXPECT_EQ(music_end_events(a.rt), 0u);
+    a.audio().pump(RATE / 2);  // one beat at 120 a minute
+    EXPECT_NEAR(music_position_beats(a.rt), 1.0, 0.02);
+  }
+}
+
 // The end follows the synthesiser's player, whose ticks run apart from the
 // file's tempo map at every tempo change: a piece of 960 tempo changes, one
 // a tick, silent until one short note at its end. The end event comes one
