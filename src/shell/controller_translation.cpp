@@ -84,6 +84,7 @@ RuntimeCommand ControllerTranslator::button(PadButton b, bool down) {
   const auto i = static_cast<size_t>(b);
   if (held_[i] == down) return RuntimeCommand::None;
   held_[i] = down;
+  repeat_in_ms_[i] = REPEAT_DELAY_MS;
   const bool back = held_[size_t(PadButton::Back)], start = held_[size_t(PadButton::Start)];
   RuntimeCommand command = act(settings_.buttons[i], down);
   if (back && start && !chord_taken_) {
@@ -95,7 +96,7 @@ RuntimeCommand ControllerTranslator::button(PadButton b, bool down) {
   return command;
 }
 
-RuntimeCommand ControllerTranslator::act(const PadBinding& binding, bool down) {
+RuntimeCommand ControllerTranslator::act(const PadBinding& binding, bool down, bool repeat) {
   InputEvent e;
   switch (binding.kind) {
     case PadBinding::Kind::None: return RuntimeCommand::None;
@@ -112,6 +113,7 @@ RuntimeCommand ControllerTranslator::act(const PadBinding& binding, bool down) {
   e.modifiers = chord.modifiers;
   if (down) {
     e.kind = InputKind::KeyDown;
+    e.repeat = repeat;
     const RuntimeCommand command = output_(e);
     // A character key's text follows its key-down, as a keyboard's does.
     if (const std::string text = key_text(chord.key_code, chord.modifiers); !text.empty()) {
@@ -148,8 +150,20 @@ void ControllerTranslator::release_all() {
   carry_x_ = carry_y_ = 0.0;
 }
 
+void ControllerTranslator::repeat_keys(int elapsed_ms) {
+  for (size_t i = 0; i < held_.size(); ++i) {
+    if (!held_[i] || settings_.buttons[i].kind != PadBinding::Kind::Key) continue;
+    repeat_in_ms_[i] -= elapsed_ms;
+    if (repeat_in_ms_[i] > 0) continue;
+    repeat_in_ms_[i] += REPEAT_EVERY_MS;
+    act(settings_.buttons[i], true, true);
+  }
+}
+
 void ControllerTranslator::tick(int elapsed_ms, ViewSize view) {
-  if (!active_ || view.width <= 0 || view.height <= 0) return;
+  if (!active_) return;
+  repeat_keys(elapsed_ms);
+  if (view.width <= 0 || view.height <= 0) return;
   const double sx = axes_[size_t(PadAxis::LeftX)] / AXIS_FULL, sy = axes_[size_t(PadAxis::LeftY)] / AXIS_FULL;
   const double length = std::min(1.0, std::hypot(sx, sy));
   const double dead = std::clamp(settings_.dead_zone, 0, 99) / 100.0;

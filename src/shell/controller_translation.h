@@ -2,8 +2,9 @@
 // reports controllers as they come and go, and their buttons and axes; one
 // controller is in use at a time (the first attached, or the first whose
 // name holds the configured part), and its buttons become key and mouse
-// button events, its left stick pointer motion (on every tick, for as long as
-// it is held), as ControllerSettings say. Back and Start held together are
+// button events (a button held on a key repeats as a held key does), its left
+// stick pointer motion (on every tick, for as long as it is held), as
+// ControllerSettings say. Back and Start held together are
 // the runtime's own: they ask the game to quit, as Ctrl+Q does. Plain logic,
 // main thread only; the events it makes go to `output`, the input
 // translation's own entry, so they are handled exactly as typed ones.
@@ -39,8 +40,13 @@ class ControllerTranslator {
     x_ = x;
     y_ = y;
   }
-  // `elapsed_ms` have passed: the stick moves the pointer inside `view`.
+  // `elapsed_ms` have passed: the stick moves the pointer inside `view`, and
+  // keys held long enough repeat.
   void tick(int elapsed_ms, ViewSize view);
+
+  // A held key repeats after this long, then this often.
+  static constexpr int REPEAT_DELAY_MS = 500;
+  static constexpr int REPEAT_EVERY_MS = 33;
 
   // The controller in use (0: none) and how many are attached.
   int active() const { return active_; }
@@ -54,7 +60,8 @@ class ControllerTranslator {
   bool preferred(const std::string& name) const;
   void choose(int id);
   RuntimeCommand button(PadButton b, bool down);
-  RuntimeCommand act(const PadBinding& binding, bool down);
+  RuntimeCommand act(const PadBinding& binding, bool down, bool repeat = false);
+  void repeat_keys(int elapsed_ms);
   // Releases everything the controller in use holds down.
   void release_all();
 
@@ -64,6 +71,7 @@ class ControllerTranslator {
   std::vector<Attached> attached_;
   int active_ = 0;
   std::array<bool, PAD_BUTTON_COUNT> held_{};
+  std::array<int, PAD_BUTTON_COUNT> repeat_in_ms_{};  // until a held key's next repeat
   std::array<int, PAD_AXIS_COUNT> axes_{};
   bool chord_taken_ = false;  // Back+Start asked once; again only after both are up
   int x_ = 0, y_ = 0;

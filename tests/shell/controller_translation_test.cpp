@@ -116,6 +116,19 @@ TEST_F(ControllerTest, TheLeftStickMovesThePointerPastItsDeadZoneAndSlowlyWithTh
   EXPECT_EQ(take_events().back().p1, 0);
 }
 
+TEST_F(ControllerTest, AHeldKeyRepeatsAsAKeyboardsDoesAndAHeldClickDoesNot) {
+  feed({added(1, "Pad"), pressed(1, PadButton::DpadRight), pressed(1, PadButton::RightShoulder)});
+  EXPECT_EQ(keys_and_buttons().size(), 2u);
+  // 100 ticks of 5 ms: the first repeat after 500 ms.
+  for (int i = 0; i < 100; ++i) translator.tick();
+  EXPECT_EQ(keys_and_buttons(), (std::vector<EventEntry>{{EV_KEY_DOWN, 39, 1, 0}}));
+  for (int i = 0; i < 20; ++i) translator.tick();  // 100 ms more: three repeats
+  EXPECT_EQ(keys_and_buttons().size(), 3u);
+  feed({released(1, PadButton::DpadRight)});
+  for (int i = 0; i < 200; ++i) translator.tick();
+  EXPECT_EQ(keys_and_buttons(), (std::vector<EventEntry>{{EV_KEY_UP, 39, 1, 0}}));
+}
+
 TEST_F(ControllerTest, BackAndStartTogetherAskToQuitOnce) {
   feed({added(1, "Pad")});
   EXPECT_EQ(feed({pressed(1, PadButton::Back)}), RuntimeCommand::None);
