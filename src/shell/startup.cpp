@@ -207,6 +207,10 @@ void Shell::quit_request() {
   quit_generation_ = rt_.vm.replace_queue_pending(EV_CLOSE_REQUEST);
 }
 
+void Shell::close_unanswered() {
+  force_end(terminating_ ? "quitting at once" : "no answer to the close button; quitting", 0);
+}
+
 void Shell::terminate(int sig) {
   if (terminating_) return;
   terminating_ = true;
@@ -298,6 +302,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   events.translation().set_runtime_keys(options.keys);
   events.translation().set_controller(options.controller);
   shell.set_input(&events.translation());
+  events.on_unanswered_close([&shell] { shell.close_unanswered(); });
   rt.platform->set_event_sink(&events);
   rt.platform->create_window(rt.files.folders.display_name);
   VmThread vm_thread(rt.vm, host);

@@ -78,6 +78,9 @@ class Shell final : public MainLoopClient {
   // first is unanswered, or any request while the game is ending, ends at
   // once.
   void quit_request() override;
+  // A second click of the close button while the image has not answered
+  // the first: ends at once, as a second Quit does.
+  void close_unanswered();
   // Termination (a signal, or a quit the image allowed): the image is not
   // asked; the music stops and EV_QUIT runs, waited for QUIT_WAIT_TICKS
   // ticks. Before the image has started it gets no EV_QUIT: the VM thread

@@ -77,21 +77,31 @@ void resized(Runtime& rt) {
   ScreenChange change;
   change.width = size.width;
   change.height = size.height;
-  queue_screen_change(rt, change);
-  set_client_size_report(rt, size.width, size.height);
-  // A size the image has been told (by the frame change this resize comes
-  // with, or at start-up) is not told again.
-  if (size.width == rt.window.last_view_width && size.height == rt.window.last_view_height) return;
+  int32_t report_width = size.width, report_height = size.height;
   const ShellState& s = rt.shell;
   if (s.started.load() && !s.frame_change_busy.load() && !s.live_resize.load()) {
-    rt.vm.queue.post(EV_CLIENT_SIZE, size.width, size.height, 0);
+    // A size the image has been told (by the frame change this resize comes
+    // with, or at start-up) is not told again; the report is recomputed
+    // either way.
+    if (size.width != rt.window.last_view_width || size.height != rt.window.last_view_height) {
+      rt.vm.queue.post(EV_CLIENT_SIZE, size.width, size.height, 0);
+    }
     const ViewSize deco = p.decorations();
     if (s.full_screen.load()) {
-      set_client_size_report(rt, size.width - deco.width, size.height - deco.height);
+      report_width = size.width - deco.width;
+      report_height = size.height - deco.height;
     } else {
-      set_client_size_report(rt, s.requested_width.load() - deco.width, s.requested_height.load() - deco.height);
+      report_width = s.requested_width.load() - deco.width;
+      report_height = s.requested_height.load() - deco.height;
     }
   }
+  // Also applied after the report of the frame change before it, which the
+  // VM thread sets when it applies that change.
+  change.set_report = true;
+  change.report_width = report_width;
+  change.report_height = report_height;
+  queue_screen_change(rt, change);
+  set_client_size_report(rt, report_width, report_height);
 }
 
 void entered_full_screen(Runtime& rt) {
@@ -171,6 +181,7 @@ void apply_screen_changes(Runtime& rt) {
       set_client_size_report(rt, screen.logical_width, screen.logical_height);
       rt.vm.queue.post(EV_CLIENT_SIZE, screen.logical_width, screen.logical_height, 0);
     }
+    if (c.set_report) set_client_size_report(rt, c.report_width, c.report_height);
   }
   w.changes.clear();
   w.changes_pending.store(false);

@@ -113,6 +113,14 @@ void apply_frame_request(Runtime& rt, bool keep_full_screen_flag) {
     req.width = MIN_WINDOW_WIDTH;
     req.height = MIN_WINDOW_HEIGHT;
   }
+  // A frame larger than the largest display (a size read as unsigned above
+  // it: 0xFFFFFFFF is no negative width) is fitted to it, as the desktop fits
+  // every frame to the display; the client size is then what the window has.
+  const auto fit = [](int32_t& size, int32_t display) {
+    if (display > 0 && static_cast<uint32_t>(size) > static_cast<uint32_t>(display)) size = display;
+  };
+  fit(req.width, rt.shell.largest_display_width.load());
+  fit(req.height, rt.shell.largest_display_height.load());
   rt.shell.requested_width.store(req.width);
   rt.shell.requested_height.store(req.height);
   if (!rt.shell.launched.load() || !rt.platform) return;

@@ -35,6 +35,10 @@ struct ScreenChange {
   bool exchange = false;  // exchange width and height when the orientation is odd
   bool grow = false;      // re-create the screen when the size exceeds its pixels
   bool report = false;    // report the size to the image (EV_CLIENT_SIZE)
+  // The client size report once the change is applied (a resize's, which
+  // follows the frame change's report).
+  bool set_report = false;
+  int32_t report_width = 0, report_height = 0;
   // An event posted once the change is applied, so that it follows the size
   // reports of the changes before it (a full-screen size event must not be
   // overtaken, and merged away, by a plain one).

@@ -151,18 +151,22 @@ TEST(Lifecycle, AQuitRequestAnsweredNonzeroEndsTheProcess) {
   EXPECT_NE(orva.stderr_text().find("game: quit"), std::string::npos);
 }
 
+// Quit and the close button alike: the answer is read on the next tick; the
+// second request comes long after it, so it is a new request, answered the
+// same way, and never ends the game by itself.
 TEST(Lifecycle, AQuitRequestAnsweredZeroKeepsItRunning) {
-  GameFolder game(test_game_source(CloseAnswer::Refuse));
-  // The answer is read on the next tick; the second request comes long
-  // after it, so it is a new request, answered the same way.
-  OrvaProcess orva(game, scripted(game, "1000 quit\n+500 quit\n"));
-  const auto deadline = std::chrono::steady_clock::now() + LONG;
-  while (count_events(orva.trace_text(), "EV_CLOSE_REQUEST") < 2) {
-    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << orva.trace_text();
-    std::this_thread::sleep_for(milliseconds(10));
+  for (const std::string request : {"quit", "close"}) {
+    SCOPED_TRACE(request);
+    GameFolder game(test_game_source(CloseAnswer::Refuse));
+    OrvaProcess orva(game, scripted(game, "1000 " + request + "\n+500 " + request + "\n"));
+    const auto deadline = std::chrono::steady_clock::now() + LONG;
+    while (count_events(orva.trace_text(), "EV_CLOSE_REQUEST") < 2) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << orva.trace_text();
+      std::this_thread::sleep_for(milliseconds(10));
+    }
+    EXPECT_FALSE(orva.wait(milliseconds(300)).has_value()) << orva.stderr_text();
+    EXPECT_EQ(count_events(orva.trace_text(), "EV_QUIT"), 0);
   }
-  EXPECT_FALSE(orva.wait(milliseconds(300)).has_value());
-  EXPECT_EQ(count_events(orva.trace_text(), "EV_QUIT"), 0);
 }
 
 TEST(Lifecycle, ASecondQuitWhileTheFirstIsUnansweredEndsTheProcess) {
@@ -267,6 +271,8 @@ TEST(Lifecycle, EndsThatCannotWaitForTheImage) {
       {"two signals", QuitRun::Returns, "1000 key l\n", "game: looping", 2, "second termination signal", 128 + SIGTERM},
       {"Quit twice during an endless run", QuitRun::Returns, "1000 key l\n+300 quit\n+300 quit\n", nullptr, 0,
        "no answer to the quit request", 0},
+      {"the close button twice during an endless run", QuitRun::Returns, "1000 key l\n+300 close\n+300 close\n",
+       nullptr, 0, "no answer to the close button", 0},
       {"the image's own QUIT, then an endless EV_QUIT", QuitRun::Hangs, "1000 key x\n", nullptr, 0,
        "did not finish quitting in time", 1},
   };

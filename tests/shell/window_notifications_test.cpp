@@ -114,6 +114,41 @@ TEST_F(WindowNotificationsTest, ResizeReportsUnlessLive) {
   EXPECT_EQ(runtime().shell.client_height.load(), 600);
 }
 
+// A resize by the user comes as a frame change (which tells the new size)
+// and a resize (which does not tell it again); the client size reported is
+// then recomputed from the frame the image asked for, minus the current
+// decorations, windowed, or the view minus them in full screen.
+TEST_F(WindowNotificationsTest, AUserResizeTellsTheSizeOnceAndRecomputesTheReport) {
+  runtime().shell.started.store(true);
+  runtime().shell.requested_width.store(800);
+  runtime().shell.requested_height.store(500);
+  struct Case {
+    const char* what;
+    ViewSize decorations;
+    bool full_screen;
+    ViewSize view;    // the view after the resize (the display's in full screen)
+    ViewSize report;  // get_client_size afterwards
+  };
+  const Case cases[] = {
+      {"windowed", {0, 0}, false, {900, 700}, {800, 500}},
+      {"windowed with a title bar", {0, 22}, false, {901, 700}, {800, 478}},
+      {"full screen", {0, 0}, true, {1920, 1080}, {1920, 1080}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    platform().window().decorations = c.decorations;
+    runtime().shell.full_screen.store(c.full_screen);
+    platform().window().full_screen = c.full_screen;
+    resize_view(c.view.width, c.view.height);
+    notice(WindowNotice::FrameChanged);
+    notice(WindowNotice::Resized);
+    apply_screen_changes(runtime());
+    EXPECT_EQ(take_events(), (std::vector<EventEntry>{{EV_CLIENT_SIZE, c.view.width, c.view.height, 0}}));
+    EXPECT_EQ(runtime().shell.client_width.load(), c.report.width);
+    EXPECT_EQ(runtime().shell.client_height.load(), c.report.height);
+  }
+}
+
 TEST_F(WindowNotificationsTest, MoveMinimizeAndFullScreenPostTheirEvents) {
   runtime().shell.started.store(true);
   notice(WindowNotice::Moved);
@@ -172,8 +207,6 @@ TEST_F(WindowNotificationsTest, OneChangeOfTheWindowIsToldOnce) {
     notice(WindowNotice::Resized);
     apply_screen_changes(runtime());
     EXPECT_EQ(take_events(), (std::vector<EventEntry>{{EV_CLIENT_SIZE, w, h, 0}}));
-    EXPECT_EQ(runtime().shell.client_width.load(), w);
-    EXPECT_EQ(runtime().shell.client_height.load(), h);
   }
   // A resize notice with no change of size tells nothing.
   notice(WindowNotice::Resized);

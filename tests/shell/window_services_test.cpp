@@ -10,6 +10,7 @@
 #include "shell/owned_runtime.h"
 #include "shell/shell_events.h"
 #include "shell/shell_state.h"
+#include "shell/startup.h"
 #include "shell_fixture.h"
 
 namespace orva::test {
@@ -86,22 +87,34 @@ TEST_F(WindowServicesTest, CursorShapeTwoIsTheHand) {
   }
 }
 
+// The frame applied and the client size reported after it (the window's
+// title bar is 22 high; the display 1920 x 1080).
 TEST_F(WindowServicesTest, RequestedFramesAreNormalised) {
+  measure_displays(runtime());
   struct Case {
     WindowFrame requested;
     WindowFrame applied;
+    uint16_t client_width, client_height;
   };
   const Case cases[] = {
-      {{100, 200, 599, 500}, {30, 20, 600, 400}},     {{100, 200, 800, 399}, {30, 20, 600, 400}},
-      {{100, 200, 600, 400}, {100, 200, 600, 400}},   {{-5, -6, 1200, 900}, {-5, -6, 1200, 900}},
-      {{100, 200, -800, 700}, {100, 200, -800, 700}},  // compared unsigned: a huge width
-      {{1, 2, 0, 500}, {30, 20, 600, 400}},            // nothing saved yet
+      {{100, 200, 599, 500}, {30, 20, 600, 400}, 600, 378},
+      {{100, 200, 800, 399}, {30, 20, 600, 400}, 600, 378},
+      {{100, 200, 600, 400}, {100, 200, 600, 400}, 600, 378},
+      {{-5, -6, 1200, 900}, {-5, -6, 1200, 900}, 1200, 878},
+      // Compared unsigned, these are huge sizes, fitted to the display.
+      {{100, 200, -800, 700}, {100, 200, 1920, 700}, 1920, 678},
+      {{100, 200, static_cast<int32_t>(0xFFFFFFFF), 700}, {100, 200, 1920, 700}, 1920, 678},
+      {{100, 200, 800, static_cast<int32_t>(0xFFFFFFFF)}, {100, 200, 800, 1080}, 800, 1058},
+      {{1, 2, 0, 500}, {30, 20, 600, 400}, 600, 378},  // nothing saved yet
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.requested.width);
+    SCOPED_TRACE(testing::Message() << c.requested.width << " x " << c.requested.height);
     runtime().window.saved_frame = {};
     frame(c.requested.x, c.requested.y, c.requested.width, c.requested.height);
     EXPECT_EQ(window().frame, c.applied);
+    call(SVC_GET_CLIENT_SIZE);
+    EXPECT_EQ(regs().w(0x8E), c.client_width);
+    EXPECT_EQ(regs().w(0x8C), c.client_height);
   }
 }
 
