@@ -3,7 +3,11 @@
 // or the first diagnostic it gives.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -60,9 +64,45 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"DuplicateLabelCitesTheFirst", "x: nop\nnop\nx: nop\n", nullptr,
              "game.zbs:3: error: duplicate label 'x' (first defined on line 1)"},
         Case{"EquWithoutAName", ".equ 3, 4\n", nullptr, "game.zbs:1: error: '.equ' needs a name, then a value"},
+        Case{"LocalLabelsBelongToTheLabelBefore",
+             "a: li.d r40, 3\n.loop: dec.d r40\nbnz .loop\nb: li.d r40, 2\n.loop: dec.d r40\nbnz .loop\njmp a.loop\n",
+             "a: li.d r40, 3\na.loop: dec.d r40\nbnz a.loop\nb: li.d r40, 2\nb.loop: dec.d r40\nbnz b.loop\n"
+             "jmp a.loop\n",
+             nullptr},
+        Case{"LocalLabelBeforeAnyLabel", ".x: nop\n", nullptr,
+             "game.zbs:1: error: local label '.x' before any other label"},
+        Case{"IncludeNeedsAQuotedName", ".include keys\n", nullptr,
+             "game.zbs:1: error: '.include' needs one file name in quotes"},
+        Case{"IncludeOfAMissingFile", "nop\n.include \"no/such.zbs\"\n", nullptr,
+             "game.zbs:2: error: cannot read 'no/such.zbs' for '.include'"},
         Case{"EventNamesStayReserved", "EV_INIT = 3\n", nullptr,
              "game.zbs:1: error: duplicate label 'EV_INIT' (a predefined name)"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+
+// An included file's statements take its place, found beside the including
+// file; its lines are its own in messages and in the map.
+TEST(Include, InsertsTheFileBesideTheIncludingOne) {
+  const std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("orva_include_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "lib");
+  std::ofstream(dir / "lib" / "keys.zbs") << "LIMIT = 7\nhelper: li.d r44, LIMIT\n.done: ret\nfrob\n";
+  const std::string main = (dir / "main.zbs").string();
+  const char* const source = "main: call helper\n.include \"lib/keys.zbs\"\nhalt\n";
+  const asm_tool::AssemblyResult r = asm_tool::assemble(source, main);
+  ASSERT_EQ(r.diagnostics.size(), 1u) << r.diagnostics_text();
+  EXPECT_EQ(r.diagnostics[0].text(), (dir / "lib" / "keys.zbs").string() + ":4: error: unknown mnemonic 'frob'");
+
+  std::ofstream(dir / "lib" / "keys.zbs") << "LIMIT = 7\nhelper: li.d r44, LIMIT\n.done: ret\n";
+  const asm_tool::AssemblyResult ok = asm_tool::assemble(source, main);
+  ASSERT_TRUE(ok.ok) << ok.diagnostics_text();
+  EXPECT_EQ(body_bytes("main: call helper\nLIMIT = 7\nhelper: li.d r44, LIMIT\nhelper.done: ret\nhalt\n"),
+            std::vector<uint8_t>(ok.image.begin() + 0xC0, ok.image.end()));
+  const auto* line = ok.map.line_at(ok.map.label_address("helper.done").value_or(0));
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(line->line, 3);
+  EXPECT_EQ(line->file, (dir / "lib" / "keys.zbs").string());
+  std::filesystem::remove_all(dir);
+}
 
 // Every predefined key code is one a key gives, or one the shell posts for a
 // modifier.

@@ -45,7 +45,7 @@ TEST(SourceMap, RecordsLabelsAndTheBytesOfEachLine) {
             "line 000000C6 2 5 game.zbs\n"
             "line 000000C8 2 7 game.zbs\n"
             "line 000000CA 3 8 game.zbs\n");
-  EXPECT_EQ(asm_tool::listing_text(SMALL, r.map, r.image),
+  EXPECT_EQ(asm_tool::listing_text(SMALL, "game.zbs", r.map, r.image),
             "                                       1  .entry EV_INIT, start\n"
             "                                       2  .default_entry start\n"
             "                                       3  start:\n"
@@ -59,7 +59,7 @@ TEST(SourceMap, RecordsLabelsAndTheBytesOfEachLine) {
 TEST(SourceMap, LongLinesGoOnInRowsOfEight) {
   const std::string source = "a: .space 40, 7\n";
   const asm_tool::AssemblyResult r = asm_tool::assemble(source, "g.zbs");
-  const std::string listing = asm_tool::listing_text(source, r.map, r.image);
+  const std::string listing = asm_tool::listing_text(source, "g.zbs", r.map, r.image);
   EXPECT_EQ(listing,
             "000000C0  07 07 07 07 07 07 07 07      1  a: .space 40, 7\n"
             "000000C8  07 07 07 07 07 07 07 07\n"

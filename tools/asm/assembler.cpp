@@ -25,7 +25,7 @@ std::string lower(std::string s) {
 
 void run_pass(AssemblyPass& pass, const std::vector<Statement>& statements) {
   for (const Statement& s : statements) {
-    pass.begin_statement(s.line);
+    pass.begin_statement(s.line, s.file);
     const uint32_t start = pass.image.location();
     for (const std::string& label : s.labels) {
       pass.define(label, start);
@@ -51,7 +51,7 @@ void run_pass(AssemblyPass& pass, const std::vector<Statement>& statements) {
   }
   if (!version_has_call_modes(pass.image.version_major)) {
     for (const auto& [line, mnemonic] : pass.call_mode_uses) {
-      pass.begin_statement(line);
+      pass.begin_statement(line, std::string());
       pass.error("'" + mnemonic + "' needs .version 3 or later (older images execute it as a call)");
     }
   }
@@ -98,8 +98,16 @@ AssemblyResult assemble(std::string_view source, const std::string& file_name) {
       result.diagnostics = syntax_errors;
       result.diagnostics.insert(result.diagnostics.end(), pass.diagnostics.begin(), pass.diagnostics.end());
       if (!settled) result.diagnostics.push_back({file_name, 0, "label addresses do not settle"});
+      // In source order: by file (in the order the files are first met),
+      // then by line.
+      std::map<std::string, size_t> file_rank;
+      for (const Statement& s : statements) file_rank.emplace(s.file, file_rank.size());
+      for (const Diagnostic& d : result.diagnostics) file_rank.emplace(d.file, file_rank.size());
       std::stable_sort(result.diagnostics.begin(), result.diagnostics.end(),
-                       [](const Diagnostic& a, const Diagnostic& b) { return a.line < b.line; });
+                       [&](const Diagnostic& a, const Diagnostic& b) {
+                         const size_t ra = file_rank[a.file], rb = file_rank[b.file];
+                         return ra != rb ? ra < rb : a.line < b.line;
+                       });
       for (const auto& [name, value] : pass.symbols) result.symbols[name] = static_cast<uint32_t>(value);
       result.map = std::move(pass.map);
       result.ok = result.diagnostics.empty();

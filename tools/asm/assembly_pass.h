@@ -29,13 +29,14 @@ class AssemblyPass {
   SourceMap map;  // the labels and the bytes of each line, in this pass
 
   // The statement being processed (for messages and for `$`).
-  void begin_statement(int line) {
+  void begin_statement(int line, const std::string& file) {
     line_ = line;
+    statement_file_ = file.empty() ? file_ : file;
     statement_address_ = image.location();
   }
   uint32_t statement_address() const { return statement_address_; }
 
-  void error(std::string message) { diagnostics.push_back({file_, line_, std::move(message)}); }
+  void error(std::string message) { diagnostics.push_back({statement_file_, line_, std::move(message)}); }
 
   // Evaluates with the symbols of this pass, then the predefined names, then
   // the previous pass; reports an error and returns false when that fails.
@@ -51,7 +52,7 @@ class AssemblyPass {
   // execute those as calls, so the pass reports them once the version is known.
   std::vector<std::pair<int, std::string>> call_mode_uses;
   int line() const { return line_; }
-  const std::string& file() const { return file_; }
+  const std::string& file() const { return statement_file_; }
 
   // Header directives that may appear only once.
   bool first_use(const std::string& directive) { return once_.insert(directive).second; }
@@ -62,6 +63,7 @@ class AssemblyPass {
   std::set<std::string> once_;
   std::map<std::string, int> defined_on_;  // the line of each symbol's definition
   int line_ = 0;
+  std::string statement_file_ = file_;
   uint32_t statement_address_ = 0;
 };
 

@@ -22,9 +22,11 @@ std::string byte_row(std::span<const uint8_t> image, uint32_t from, uint32_t end
 
 }  // namespace
 
-std::string listing_text(std::string_view source, const SourceMap& map, std::span<const uint8_t> image) {
+std::string listing_text(std::string_view source, const std::string& file, const SourceMap& map,
+                         std::span<const uint8_t> image) {
   std::map<int, const SourceMap::Line*> by_line;
-  for (const SourceMap::Line& l : map.lines) by_line.emplace(l.line, &l);
+  for (const SourceMap::Line& l : map.lines)
+    if (l.file == file) by_line.emplace(l.line, &l);
   std::string out;
   char buf[64];
   int number = 1;

@@ -15,6 +15,7 @@ namespace orva::asm_tool {
 struct Statement {
   enum class Kind : uint8_t { EMPTY, CONSTANT, DIRECTIVE, INSTRUCTION };
   int line = 0;
+  std::string file;  // the file the line is in (an included file's own name)
   std::vector<std::string> labels;
   Kind kind = Kind::EMPTY;
   std::string name;  // constant name, directive (".byte") or mnemonic, as written
@@ -22,7 +23,8 @@ struct Statement {
 };
 
 // Splits source text into statements. Lines that cannot be tokenized are
-// reported and left out.
+// reported and left out. `.include "FILE"` is replaced by the statements of
+// FILE (found beside the including file), to a depth of 16.
 std::vector<Statement> parse_statements(std::string_view source, const std::string& file, Diagnostics& diagnostics);
 
 // Splits operand tokens at the commas outside parentheses and brackets.

@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   if (!write_whole_file(output_path, image_text)) return 1;
   if (!write_whole_file(args.map_path.empty() ? output_path + ".map" : args.map_path, result.map.text())) return 1;
   if (!args.listing_path.empty() &&
-      !write_whole_file(args.listing_path, asm_tool::listing_text(text.str(), result.map, result.image)))
+      !write_whole_file(args.listing_path, asm_tool::listing_text(text.str(), source_path, result.map, result.image)))
     return 1;
   return 0;
 }
