@@ -86,8 +86,10 @@ void BM_SwapOnly(benchmark::State& state) {
 }
 BENCHMARK(BM_SwapOnly)->Args({64, 64})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
-// The copy into the texture and the render of the window together.
-void BM_PresentAndRender(benchmark::State& state) {
+// Presents the rectangle state.range(0) x state.range(1) of a full frame,
+// then shows it in the window with `show`.
+template <typename Show>
+void present_and_show(benchmark::State& state, Show show) {
   SdlPlatform* p = platform();
   if (!p) {
     state.SkipWithError("no SDL video");
@@ -99,8 +101,14 @@ void BM_PresentAndRender(benchmark::State& state) {
   const ScreenPixels screen{pixels.data(), w * 4, w, h};
   for (auto _ : state) {
     p->present_pixels(screen, {0, 0, rw, rh});
-    p->render();
+    show(*p);
   }
+  state.SetBytesProcessed(state.iterations() * int64_t{rw} * rh * 4);
+}
+
+// The copy into the texture and the render of the whole window.
+void BM_PresentAndRender(benchmark::State& state) {
+  present_and_show(state, [](SdlPlatform& p) { p.render(); });
 }
 BENCHMARK(BM_PresentAndRender)->Args({8, 8})->Args({64, 64})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
@@ -108,20 +116,7 @@ BENCHMARK(BM_PresentAndRender)->Args({8, 8})->Args({64, 64})->Args({1920, 1080})
 // paint does (with the software renderer, only that part of the window is
 // drawn and sent).
 void BM_PresentAndRenderChanged(benchmark::State& state) {
-  SdlPlatform* p = platform();
-  if (!p) {
-    state.SkipWithError("no SDL video");
-    return;
-  }
-  const int w = 1920, h = 1080;
-  const int rw = static_cast<int>(state.range(0)), rh = static_cast<int>(state.range(1));
-  std::vector<uint8_t> pixels(size_t(w) * h * 4, 0x40);
-  const ScreenPixels screen{pixels.data(), w * 4, w, h};
-  for (auto _ : state) {
-    p->present_pixels(screen, {0, 0, rw, rh});
-    p->render_changed();
-  }
-  state.SetBytesProcessed(state.iterations() * int64_t{rw} * rh * 4);
+  present_and_show(state, [](SdlPlatform& p) { p.render_changed(); });
 }
 BENCHMARK(BM_PresentAndRenderChanged)->Args({8, 8})->Args({64, 64})->Args({1920, 1080})->Unit(benchmark::kMicrosecond);
 
