@@ -194,7 +194,7 @@ ProgramDescription orva_program(CommandLine& c) {
         {"2", "a usage error, or a file named on the command line cannot be used"},
         {"1 after the game ran", "the game did not finish quitting in time and was ended without it"},
         {"SIGINT, SIGTERM, SIGHUP",
-         "the game was interrupted: it ran its ending first, then the "
+         "the game was interrupted (SIGHUP also when the display went away): it ran its ending first, then the "
          "process ended by the same signal (a shell reports 130, 143, 129)"}},
        {}},
   };

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -158,6 +159,61 @@ TEST_F(WindowTest, ScaledWindowsDivideInputBack) {
   EXPECT_EQ(shot.at(10, 10), 0xFF0000u);
   EXPECT_EQ(shot.at(59, 39), 0xFF0000u);
   EXPECT_EQ(shot.at(60, 39), 0x000000u);
+}
+
+// EV_QUIT saves a file; the window is drawn once.
+constexpr const char* SAVING_GAME = R"(
+.version 5, 0
+.default_entry idle
+.entry EV_QUIT, on_quit
+idle:
+    li.w r8e, 0
+    halt
+on_quit:
+    li.b ref, 0
+    li.d r3c, name
+    li.w r8e, 0x8302          ; OPEN_CREATE
+    li.b ree, 0
+    svc SVC_FILE_OPEN
+    li.d r38, text
+    li.d r34, 5
+    svc SVC_FILE_WRITE
+    svc SVC_FILE_CLOSE
+    li.d r3c, t_saved
+    dlog
+    li.w r8e, 0
+    halt
+name:    .asciz "save.txt"
+text:    .ascii "saved"
+t_saved: .asciz "game: saved"
+)";
+
+// The whole text of the file `name` somewhere under `folder` (empty: none).
+std::string find_file_text(const std::string& folder, const std::string& name) {
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    if (e.path().filename() == name) return read_text_file(e.path().string());
+  }
+  return "";
+}
+
+// The X server going away is the end of the session: the game's EV_QUIT
+// runs and saves, one line says why, and the process ends as by SIGHUP,
+// instead of the X library ending it at once.
+TEST(DisplayLost, TheXServerEndingRunsTheGamesEndingFirst) {
+  if (!have_program("xdotool")) GTEST_SKIP() << "xdotool is not available";
+  XvfbSession x;
+  if (!x.ok()) GTEST_SKIP() << "Xvfb is not available";
+  GameFolder game(SAVING_GAME);
+  OrvaProcess orva(game, {}, {"DISPLAY=" + x.display(), "LSAN_OPTIONS=detect_leaks=0"});
+  ASSERT_TRUE(x.find_window("Test Game", LONG).has_value()) << orva.stderr_text();
+  ASSERT_TRUE(orva.wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
+  x.kill_server();
+  EXPECT_EQ(orva.wait(LONG), 128 + SIGHUP) << orva.stderr_text();
+  EXPECT_EQ(find_file_text(game.data(), "save.txt"), "saved") << orva.stderr_text();
+  const std::string err = orva.stderr_text();
+  EXPECT_NE(err.find("orva: the X server's connection was lost; ending the game\n"), std::string::npos) << err;
+  EXPECT_EQ(err.find("X connection"), std::string::npos) << err;
+  EXPECT_EQ(count_events(orva.trace_text(), "EV_QUIT"), 1);
 }
 
 }  // namespace

@@ -157,6 +157,13 @@ XvfbSession::~XvfbSession() {
   ::waitpid(pid_, nullptr, 0);
 }
 
+void XvfbSession::kill_server() {
+  if (pid_ <= 0) return;
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
 std::optional<std::string> XvfbSession::xdotool(const std::vector<std::string>& args) const {
   std::string cmd = "DISPLAY=" + display_ + " timeout 10 xdotool";
   for (const std::string& a : args) cmd += " '" + a + "'";

@@ -31,6 +31,9 @@ class XvfbSession {
   const std::string& display() const { return display_; }  // ":N"
   Desktop desktop() const { return desktop_; }
 
+  // Ends the X server at once (SIGKILL), as a crash or a logout does.
+  void kill_server();
+
   // Runs xdotool with `args` (bounded by a timeout); its standard output.
   std::optional<std::string> xdotool(const std::vector<std::string>& args) const;
   // The id of the window named `name`, waiting up to `timeout`.

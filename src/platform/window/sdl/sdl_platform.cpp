@@ -1,7 +1,9 @@
 #include "platform/window/sdl/sdl_platform.h"
 
 #include <dlfcn.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -13,9 +15,11 @@
 #include <fstream>
 
 #include "platform/process/log_text.h"
+#include "platform/process/termination_signals.h"
 #include "platform/window/sdl/sdl_desktop_scale.h"
 #include "platform/window/sdl/sdl_platform_geometry.h"
 #include "platform/window/sdl/sdl_platform_keys.h"
+#include "platform/window/sdl/sdl_platform_wayland.h"
 
 namespace orva {
 
@@ -56,6 +60,9 @@ bool wayland_reachable() {
   struct stat st {};
   return has_value(runtime) && ::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode);
 }
+
+// The platform whose display the X library reports lost.
+std::atomic<SdlPlatform*> current_platform{nullptr};
 
 extern "C" void ignore_sound_library_error(const char*, int, const char*, int, const char*, ...) {}
 
@@ -126,7 +133,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     fitted.scale = scale;
   }
   std::unique_ptr<SdlPlatform> p(new SdlPlatform(fitted));
-  p->wake_event_ = SDL_RegisterEvents(1);
+  current_platform.store(p.get());
+  // Set once SDL's X11 driver runs, so that it is the handler in force.
+  if (driver && std::strcmp(driver, "x11") == 0) x11_on_connection_lost(&SdlPlatform::x11_connection_lost);
+  p->wake_fd_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
   p->controllers_.start(options.controller_mappings);
   p->refresh_displays();
   return p;
@@ -138,20 +148,38 @@ SdlPlatform::SdlPlatform(const SdlOptions& options)
 }
 
 SdlPlatform::~SdlPlatform() {
+  SdlPlatform* self = this;
+  current_platform.compare_exchange_strong(self, nullptr);
   controllers_.stop();
+  // Without the display nothing of it is touched again.
+  if (display_gone_) return;
   if (texture_) SDL_DestroyTexture(texture_);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (window_) SDL_DestroyWindow(window_);
   if (arrow_) SDL_FreeCursor(arrow_);
   if (hand_) SDL_FreeCursor(hand_);
   SDL_Quit();
+  if (wake_fd_ >= 0) ::close(wake_fd_);
 }
 
 void SdlPlatform::wake() {
+  // Not through SDL's event queue: pushing an event from another thread
+  // speaks to the X server (SDL wakes its waiting thread through it), and
+  // once the server has gone the X library would end the process from the
+  // thread that pushed.
   if (wake_posted_.exchange(true)) return;
-  SDL_Event e{};
-  e.type = wake_event_;
-  SDL_PushEvent(&e);
+  const uint64_t one = 1;
+  (void)!::write(wake_fd_, &one, sizeof one);
+}
+
+void SdlPlatform::wait_for_events(int timeout_ms) {
+  pollfd fds[2] = {{wake_fd_, POLLIN, 0}, {x11_connection_fd(window_), POLLIN, 0}};
+  ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
+  if (fds[0].revents & POLLIN) {
+    wake_posted_.store(false);
+    uint64_t count = 0;
+    (void)!::read(wake_fd_, &count, sizeof count);
+  }
 }
 
 void SdlPlatform::post_to_main(std::function<void()> step) {
@@ -645,6 +673,8 @@ void SdlPlatform::serve_paint_requests(MainLoopClient& client) {
 
 void SdlPlatform::after_tick() {
   const auto now = clock::now();
+  check_wayland_connection();
+  if (display_gone_) return;
   if (live_resize_ && now - last_resize_ >= LIVE_RESIZE_GAP) {
     live_resize_ = false;
     notify(WindowNotice::LiveResizeEnded);
@@ -678,6 +708,54 @@ void SdlPlatform::after_tick() {
   }
 }
 
+void SdlPlatform::display_gone(const char* what) {
+  if (display_gone_) return;
+  display_gone_ = true;
+  std::fprintf(stderr, "orva: %s; ending the game\n", what);
+  boxes_ended_.store(true);
+  // Left as they are: freeing them would speak to the display.
+  texture_ = nullptr;
+  renderer_ = nullptr;
+  window_ = nullptr;
+  arrow_ = hand_ = nullptr;
+  ::kill(::getpid(), SIGHUP);
+}
+
+int SdlPlatform::serve_without_display() {
+  auto next_tick = clock::now() + TICK;
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      if (stopping_) return status_;
+    }
+    run_pending_steps();
+    if (client_) serve_paint_requests(*client_);
+    if (clock::now() >= next_tick) {
+      next_tick = clock::now() + TICK;
+      if (client_) client_->tick();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void SdlPlatform::x11_connection_lost() {
+  SdlPlatform* p = current_platform.load();
+  // Only the main thread serves the loop; the X library is used nowhere
+  // else, so this is where it reports.
+  if (p && p->is_main_thread() && p->client_) {
+    p->display_gone("the X server's connection was lost");
+    p->serve_without_display();
+    end_by_signal(SIGHUP, false);
+  }
+  std::fprintf(stderr, "orva: the X server's connection was lost\n");
+  std::fflush(nullptr);
+  std::_Exit(1);
+}
+
+void SdlPlatform::check_wayland_connection() {
+  if (window_ && wayland_connection_failed(window_)) display_gone("the Wayland compositor went away");
+}
+
 void SdlPlatform::refit(const SdlWindowPlacement& p) {
   if (full_screen_ || sdl_full_screen(window_)) return;
   const SdlWindowPlacement fitted = fit_placement(p, usable_area());
@@ -688,13 +766,7 @@ void SdlPlatform::refit(const SdlWindowPlacement& p) {
 
 void SdlPlatform::pump(MainLoopClient& client) {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) {
-    if (e.type == wake_event_) {
-      wake_posted_.store(false);
-      continue;
-    }
-    handle(e, client);
-  }
+  while (SDL_PollEvent(&e)) handle(e, client);
   run_pending_steps();
   serve_paint_requests(client);
 }
@@ -702,22 +774,20 @@ void SdlPlatform::pump(MainLoopClient& client) {
 int SdlPlatform::run_main_loop(MainLoopClient& client) {
   auto next_tick = clock::now() + TICK;
   last_full_screen_ = sdl_full_screen(window_);
+  client_ = &client;
   for (;;) {
     {
       std::lock_guard<std::mutex> guard(lock_);
       if (stopping_) break;
     }
-    // SDL waits in whole milliseconds: round up, so that the last fraction
+    if (display_gone_) {
+      serve_without_display();
+      break;
+    }
+    // The wait is in whole milliseconds: round up, so that the last fraction
     // of a millisecond before a tick is slept, not polled.
     const auto wait = std::chrono::ceil<std::chrono::milliseconds>(next_tick - clock::now()).count();
-    SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, static_cast<int>(std::clamp<long long>(wait, 0, 5)))) {
-      if (e.type == wake_event_) {
-        wake_posted_.store(false);
-      } else {
-        handle(e, client);
-      }
-    }
+    wait_for_events(static_cast<int>(std::clamp<long long>(wait, 0, 5)));
     pump(client);
     if (clock::now() >= next_tick) {
       next_tick += TICK;
@@ -727,6 +797,7 @@ int SdlPlatform::run_main_loop(MainLoopClient& client) {
       after_tick();
     }
   }
+  client_ = nullptr;
   std::lock_guard<std::mutex> guard(lock_);
   return status_;
 }

@@ -111,7 +111,23 @@ class SdlPlatform final : public Platform {
   // (once the decorations are known, or after the user moved it out).
   void refit(const SdlWindowPlacement& placement);
   void wake();
+  // Waits up to `timeout_ms` for a wake-up or for the X server to send
+  // something (main thread).
+  void wait_for_events(int timeout_ms);
   void take_screenshot();
+  // The display went away (the X server ended, the Wayland compositor
+  // exited): says so once, lets go of every handle of it (nothing touches
+  // it again) and ends the game as a session that hangs up does (SIGHUP:
+  // EV_QUIT runs, bounded, then the process ends).
+  void display_gone(const char* what);
+  // The main loop without a display: main-thread steps, paint passes (which
+  // show nothing) and ticks, until the loop is stopped; returns the status.
+  int serve_without_display();
+  // The X library's report of a broken connection (main thread, inside the
+  // library, which cannot be returned to): the game ends here.
+  [[noreturn]] static void x11_connection_lost();
+  // The Wayland compositor's connection has failed.
+  void check_wayland_connection();
   // The renderer and the texture (sdl_present.cpp).
   bool create_renderer();
   bool ensure_texture(int width, int height);
@@ -122,7 +138,8 @@ class SdlPlatform final : public Platform {
   pid_t main_tid_ = 0;  // the main thread's kernel id: whose children the message boxes are
   std::atomic<bool> box_open_{false};
   std::atomic<bool> boxes_ended_{false};
-  uint32_t wake_event_ = 0;
+  // Written by wake(); the main loop waits on it and on the X connection.
+  int wake_fd_ = -1;
   std::atomic<bool> wake_posted_{false};
 
   mutable std::mutex displays_lock_;
@@ -170,6 +187,8 @@ class SdlPlatform final : public Platform {
   unsigned watch_ticks_ = 0;
   bool told_no_full_screen_ = false;
   bool window_lost_ = false;
+  bool display_gone_ = false;
+  MainLoopClient* client_ = nullptr;  // while the main loop runs
   // A full-screen switch completes with the size change it causes (or after
   // a while, when the desktop changes no size).
   std::optional<WindowNotice> full_screen_notice_;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -24,6 +25,7 @@ struct XLibrary {
   decltype(&XGetGeometry) get_geometry = nullptr;
   decltype(&XTranslateCoordinates) translate = nullptr;
   decltype(&XSetErrorHandler) set_error_handler = nullptr;
+  decltype(&XSetIOErrorHandler) set_io_error_handler = nullptr;
   decltype(&XGetErrorText) get_error_text = nullptr;
   decltype(&XInternAtom) intern_atom = nullptr;
   decltype(&XGetWindowProperty) get_property = nullptr;
@@ -38,6 +40,7 @@ const XLibrary& xlib() {
     l.get_geometry = reinterpret_cast<decltype(&XGetGeometry)>(dlsym(handle, "XGetGeometry"));
     l.translate = reinterpret_cast<decltype(&XTranslateCoordinates)>(dlsym(handle, "XTranslateCoordinates"));
     l.set_error_handler = reinterpret_cast<decltype(&XSetErrorHandler)>(dlsym(handle, "XSetErrorHandler"));
+    l.set_io_error_handler = reinterpret_cast<decltype(&XSetIOErrorHandler)>(dlsym(handle, "XSetIOErrorHandler"));
     l.get_error_text = reinterpret_cast<decltype(&XGetErrorText)>(dlsym(handle, "XGetErrorText"));
     l.intern_atom = reinterpret_cast<decltype(&XInternAtom)>(dlsym(handle, "XInternAtom"));
     l.get_property = reinterpret_cast<decltype(&XGetWindowProperty)>(dlsym(handle, "XGetWindowProperty"));
@@ -48,6 +51,13 @@ const XLibrary& xlib() {
 }
 
 std::atomic<bool> window_lost{false};
+void (*connection_lost)() = nullptr;
+
+int on_connection_lost(Display*) {
+  if (connection_lost) connection_lost();
+  std::fprintf(stderr, "orva: the connection to the X server was lost\n");
+  std::_Exit(1);
+}
 
 int record_error(Display* display, XErrorEvent* e) {
   if (e->error_code == BadWindow || e->error_code == BadDrawable) {
@@ -95,6 +105,17 @@ std::vector<unsigned long> property_values(Display* display, Window window, cons
 #endif
 
 }  // namespace
+
+int x11_connection_fd(SDL_Window* window) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  Display* display = nullptr;
+  Window xwindow = 0;
+  return x11_handles(window, display, xwindow) ? ConnectionNumber(display) : -1;
+#else
+  (void)window;
+  return -1;
+#endif
+}
 
 bool x11_full_screen_supported(SDL_Window* window) {
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -150,6 +171,15 @@ std::optional<PointRect> x11_client_rect(SDL_Window* window) {
 void x11_catch_errors() {
 #if defined(SDL_VIDEO_DRIVER_X11)
   if (xlib().set_error_handler) xlib().set_error_handler(record_error);
+#endif
+}
+
+void x11_on_connection_lost(void (*lost)()) {
+#if defined(SDL_VIDEO_DRIVER_X11)
+  connection_lost = lost;
+  if (xlib().set_io_error_handler) xlib().set_io_error_handler(on_connection_lost);
+#else
+  (void)lost;
 #endif
 }
 

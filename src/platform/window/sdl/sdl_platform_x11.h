@@ -35,6 +35,10 @@ std::optional<PointBorders> x11_frame_extents(SDL_Window* window);
 // when the window is not an X11 window or the server cannot tell.
 std::optional<PointRect> x11_client_rect(SDL_Window* window);
 
+// The X connection's file descriptor of `window`; -1 when it is not an X11
+// window.
+int x11_connection_fd(SDL_Window* window);
+
 // Whether the desktop can put `window` in full screen: on X, a window
 // manager that names itself and supports the full-screen state (a bare X
 // server cannot). True where it cannot be told (not an X11 window).
@@ -45,6 +49,10 @@ bool x11_full_screen_supported(SDL_Window* window);
 // X11 driver: SDL keeps the handler it finds at start and puts it back when
 // it ends, and errors about a destroyed window still arrive then.
 void x11_catch_errors();
+// Calls `lost` when the connection to the X server breaks (the server
+// ended). `lost` must not return: the X library cannot carry on, and would
+// end the process at once were it to return.
+void x11_on_connection_lost(void (*lost)());
 // True once a request failed because a window or drawable no longer
 // exists; clears the record.
 bool x11_take_window_lost();
