@@ -18,7 +18,9 @@ class DeviceOpening final : public AudioOutput {
     if (opener_.joinable()) return true;
     opener_ = std::thread([this, &source] {
       std::unique_ptr<AudioOutput> out = device_();
-      if (!out->start(source)) {
+      const bool opened = out->start(source);
+      out->release_thread_state();
+      if (!opened) {
         audio_log("no audio device (" + out->error() + "): sound is silent");
         out = fallback_();
         out->start(source);

@@ -51,6 +51,10 @@ class AudioOutput {
   virtual bool realtime() const { return true; }
   // Why start() failed, for the log.
   virtual std::string error() const { return {}; }
+  // Frees what the output's library keeps for the calling thread (an error
+  // text): for a thread of the caller's own that called start(), before it
+  // ends. Never on the main thread.
+  virtual void release_thread_state() {}
 };
 
 // The default SDL audio device, 32-bit float stereo at `rate` (SDL converts

@@ -47,6 +47,7 @@ class SdlAudioOutput final : public AudioOutput {
 
   uint32_t sample_rate() const override { return rate_; }
   std::string error() const override { return error_; }
+  void release_thread_state() override { SDL_TLSCleanup(); }
 
  private:
   static void SDLCALL callback(void* userdata, Uint8* stream, int len) {
