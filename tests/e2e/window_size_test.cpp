@@ -8,12 +8,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <regex>
 #include <thread>
 
 #include "../shell/orva_process.h"
+#include "weston_session.h"
 #include "xvfb_session.h"
 
 namespace orva::test {
@@ -278,6 +280,36 @@ TEST_F(SizeTest, FullScreenFromTheCommandLineStaysUntilThePlayerLeavesIt) {
     }
     ASSERT_TRUE(xdo({"key", "ctrl+q"}));
     EXPECT_EQ(orva_->wait(LONG), 0) << orva_->stderr_text();
+  }
+}
+
+// Under a Wayland compositor (weston), natively: the sizes told follow the
+// game's frame requests (the script presses R, then quits), and standard
+// error says nothing of window decorations, with the decorations plugin and
+// without one.
+TEST(WaylandSizeTest, TheSizeToldFollowsTheFrameRequests) {
+  WestonSession weston;
+  if (!weston.ok()) GTEST_SKIP() << "Xvfb or weston is not available";
+  for (const bool plugin : {true, false}) {
+    SCOPED_TRACE(plugin ? "with the decorations plugin" : "without one");
+    GameFolder game(GAME);
+    const std::string script = game.file("script.txt");
+    std::ofstream(script) << "1500 key r\n+1000 quit\n";
+    std::vector<std::string> env = weston.wayland_env();
+    env.push_back("LSAN_OPTIONS=detect_leaks=0");
+    if (!plugin) {
+      std::filesystem::create_directories(game.file("no-plugins"));
+      env.push_back("LIBDECOR_PLUGIN_DIR=" + game.file("no-plugins"));
+    }
+    OrvaProcess orva(game, {"--mute", "--script", script}, env);
+    EXPECT_EQ(orva.wait(LONG), 0) << orva.stderr_text();
+    const std::string trace = orva.trace_text();
+    EXPECT_GE(count_told(trace, 800, 600), 1) << trace;
+    const Told last = last_told(trace);
+    EXPECT_EQ(std::pair(last.width, last.height), std::pair(700, 500)) << trace;
+    const std::string err = orva.stderr_text();
+    EXPECT_EQ(err.find("plugin"), std::string::npos) << err;
+    EXPECT_EQ(err.find("decoration"), std::string::npos) << err;
   }
 }
 

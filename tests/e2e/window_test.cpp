@@ -13,6 +13,7 @@
 
 #include "../shell/orva_process.h"
 #include "../shell/test_games.h"
+#include "weston_session.h"
 #include "xvfb_session.h"
 
 namespace orva::test {
@@ -213,6 +214,24 @@ TEST(DisplayLost, TheXServerEndingRunsTheGamesEndingFirst) {
   const std::string err = orva.stderr_text();
   EXPECT_NE(err.find("orva: the X server's connection was lost; ending the game\n"), std::string::npos) << err;
   EXPECT_EQ(err.find("X connection"), std::string::npos) << err;
+  EXPECT_EQ(count_events(orva.trace_text(), "EV_QUIT"), 1);
+}
+
+// The same when the Wayland compositor exits (SDL would run on without a
+// window and without a word).
+TEST(DisplayLost, TheWaylandCompositorEndingRunsTheGamesEndingFirst) {
+  WestonSession weston;
+  if (!weston.ok()) GTEST_SKIP() << "Xvfb or weston is not available";
+  GameFolder game(SAVING_GAME);
+  std::vector<std::string> env = weston.wayland_env();
+  env.push_back("LSAN_OPTIONS=detect_leaks=0");
+  OrvaProcess orva(game, {"--mute"}, env);
+  ASSERT_TRUE(orva.wait_for_trace("EV_CLIENT_SIZE", LONG)) << orva.stderr_text();
+  weston.kill_compositor();
+  EXPECT_EQ(orva.wait(LONG), 128 + SIGHUP) << orva.stderr_text();
+  EXPECT_EQ(find_file_text(game.data(), "save.txt"), "saved") << orva.stderr_text();
+  const std::string err = orva.stderr_text();
+  EXPECT_NE(err.find("orva: the Wayland compositor went away; ending the game\n"), std::string::npos) << err;
   EXPECT_EQ(count_events(orva.trace_text(), "EV_QUIT"), 1);
 }
 

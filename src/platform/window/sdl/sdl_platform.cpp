@@ -102,6 +102,10 @@ std::unique_ptr<SdlPlatform> SdlPlatform::create(const SdlOptions& options, std:
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
   }
   silence_sound_library();
+  // Without a decorations plugin the window gets none either way; leaving
+  // the library out keeps its complaint off standard error (the package
+  // recommends the plugin).
+  if (!window_decoration_plugin_present()) SDL_SetHint(SDL_HINT_VIDEO_WAYLAND_ALLOW_LIBDECOR, "0");
   if (x11) x11_catch_errors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = x11 || wayland_reachable() ? SDL_GetError() : "no display found (is DISPLAY or WAYLAND_DISPLAY set?)";

@@ -3,6 +3,10 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 namespace orva {
 
 bool wayland_connection_failed(SDL_Window* window) {
@@ -24,6 +28,27 @@ bool wayland_connection_failed(SDL_Window* window) {
   (void)window;
   return false;
 #endif
+}
+
+bool window_decoration_plugin_present() {
+  // The plugins' folder: $LIBDECOR_PLUGIN_DIR, else libdecor/plugins-1 beside
+  // the library itself.
+  std::string folder;
+  if (const char* dir = std::getenv("LIBDECOR_PLUGIN_DIR"); dir && *dir) {
+    folder = dir;
+  } else {
+    void* handle = dlopen("libdecor-0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!handle) return false;
+    Dl_info where{};
+    void* symbol = dlsym(handle, "libdecor_new");
+    if (!symbol || !dladdr(symbol, &where) || !where.dli_fname) return false;
+    folder = std::filesystem::path(where.dli_fname).parent_path() / "libdecor" / "plugins-1";
+  }
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    if (entry.path().extension() == ".so") return true;
+  }
+  return false;
 }
 
 }  // namespace orva
