@@ -75,6 +75,17 @@ INSTANTIATE_TEST_SUITE_P(
              "game.zbs:1: error: '.include' needs one file name in quotes"},
         Case{"IncludeOfAMissingFile", "nop\n.include \"no/such.zbs\"\n", nullptr,
              "game.zbs:2: error: cannot read 'no/such.zbs' for '.include'"},
+        Case{"MacroWithArgumentsAndItsOwnLabels",
+             ".macro clamp reg, limit\n  cmp.d \\reg, \\limit\n  ble .ok\\@\n  li.d \\reg, \\limit\n.ok\\@:\n.endm\n"
+             "main: clamp r40, 5\n  clamp r44, (1 + 2)\n  halt\n",
+             "main: cmp.d r40, 5\n ble main.ok1\n li.d r40, 5\nmain.ok1:\n cmp.d r44, 3\n ble main.ok2\n li.d r44, 3\n"
+             "main.ok2:\n halt\n",
+             nullptr},
+        Case{"MacroFaultsNameTheUse", ".macro twice x\n  frob \\x\n.endm\nnop\ntwice 3\n", nullptr,
+             "game.zbs:5: error: unknown mnemonic 'frob'"},
+        Case{"MacroWithoutEnd", "nop\n.macro open\nnop\n", nullptr, "game.zbs:2: error: '.macro' without its '.endm'"},
+        Case{"MacroDefinedTwice", ".macro m\n.endm\n.macro m\n.endm\n", nullptr,
+             "game.zbs:3: error: macro 'm' is defined twice"},
         Case{"EventNamesStayReserved", "EV_INIT = 3\n", nullptr,
              "game.zbs:1: error: duplicate label 'EV_INIT' (a predefined name)"}),
     [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });

@@ -24,9 +24,14 @@ std::string byte_row(std::span<const uint8_t> image, uint32_t from, uint32_t end
 
 std::string listing_text(std::string_view source, const std::string& file, const SourceMap& map,
                          std::span<const uint8_t> image) {
-  std::map<int, const SourceMap::Line*> by_line;
-  for (const SourceMap::Line& l : map.lines)
-    if (l.file == file) by_line.emplace(l.line, &l);
+  // A line that gave several runs of bytes (a macro's use) lists them as one
+  // while they follow each other.
+  std::map<int, SourceMap::Line> by_line;
+  for (const SourceMap::Line& l : map.lines) {
+    if (l.file != file) continue;
+    const auto [it, fresh] = by_line.emplace(l.line, l);
+    if (!fresh && it->second.address + it->second.length == l.address) it->second.length += l.length;
+  }
   std::string out;
   char buf[64];
   int number = 1;
@@ -42,7 +47,7 @@ std::string listing_text(std::string_view source, const std::string& file, const
       out += text;
       out += '\n';
     } else {
-      const SourceMap::Line& l = *it->second;
+      const SourceMap::Line& l = it->second;
       const uint32_t stop = l.address + l.length;
       for (uint32_t row = 0, a = l.address; a < stop; ++row, a += BYTES_PER_ROW) {
         const bool last_shown = row + 1 == MAX_ROWS && a + BYTES_PER_ROW < stop;
