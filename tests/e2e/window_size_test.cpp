@@ -1,6 +1,7 @@
 // The size the image is told, against the window's real client area as the
-// X server has it: with openbox decorating the window and with no window
-// manager at all (where full screen cannot happen), after start-up, a frame
+// X server has it: with openbox decorating the window, with no window
+// manager at all (where full screen cannot happen) and through XWayland
+// under weston, after start-up, a frame
 // request, full screen on and off and a resize; and a scaled window that
 // must fit a small display; and the demo, which fits its frame to its
 // picture. Skipped when Xvfb, openbox or xdotool is missing.
@@ -94,7 +95,14 @@ int count_told(const std::string& trace, int width, int height) {
   return n;
 }
 
-const char* desktop_name(Desktop d) { return d == Desktop::Openbox ? "openbox" : "no window manager"; }
+const char* desktop_name(Desktop d) {
+  switch (d) {
+    case Desktop::Openbox: return "openbox";
+    case Desktop::XWayland: return "XWayland under weston";
+    case Desktop::Bare: break;
+  }
+  return "no window manager";
+}
 
 class SizeTest : public ::testing::Test {
  protected:
@@ -195,9 +203,10 @@ class SizeTest : public ::testing::Test {
 };
 
 TEST_F(SizeTest, TheSizeToldIsTheClientAreaThroughFramesFullScreenAndResizes) {
-  for (const Desktop desktop : {Desktop::Bare, Desktop::Openbox}) {
+  for (const Desktop desktop : {Desktop::Bare, Desktop::Openbox, Desktop::XWayland}) {
     SCOPED_TRACE(desktop_name(desktop));
     XvfbSession& x = session(desktop, 1600, 1000);
+    if (desktop == Desktop::XWayland && !x.ok()) continue;  // weston is not installed
     start(x);
     if (IsSkipped() || HasFatalFailure()) return;
 
@@ -213,7 +222,7 @@ TEST_F(SizeTest, TheSizeToldIsTheClientAreaThroughFramesFullScreenAndResizes) {
     expect_told_is_client_area("a frame request", std::pair{700 - across, 500 - down});
 
     ASSERT_TRUE(xdo({"key", "alt+Return"}));
-    if (desktop == Desktop::Openbox) {
+    if (desktop != Desktop::Bare) {
       ASSERT_TRUE(orva_->wait_for_trace("p3=2 ->", LONG)) << orva_->trace_text();
       expect_told_is_client_area("full screen on", std::pair{1600, 1000});
       ASSERT_TRUE(xdo({"key", "alt+Return"}));
@@ -231,10 +240,13 @@ TEST_F(SizeTest, TheSizeToldIsTheClientAreaThroughFramesFullScreenAndResizes) {
     ASSERT_TRUE(xdo({"windowsize", window_, "640", "480"}));
     expect_told_is_client_area("a resize", std::pair{640, 480});
     mark();
-    // Once: the resize is one change of the window, and no move.
+    // Once: the resize is one change of the window, and no move (weston
+    // places the window anew as it resizes it, which is a move).
     const std::string after_resize = orva_->trace_text().substr(before_resize);
     EXPECT_EQ(count_told(after_resize, 640, 480), 1) << after_resize;
-    EXPECT_EQ(after_resize.find("EV_WINDOW_MOVED"), std::string::npos) << after_resize;
+    if (desktop != Desktop::XWayland) {
+      EXPECT_EQ(after_resize.find("EV_WINDOW_MOVED"), std::string::npos) << after_resize;
+    }
 
     ASSERT_TRUE(xdo({"key", "ctrl+q"}));
     EXPECT_EQ(orva_->wait(LONG), 0) << orva_->stderr_text();

@@ -1,5 +1,7 @@
 #include "xvfb_session.h"
 
+#include "weston_session.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -42,6 +44,12 @@ bool have_program(const std::string& name) {
 
 XvfbSession::XvfbSession(Desktop desktop, int width, int height) : desktop_(desktop) {
   if (!have_program("Xvfb")) return;
+  if (desktop == Desktop::XWayland) {
+    if (!have_program("weston")) return;
+    weston_ = std::make_unique<WestonSession>(true, width, height);
+    if (weston_->ok()) display_ = weston_->x_display();
+    return;
+  }
   if (desktop == Desktop::Openbox && !have_program("openbox")) return;
   int n = 90 + static_cast<int>(::getpid() % 100);
   // Parallel test processes may pick the same number: a server that dies at
@@ -143,6 +151,7 @@ bool XvfbSession::start_server(int n, int width, int height) {
 }
 
 XvfbSession::~XvfbSession() {
+  weston_.reset();
   if (wm_pid_ > 0) {
     ::kill(wm_pid_, SIGKILL);
     ::waitpid(wm_pid_, nullptr, 0);

@@ -7,14 +7,18 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace orva::test {
 
-// What runs on the X server besides the test's programs.
-enum class Desktop { Bare, Openbox };
+// What runs on the X server besides the test's programs; XWayland is the X
+// server of a weston (nested in an Xvfb), which manages the X windows.
+enum class Desktop { Bare, Openbox, XWayland };
+
+class WestonSession;
 
 struct Geometry {
   int x = 0, y = 0, width = 0, height = 0;
@@ -27,7 +31,7 @@ class XvfbSession {
   // ok() is false when either is not installed or does not start.
   explicit XvfbSession(Desktop desktop = Desktop::Bare, int width = 1280, int height = 1024);
   ~XvfbSession();
-  bool ok() const { return pid_ > 0 && (desktop_ == Desktop::Bare || wm_pid_ > 0); }
+  bool ok() const { return weston_ ? !display_.empty() : pid_ > 0 && (desktop_ == Desktop::Bare || wm_pid_ > 0); }
   const std::string& display() const { return display_; }  // ":N"
   Desktop desktop() const { return desktop_; }
 
@@ -53,6 +57,7 @@ class XvfbSession {
   bool start_server(int display_number, int width, int height);
   bool start_window_manager();
   Desktop desktop_;
+  std::unique_ptr<WestonSession> weston_;
   pid_t pid_ = -1;
   pid_t wm_pid_ = -1;
   std::string display_;
