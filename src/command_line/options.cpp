@@ -185,7 +185,7 @@ ProgramDescription orva_program(CommandLine& c) {
         {"XDG_STATE_HOME", "where window places are kept"},
         {"SDL_GAMECONTROLLERCONFIG", "more game controller mappings"},
         {"ORVA_SOUNDFONT", "the SoundFont when --soundfont is not given"},
-        {"ORVA_PDF_VIEWER", "the program that opens printouts"},
+        {"ORVA_PDF_VIEWER", "the program that opens printouts (set but empty: none is opened)"},
         {"SDL_VIDEODRIVER, SDL_AUDIODRIVER", "SDL's own choice of drivers"}},
        {}},
       {"exit status",

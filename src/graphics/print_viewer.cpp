@@ -44,7 +44,8 @@ std::vector<std::string> command_words(const std::string& command) {
 }
 
 bool viewer_wanted(const PrintViewer& viewer) {
-  if (!viewer.enabled || env_set("ORVA_TEST")) return false;
+  const char* chosen = std::getenv("ORVA_PDF_VIEWER");
+  if (!viewer.enabled || (viewer.command.empty() && chosen && !*chosen)) return false;
   return env_set("DISPLAY") || env_set("WAYLAND_DISPLAY");
 }
 

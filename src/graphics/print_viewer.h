@@ -25,9 +25,9 @@ std::string viewer_program(const PrintViewer& viewer);
 // `command` split into words at spaces and tabs.
 std::vector<std::string> command_words(const std::string& command);
 
-// True when a viewer is to be started: it is enabled, the runtime is not
-// under test ($ORVA_TEST unset) and there is a display ($DISPLAY or
-// $WAYLAND_DISPLAY).
+// True when a viewer is to be started: it is enabled, there is a command or
+// $ORVA_PDF_VIEWER is not set to nothing (which keeps printouts unopened),
+// and there is a display ($DISPLAY or $WAYLAND_DISPLAY).
 bool viewer_wanted(const PrintViewer& viewer);
 
 // True, and the start recorded, when no viewer was started in the

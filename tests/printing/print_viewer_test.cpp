@@ -32,15 +32,17 @@ TEST(PrintViewer, ProgramComesFromTheSettingThenTheEnvironment) {
   EXPECT_EQ(viewer_program(viewer), "okular");
 }
 
-TEST(PrintViewer, StartsOnlyWithADisplayOutsideTests) {
+TEST(PrintViewer, StartsOnlyWithADisplayUnlessTheViewerIsSetToNothing) {
   PrintViewer viewer;
   ScopedEnv display("DISPLAY", ":0");
   ScopedEnv wayland("WAYLAND_DISPLAY", nullptr);
   {
-    ScopedEnv testing("ORVA_TEST", "1");
+    ScopedEnv none("ORVA_PDF_VIEWER", "");
     EXPECT_FALSE(viewer_wanted(viewer));
   }
-  ScopedEnv not_testing("ORVA_TEST", nullptr);
+  ScopedEnv chosen("ORVA_PDF_VIEWER", "evince");
+  EXPECT_TRUE(viewer_wanted(viewer));
+  ScopedEnv not_set("ORVA_PDF_VIEWER", nullptr);
   EXPECT_TRUE(viewer_wanted(viewer));
   viewer.enabled = false;  // headless
   EXPECT_FALSE(viewer_wanted(viewer));
@@ -126,7 +128,6 @@ class FakeViewer : public ::testing::Test {
 };
 
 TEST_F(FakeViewer, EnvironmentCommandMayCarryArguments) {
-  ScopedEnv not_testing("ORVA_TEST", nullptr);
   ScopedEnv display("DISPLAY", ":0");
   ScopedEnv command("ORVA_PDF_VIEWER", (script.string() + " --fullscreen  --page=1").c_str());
   PrintViewer viewer;
@@ -157,7 +158,6 @@ TEST_F(FakeViewer, OutputGoesToTheDebugLogElseNowhere) {
 }
 
 TEST_F(FakeViewer, PrintingInALoopStartsOneViewerAndLogsTheRest) {
-  ScopedEnv not_testing("ORVA_TEST", nullptr);
   ScopedEnv display("DISPLAY", ":0");
   PrintViewer viewer;
   viewer.command = script.string();
