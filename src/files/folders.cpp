@@ -12,6 +12,7 @@ namespace orva {
 namespace {
 
 constexpr const char* GAME_NAME_KEY = "ZRKGameName";
+constexpr const char* WEB_ADDRESS_KEY = "ZRKWebAddress";
 constexpr const char* MAKER_FOLDER = "Talvenor";
 
 bool ends_with_app(const std::string& path) {
@@ -83,6 +84,8 @@ FolderLocation locate_folders(const FolderRequest& request) {
     if (bundle) name.resize(name.size() - 4);
     f.display_name = name;
   }
+
+  f.web_address = read_info_string(plist_path, WEB_ADDRESS_KEY).value_or("");
 
   std::optional<std::string> base;
   if (request.data_dir) {

@@ -12,6 +12,7 @@ struct Folders {
   std::string data_folder;      // ends with "/"; created only when the game writes
   std::string bundle_path;      // the game folder or NAME.app, without a trailing "/"
   std::string display_name;     // the game's display name
+  std::string web_address;      // the property list's "ZRKWebAddress"; empty when it has none
 };
 
 // What the command line says about the game.

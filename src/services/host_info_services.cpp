@@ -14,7 +14,7 @@
 #include "runtime/runtime.h"
 
 #ifndef ORVA_MAKER_WEB_ADDRESS
-#define ORVA_MAKER_WEB_ADDRESS "https://example.invalid/"
+#define ORVA_MAKER_WEB_ADDRESS ""
 #endif
 
 namespace orva {
@@ -43,7 +43,7 @@ void write_result_text(Runtime& rt, std::string_view text) {
 }
 
 void svc_show_copy_notice(Runtime& rt) {
-  show_user_message(rt, copy_notice_text());
+  show_user_message(rt, copy_notice_text(rt.files.folders.web_address));
   ServiceCall(rt.machine).set_signed(host_text_regs::NOTICE_RESULT, -2);
 }
 
@@ -159,9 +159,11 @@ std::string version_text(const OsVersion& os) {
   return std::string(text, std::min<size_t>(static_cast<size_t>(n), MAX_VERSION_TEXT));
 }
 
-std::string copy_notice_text() {
-  return std::string("Sorry, the \"Make a copy\" feature is not supported on\n") + "the Mac version of this game.\n\n" +
-         "Please pass this website to your friends: " + ORVA_MAKER_WEB_ADDRESS;
+std::string copy_notice_text(const std::string& game_web_address) {
+  const std::string address = game_web_address.empty() ? ORVA_MAKER_WEB_ADDRESS : game_web_address;
+  std::string text = "Sorry, the \"Make a copy\" feature is not supported on\nthe Mac version of this game.";
+  if (!address.empty()) text += "\n\nPlease pass this website to your friends: " + address;
+  return text;
 }
 
 std::string format_double_text(double value) {

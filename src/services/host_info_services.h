@@ -26,9 +26,11 @@ OsVersion running_os_version();
 // name is part of the text the images expect.
 std::string version_text(const OsVersion& os);
 
-// The notice that the copy feature is not offered, ending with the maker's
-// web address.
-std::string copy_notice_text();
+// The notice that the copy feature is not offered, ending with the sentence
+// that gives a web address: the game's own (its property list's
+// "ZRKWebAddress"), else the one this build was made with. With neither, the
+// notice ends before that sentence: no address is ever made up.
+std::string copy_notice_text(const std::string& game_web_address);
 
 // G[A8] as "%.16f", at most 31 bytes.
 std::string format_double_text(double value);

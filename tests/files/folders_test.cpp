@@ -90,6 +90,16 @@ TEST_F(LocateFoldersTest, PlainFolderPropertyListAndExplicitNameOverride) {
   EXPECT_EQ(loc.folders.data_folder, data_dir() + "/Talvenor/Given/");
 }
 
+TEST_F(LocateFoldersTest, WebAddressComesFromThePropertyListOnly) {
+  GameFolders::write(g.root + "/Quest/Info.plist", xml_plist("Quest"));
+  EXPECT_EQ(locate_folders({g.root + "/Quest", std::nullopt, data_dir()}).folders.web_address, "");
+  GameFolders::write(g.root + "/Quest/Info.plist",
+                     "<plist version=\"1.0\"><dict><key>ZRKWebAddress</key>"
+                     "<string>https://quest.example.org/</string></dict></plist>\n");
+  EXPECT_EQ(locate_folders({g.root + "/Quest", std::nullopt, data_dir()}).folders.web_address,
+            "https://quest.example.org/");
+}
+
 TEST_F(LocateFoldersTest, DataBaseFollowsXdgDataHomeThenHome) {
   std::filesystem::create_directories(g.root + "/Quest");
   {

@@ -142,6 +142,7 @@ TEST_F(HostInfoTest, MathFunctions) {
 }
 
 TEST_F(HostInfoTest, CopyNoticeShowsTheMessageAndSetsD38) {
+  runtime().files.folders.web_address = "https://games.example.org/firefly";
   for (uint32_t before : {0u, 0x12345678u, 0xFFFFFFFEu}) {
     regs().set_d(0x38, before);
     call(SVC_SHOW_COPY_NOTICE);
@@ -151,8 +152,17 @@ TEST_F(HostInfoTest, CopyNoticeShowsTheMessageAndSetsD38) {
   EXPECT_EQ(host().messages[0],
             "Sorry, the \"Make a copy\" feature is not supported on\n"
             "the Mac version of this game.\n\n"
-            "Please pass this website to your friends: " +
-                std::string(ORVA_TEST_MAKER_WEB_ADDRESS));
+            "Please pass this website to your friends: https://games.example.org/firefly");
+}
+
+TEST(CopyNotice, AGameWithoutAnAddressGetsTheBuildsOrNone) {
+  const std::string build_address = ORVA_TEST_MAKER_WEB_ADDRESS;
+  const std::string notice = copy_notice_text("");
+  if (build_address.empty()) {
+    EXPECT_EQ(notice, "Sorry, the \"Make a copy\" feature is not supported on\nthe Mac version of this game.");
+  } else {
+    EXPECT_EQ(notice.substr(notice.size() - build_address.size() - 2), ": " + build_address);
+  }
 }
 
 }  // namespace
