@@ -287,8 +287,16 @@ TEST_F(SizeTest, FullScreenFromTheCommandLineStaysUntilThePlayerLeavesIt) {
       const Geometry deco = x.frame_extents(window_);
       expect_told_is_client_area("left", std::pair{700 - deco.x - deco.width, 500 - deco.y - deco.height});
       mark();
+      // Only the frame's client area is told on the way out: not the frame
+      // itself, nor a size the window passed through.
       const std::string after = orva_->trace_text().substr(before_leaving);
-      EXPECT_EQ(count_told(after, 700, 500), 0) << "the frame was told as the client area\n" << after;
+      const int w = 700 - deco.x - deco.width, h = 500 - deco.y - deco.height;
+      int told = 0;
+      for (size_t at = after.find("event EV_CLIENT_SIZE"); at != std::string::npos;
+           at = after.find("event EV_CLIENT_SIZE", at + 1)) {
+        ++told;
+      }
+      EXPECT_EQ(count_told(after, w, h), told) << after;
     }
     ASSERT_TRUE(xdo({"key", "ctrl+q"}));
     EXPECT_EQ(orva_->wait(LONG), 0) << orva_->stderr_text();

@@ -514,6 +514,10 @@ void SdlPlatform::finish_full_screen_switch(bool waited) {
   render();
 }
 
+bool SdlPlatform::leaving_to_kept_frame() const {
+  return full_screen_notice_ == WindowNotice::ExitedFullScreen && frame_after_full_screen_.has_value();
+}
+
 void SdlPlatform::refuse_full_screen() {
   if (!told_no_full_screen_) {
     std::fprintf(stderr, "orva: the desktop did not switch to full screen (is a window manager running?)\n");
@@ -553,7 +557,7 @@ void SdlPlatform::handle_window_event(const SDL_WindowEvent& e) {
       // SDL's record may run ahead of the window (it changes when SDL asks,
       // not when the change is done): only a change of the window's real
       // client area is notified.
-      check_size();
+      if (!leaving_to_kept_frame()) check_size();
       if (full_screen_notice_) {
         finish_full_screen_switch(false);
       } else if (const bool fs = sdl_full_screen(window_); fs != last_full_screen_) {
@@ -692,7 +696,7 @@ void SdlPlatform::after_tick() {
     ::kill(::getpid(), SIGHUP);
   }
   if (full_screen_notice_) {
-    check_size();
+    if (!leaving_to_kept_frame()) check_size();
     finish_full_screen_switch(now >= full_screen_deadline_);
   } else if (now < settle_until_) {
     // One look at the window every few ticks; the rest only when it changed.

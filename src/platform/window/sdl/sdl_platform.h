@@ -102,6 +102,9 @@ class SdlPlatform final : public Platform {
   // Says once that the desktop does not switch to full screen, and sets a
   // windowed frame kept for the end of full screen.
   void refuse_full_screen();
+  // Leaving full screen for a windowed frame kept meanwhile: the sizes the
+  // window passes through on the way are not told, only the frame's.
+  bool leaving_to_kept_frame() const;
   // Sets the window's frame, kept inside the display's usable area, and
   // waits briefly for the window manager to carry it out.
   // `leaving_full_screen`: the decorations may not be back yet.
