@@ -1,5 +1,8 @@
 // orva: runs a game.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,10 +25,42 @@
 #include "shell/owned_runtime.h"
 #include "shell/script_player.h"
 #include "shell/startup.h"
+#include "shell/startup_failure.h"
 #include "shell/window_places.h"
+#include "vm/image_loader.h"
+
+namespace {
+
+using namespace orva;
+
+// A game that cannot start before the runtime is up: its line, then its box
+// wherever one can be shown (headless: on standard error).
+int game_failure(const CommandLine& cl, const std::function<void(Platform*)>& report) {
+  std::unique_ptr<Platform> platform;
+  if (cl.headless) {
+    platform = std::make_unique<HeadlessPlatform>(cl.screen_width, cl.screen_height);
+  } else {
+    std::string no_display;  // without a display the line is all there is
+    platform = SdlPlatform::create(SdlOptions{}, no_display);
+  }
+  report(platform.get());
+  return 1;
+}
+
+// A file named on the command line for orva to write, opened at once so that
+// a path it cannot write ends the run before it starts; nullptr after the
+// line naming the file and the reason. "-" is standard error where
+// `dash_is_stderr`.
+FILE* open_for_writing(const std::string& path, const char* what, bool dash_is_stderr = false) {
+  if (dash_is_stderr && path == "-") return stderr;
+  FILE* f = std::fopen(path.c_str(), "w");
+  if (!f) std::fprintf(stderr, "orva: cannot write the %s %s: %s\n", what, path.c_str(), std::strerror(errno));
+  return f;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  using namespace orva;
   ignore_file_size_signal();
   CommandLine cl;
   const ParseResult parsed = parse_command_line(std::vector<std::string>(argv + 1, argv + argc), cl);
@@ -59,8 +94,9 @@ int main(int argc, char** argv) {
   }
   const GameArgument game = game_folder_from_argument(cl.game_path);
   if (!game.error.empty()) {
-    std::fprintf(stderr, "orva: %s\n", game.error.c_str());
-    return 1;
+    return game_failure(cl, [&game](Platform* platform) {
+      report_startup_failure(platform, load_status_message(LoadStatus::NotFound), game.error);
+    });
   }
   // The configuration file's settings for the game, the command line over them.
   RunSettings settings;
@@ -89,27 +125,22 @@ int main(int argc, char** argv) {
   options.keys = settings.keys;
   options.controller = settings.controller;
   if (!cl.headless) options.window_places = window_places_path();
-  if (cl.debug_log_path == "-") {
-    options.debug_log = stderr;
-  } else if (!cl.debug_log_path.empty()) {
-    options.debug_log = std::fopen(cl.debug_log_path.c_str(), "w");
-    if (!options.debug_log) {
-      std::fprintf(stderr, "orva: cannot write the debug log %s\n", cl.debug_log_path.c_str());
-      return 2;
-    }
-  }
-  if (!cl.trace_path.empty()) {
-    options.trace = cl.trace_path == "-" ? stderr : std::fopen(cl.trace_path.c_str(), "w");
-    if (!options.trace) {
-      std::fprintf(stderr, "orva: cannot write the trace %s\n", cl.trace_path.c_str());
-      return 2;
-    }
+  // The game is looked at before the display, so that a game that is not
+  // there is reported as such, with a display or without one.
+  if (const FolderLocation location = locate_game(options); location.problem != FolderProblem::None) {
+    return game_failure(cl, [&location](Platform* platform) { report_folder_failure(platform, location); });
   }
 
-  if (!cl.record_path.empty()) {
-    options.record = std::fopen(cl.record_path.c_str(), "w");
-    if (!options.record) {
-      std::fprintf(stderr, "orva: cannot write the recording %s\n", cl.record_path.c_str());
+  if (!cl.debug_log_path.empty() && !(options.debug_log = open_for_writing(cl.debug_log_path, "debug log", true)))
+    return 2;
+  if (!cl.trace_path.empty() && !(options.trace = open_for_writing(cl.trace_path, "trace", true))) return 2;
+  if (!cl.record_path.empty() && !(options.record = open_for_writing(cl.record_path, "recording"))) return 2;
+  // The sound recording is written by the audio output once it starts; a
+  // path it could not write would only be found then, after the game began.
+  if (!cl.audio_out.empty()) {
+    if (FILE* f = open_for_writing(cl.audio_out, "sound recording")) {
+      std::fclose(f);
+    } else {
       return 2;
     }
   }

@@ -1,7 +1,10 @@
 #include "command_line/option_table.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 namespace orva {
 
@@ -101,9 +104,21 @@ std::string upper(std::string s) {
   return s;
 }
 
-const OptionSpec* find_long(const ProgramDescription& program, const std::string& name) {
+// The option `name` names: its whole long name, else the one long name it
+// begins (an abbreviation). `error` says why there is none.
+const OptionSpec* find_long(const ProgramDescription& program, const std::string& name, std::string& error) {
+  std::vector<const OptionSpec*> begun;
   for (const OptionSpec& o : program.options) {
     if (name == o.name) return &o;
+    if (!name.empty() && std::string_view(o.name).starts_with(name)) begun.push_back(&o);
+  }
+  if (begun.size() == 1) return begun[0];
+  if (begun.empty()) {
+    error = "unknown option --" + name;
+  } else {
+    error = "option --" + name + " is ambiguous (";
+    for (size_t i = 0; i < begun.size(); ++i) error += std::string(i ? ", --" : "--") + begun[i]->name;
+    error += ")";
   }
   return nullptr;
 }
@@ -124,8 +139,31 @@ ParsedArguments parse_arguments(const ProgramDescription& program, const std::ve
     out.error = std::move(error);
     return out;
   };
+  // Takes the option's value (the text after it, else the next argument) and
+  // stores it; false after a failure. An option that ends the parse sets the
+  // outcome.
+  size_t i = 0;
+  auto apply = [&](const OptionSpec& option, const std::string& shown, bool has_value, std::string value) {
+    if (option.value) {
+      if (!has_value) {
+        if (i + 1 >= args.size()) return fail(shown + " needs a value (" + option.value + ")"), false;
+        value = args[++i];
+      }
+    } else if (has_value) {
+      return fail(shown + " takes no value"), false;
+    }
+    if (option.ends != ParseOutcome::Run) {
+      out.outcome = option.ends;
+      return false;
+    }
+    if (option.store) {
+      std::string problem = option.store(value);
+      if (!problem.empty()) return fail(std::move(problem)), false;
+    }
+    return true;
+  };
   bool options_ended = false;
-  for (size_t i = 0; i < args.size(); ++i) {
+  for (; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (options_ended || a.size() < 2 || a[0] != '-') {
       out.operands.push_back(a);
@@ -135,42 +173,24 @@ ParsedArguments parse_arguments(const ProgramDescription& program, const std::ve
       options_ended = true;
       continue;
     }
-    const OptionSpec* option = nullptr;
-    std::string shown;  // the option as the user wrote it, for messages
-    std::string value;
-    bool has_value = false;
     if (a[1] == '-') {
       const size_t eq = a.find('=');
-      shown = a.substr(0, eq);
-      option = find_long(program, shown.substr(2));
-      if (eq != std::string::npos) {
-        value = a.substr(eq + 1);
-        has_value = true;
-      }
-    } else {
-      shown = a.substr(0, 2);
-      option = find_short(program, a[1]);
-      if (a.size() > 2) {
-        value = a.substr(2);
-        has_value = true;
-      }
+      std::string error;
+      const OptionSpec* option = find_long(program, a.substr(2, eq == std::string::npos ? eq : eq - 2), error);
+      if (!option) return fail(error);
+      const bool has_value = eq != std::string::npos;
+      if (!apply(*option, std::string("--") + option->name, has_value, has_value ? a.substr(eq + 1) : "")) return out;
+      continue;
     }
-    if (!option) return fail("unknown option " + shown);
-    if (option->value) {
-      if (!has_value) {
-        if (i + 1 >= args.size()) return fail(shown + " needs a value (" + option->value + ")");
-        value = args[++i];
-      }
-    } else if (has_value) {
-      return fail(shown + " takes no value");
-    }
-    if (option->ends != ParseOutcome::Run) {
-      out.outcome = option->ends;
-      return out;
-    }
-    if (option->store) {
-      std::string problem = option->store(value);
-      if (!problem.empty()) return fail(std::move(problem));
+    // Short options, several in one argument ("-hV"); one that takes a value
+    // takes the rest of the argument, else the next one.
+    for (size_t at = 1; at < a.size(); ++at) {
+      const std::string shown = std::string("-") + a[at];
+      const OptionSpec* option = find_short(program, a[at]);
+      if (!option) return fail("unknown option " + shown);
+      const bool has_value = option->value && at + 1 < a.size();
+      if (!apply(*option, shown, has_value, has_value ? a.substr(at + 1) : "")) return out;
+      if (option->value) break;
     }
   }
   return out;
@@ -181,6 +201,9 @@ void require_one_operand(ParsedArguments& parsed, const std::string& name) {
   if (parsed.operands.empty()) {
     parsed.outcome = ParseOutcome::Error;
     parsed.error = "no " + name + " given";
+  } else if (parsed.operands[0].empty()) {
+    parsed.outcome = ParseOutcome::Error;
+    parsed.error = "the " + name + " given is empty";
   } else if (parsed.operands.size() > 1) {
     parsed.outcome = ParseOutcome::Error;
     parsed.error = "only one " + name + " may be given (unexpected " + parsed.operands[1] + ")";
@@ -210,10 +233,25 @@ std::string usage_error_text(const ProgramDescription& program, const std::strin
   return program.name + ": " + error + "\nTry '" + program.name + " --help'.\n";
 }
 
+namespace {
+
+// Writes `text` to standard output; a write that fails (a full disk, a closed
+// pipe) is reported on standard error with its reason and gives status 1.
+int write_answer(const ProgramDescription& program, const std::string& text, const char* what) {
+  errno = 0;
+  const bool written = std::fputs(text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+  if (written) return 0;
+  const int error = errno != 0 ? errno : EIO;
+  std::fprintf(stderr, "%s: cannot write the %s: %s\n", program.name.c_str(), what, std::strerror(error));
+  return 1;
+}
+
+}  // namespace
+
 int report_outcome(const ProgramDescription& program, ParseOutcome outcome, const std::string& error) {
   switch (outcome) {
-    case ParseOutcome::Help: std::fputs(help_text(program).c_str(), stdout); return 0;
-    case ParseOutcome::Version: std::fputs(version_line(program).c_str(), stdout); return 0;
+    case ParseOutcome::Help: return write_answer(program, help_text(program), "help");
+    case ParseOutcome::Version: return write_answer(program, version_line(program), "version");
     case ParseOutcome::Error: std::fputs(usage_error_text(program, error).c_str(), stderr); return 2;
     case ParseOutcome::Run: break;
   }

@@ -61,12 +61,15 @@ struct ParsedArguments {
 };
 
 // Reads `args` against the program's options. Accepted forms: --name VALUE,
-// --name=VALUE, -x VALUE, -xVALUE, and "--", after which every argument is
-// an operand. A lone "-" is an operand.
+// --name=VALUE, -x VALUE, -xVALUE, several short options in one argument
+// (-hV; one that takes a value takes the rest), a long name shortened to any
+// beginning that only it has (--vers), and "--", after which every argument
+// is an operand. A lone "-" is an operand.
 ParsedArguments parse_arguments(const ProgramDescription& program, const std::vector<std::string>& args);
 
 // For a program that takes exactly one operand, named `name` in messages: a
-// parse that ran with none or more than one becomes a usage error.
+// parse that ran with none, an empty one or more than one becomes a usage
+// error.
 void require_one_operand(ParsedArguments& parsed, const std::string& name);
 
 // The --help text: usage lines, description, options, sections.
@@ -77,8 +80,9 @@ std::string version_line(const ProgramDescription& program);
 // "NAME: ERROR" and "Try 'NAME --help'.".
 std::string usage_error_text(const ProgramDescription& program, const std::string& error);
 // What a program does with an outcome other than Run: the help or the
-// version on standard output (returns 0), or the usage error on standard
-// error (returns 2). Returns -1 for Run.
+// version on standard output (returns 0; 1, with a line on standard error,
+// when the write fails), or the usage error on standard error (returns 2).
+// Returns -1 for Run.
 int report_outcome(const ProgramDescription& program, ParseOutcome outcome, const std::string& error);
 
 // The manual page in section 1, as troff with the man macros.

@@ -190,7 +190,11 @@ ProgramDescription orva_program(CommandLine& c) {
        {}},
       {"exit status",
        {{"0", "the game ended"},
-        {"1", "the game could not start: its folder, program image or data folder is missing or unusable"},
+        {"1",
+         "the game could not start: its folder, its program image or its fonts file is missing or unusable, or "
+         "there is no place for its data (neither XDG_DATA_HOME nor HOME is set); standard error and a message "
+         "box say which file and why. A data folder that cannot be written does not stop the game: each save "
+         "that fails is reported on standard error"},
         {"2", "a usage error, or a file named on the command line cannot be used"},
         {"1 after the game ran", "the game did not finish quitting in time and was ended without it"},
         {"SIGINT, SIGTERM, SIGHUP",

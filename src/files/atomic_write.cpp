@@ -53,6 +53,17 @@ int create_temporary(const std::string& folder, std::string& temp) {
 
 }  // namespace
 
+int make_missing_folders(const std::string& folder) {
+  for (size_t i = 1; i <= folder.size(); ++i) {
+    if (i < folder.size() && folder[i] != '/') continue;
+    const std::string part = folder.substr(0, i);
+    struct stat st {};
+    if (::stat(part.c_str(), &st) == 0) continue;
+    if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) return errno;
+  }
+  return 0;
+}
+
 std::string WriteResult::reason() const { return error == 0 ? "" : std::strerror(error); }
 
 WriteResult write_file_atomically(const std::string& path, std::span<const uint8_t> bytes) {

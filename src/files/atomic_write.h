@@ -24,6 +24,12 @@ struct WriteResult {
 // Succeeds when `path` now holds exactly `bytes`.
 WriteResult write_file_atomically(const std::string& path, std::span<const uint8_t> bytes);
 
+// Makes the missing folders on the way to `folder` and says why one could
+// not be made: 0, or the errno value of the first that failed (EACCES under
+// a folder the user cannot write, say). For a write that failed because its
+// folder is not there, this is the cause to report.
+int make_missing_folders(const std::string& folder);
+
 // Whether new files can be written in `folder` (which ends in '/'): a
 // temporary file is created there and removed again.
 WriteResult check_folder_writable(const std::string& folder);

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
+
 #include "files/atomic_write.h"
 #include "files/file_failure_log.h"
 #include "files/file_system.h"
@@ -59,8 +61,13 @@ bool save_data_file(FileSystem& fs, std::string_view name, uint8_t flags, std::s
                      "the name leaves the data folder or is too long");
     return false;
   }
-  const WriteResult written = write_file_atomically(*path, bytes);
+  WriteResult written = write_file_atomically(*path, bytes);
   note_folder_entry_changed(*path);
+  // A folder that is not there could not be made: report why, not that it
+  // is missing.
+  if (written.error == ENOENT) {
+    if (const int error = make_missing_folders(path->substr(0, path->find_last_of('/') + 1))) written.error = error;
+  }
   if (!written) log_file_failure(action, *path, written.reason());
   return static_cast<bool>(written);
 }

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 #include "files/info_plist.h"
@@ -21,9 +23,12 @@ bool ends_with_app(const std::string& path) {
   return tail[0] == '.' && (tail[1] | 0x20) == 'a' && (tail[2] | 0x20) == 'p' && (tail[3] | 0x20) == 'p';
 }
 
-bool is_directory(const std::string& path) {
+// Why `path` is not a folder to use ("No such file or directory"); empty
+// when it is one.
+std::string folder_problem(const std::string& path) {
   struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+  return S_ISDIR(st.st_mode) ? std::string() : std::string("not a folder");
 }
 
 // An absolute path without "." / ".." components or a trailing "/".
@@ -66,8 +71,9 @@ FolderLocation locate_folders(const FolderRequest& request) {
   Folders& f = out.folders;
 
   const std::string game = absolute_folder(request.game_path);
-  if (!is_directory(game)) {
-    out.error = "The game folder \"" + request.game_path + "\" cannot be found.";
+  if (const std::string problem = folder_problem(game); !problem.empty()) {
+    out.problem = FolderProblem::GameFolder;
+    out.error = request.game_path + ": " + problem;
     return out;
   }
   const bool bundle = ends_with_app(game);
@@ -94,7 +100,8 @@ FolderLocation locate_folders(const FolderRequest& request) {
     base = user_data_base();
   }
   if (!base) {
-    out.error = "No folder for the game's data: neither XDG_DATA_HOME nor HOME is set.";
+    out.problem = FolderProblem::DataFolder;
+    out.error = "no folder for the game's data: neither XDG_DATA_HOME nor HOME is set";
     return out;
   }
   std::string data = *base;
@@ -105,9 +112,12 @@ FolderLocation locate_folders(const FolderRequest& request) {
   data += '/';
   f.data_folder = data;
 
-  if (f.bundle_path.size() >= MAX_PATH_BYTES || f.resource_folder.size() >= MAX_PATH_BYTES ||
-      f.data_folder.size() >= MAX_PATH_BYTES) {
-    out.error = "The game's folders have paths too long to use.";
+  if (f.bundle_path.size() >= MAX_PATH_BYTES || f.resource_folder.size() >= MAX_PATH_BYTES) {
+    out.problem = FolderProblem::GameFolder;
+    out.error = f.resource_folder + ": " + std::strerror(ENAMETOOLONG);
+  } else if (f.data_folder.size() >= MAX_PATH_BYTES) {
+    out.problem = FolderProblem::DataFolder;
+    out.error = f.data_folder + ": " + std::strerror(ENAMETOOLONG);
   }
   return out;
 }

@@ -22,9 +22,13 @@ struct FolderRequest {
   std::optional<std::string> data_dir;      // replaces the per-user data base
 };
 
+// Which of the folders cannot be used.
+enum class FolderProblem { None, GameFolder, DataFolder };
+
 struct FolderLocation {
   Folders folders;
-  std::string error;  // empty on success; otherwise a text for the user
+  FolderProblem problem = FolderProblem::None;
+  std::string error;  // empty on success; otherwise a line for the user: the path and the reason
 };
 
 // Works out the three paths and the display name. A game path given as

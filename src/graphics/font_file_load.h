@@ -8,13 +8,14 @@ namespace orva {
 struct Runtime;
 
 inline constexpr std::string_view FONT_FILE_NAME = "fonts";
-// What start-up shows before it ends the process (status 0) when the file
-// cannot be found.
+// What start-up shows before it ends the process (status 1, so that a
+// script or a desktop sees the game did not run) when the file cannot be
+// found.
 inline constexpr std::string_view FONT_FILE_MISSING_MESSAGE = "FONTS file missing";
 
 enum class FontFileStatus {
   Loaded,
-  Missing,     // not found: start-up shows FONT_FILE_MISSING_MESSAGE and exits with status 0
+  Missing,     // not found: start-up shows FONT_FILE_MISSING_MESSAGE and exits with status 1
   Unreadable,  // found but not read whole (an I/O error, larger than MAX_FONT_FILE_BYTES,
                // no memory): no fonts, one log line naming the file
 };

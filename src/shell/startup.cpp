@@ -1,5 +1,6 @@
 #include "shell/startup.h"
 
+#include <cerrno>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -22,13 +23,13 @@
 #include "runtime/runtime.h"
 #include "shell/game_timers.h"
 #include "shell/input_recorder.h"
-#include "shell/message_box.h"
 #include "shell/presentation.h"
 #include "shell/screen_paint.h"
 #include "shell/script_player.h"
 #include "shell/service_registry.h"
 #include "shell/shell_events.h"
 #include "shell/shell_state.h"
+#include "shell/startup_failure.h"
 #include "shell/window_places.h"
 #include "shell/window_state.h"
 #include "vm/event_codes.h"
@@ -39,6 +40,8 @@ namespace orva {
 namespace {
 
 constexpr const char* IMAGE_NAME = "main.zb";
+// The box's text when there is no place for the game's data.
+constexpr const char* DATA_FOLDER_MISSING_MESSAGE = "No folder for the game's data";
 
 struct ScreenSize {
   int32_t width, height;
@@ -50,10 +53,11 @@ constexpr ScreenSize SCREEN_SIZE_TABLE[] = {{640, 480},   {800, 600},   {1024, 7
 
 namespace {
 
-// What is wrong with the image file, for the line on standard error.
+// What is wrong with the image file, after its path on standard error and in
+// the message box.
 std::string load_failure_text(LoadStatus status, const std::vector<uint8_t>& bytes) {
   switch (status) {
-    case LoadStatus::NotFound: return "not found";
+    case LoadStatus::NotFound: return std::strerror(ENOENT);
     case LoadStatus::HeaderShort: return "too short for a program image (" + std::to_string(bytes.size()) + " bytes)";
     case LoadStatus::NotImage: return "not a program image";
     case LoadStatus::TooNew: return "the image needs a newer version of orva";
@@ -67,6 +71,26 @@ std::string load_failure_text(LoadStatus status, const std::vector<uint8_t>& byt
     case LoadStatus::Ok: break;
   }
   return "cannot be loaded";
+}
+
+// Why a file that is there was not read whole.
+std::string read_failure_reason(const BoundedRead& file, const std::string& path) {
+  switch (file.status) {
+    case ReadStatus::CannotOpen: return open_failure_reason(path);
+    case ReadStatus::TooLarge:
+      return "larger than the " + std::to_string(MAX_IMAGE_FILE_BYTES >> 20) + " MiB an image may have";
+    case ReadStatus::NoMemory: return std::strerror(ENOMEM);
+    case ReadStatus::ReadFailed: return std::strerror(EIO);
+    case ReadStatus::Ok: break;
+  }
+  return {};
+}
+
+// The box's text: the loader's message, and for an image cut short (which the
+// loader shows none for) the message of a failed read.
+const char* image_failure_message(LoadStatus status) {
+  if (const char* message = load_status_message(status)) return message;
+  return load_status_message(LoadStatus::HeaderShort);
 }
 
 }  // namespace
@@ -86,18 +110,15 @@ bool load_program_image(Runtime& rt) {
       status = LoadStatus::HeaderShort;
     else if (file.status != ReadStatus::CannotOpen)
       status = LoadStatus::NoMemory;
-    if (!file.ok()) write_log_line(stderr, "orva: ", read_failure_text(file.status, *path, MAX_IMAGE_FILE_BYTES));
   }
   if (status == LoadStatus::Ok) {
     rt.vm.queue.clear();
     return true;
   }
-  if (const char* message = load_status_message(status)) show_message(rt, message);
-  // A file read whole but refused, or none at all: the line names it.
-  if (!path || file.ok()) {
-    const std::string shown = path ? *path : folder + IMAGE_NAME;
-    write_log_line(stderr, "orva: ", shown + ": " + load_failure_text(status, file.bytes));
-  }
+  const std::string shown = path ? *path : folder + IMAGE_NAME;
+  const std::string reason =
+      path && !file.ok() ? read_failure_reason(file, *path) : load_failure_text(status, file.bytes);
+  report_startup_failure(rt.platform, image_failure_message(status), shown + ": " + reason);
   return false;
 }
 
@@ -261,14 +282,24 @@ class VmThreadRunner {
 
 }  // namespace
 
-int run_runtime(Runtime& rt, const RuntimeOptions& options) {
+FolderLocation locate_game(const RuntimeOptions& options) {
   FolderRequest request;
   request.game_path = options.game_path;
   if (!options.name.empty()) request.display_name = options.name;
   if (!options.data_dir.empty()) request.data_dir = options.data_dir;
-  FolderLocation location = locate_folders(request);
-  if (!location.error.empty()) {
-    write_log_line(stderr, "orva: ", location.error);
+  return locate_folders(request);
+}
+
+void report_folder_failure(Platform* platform, const FolderLocation& location) {
+  const char* box_text = location.problem == FolderProblem::DataFolder ? DATA_FOLDER_MISSING_MESSAGE
+                                                                       : load_status_message(LoadStatus::NotFound);
+  report_startup_failure(platform, box_text, location.error);
+}
+
+int run_runtime(Runtime& rt, const RuntimeOptions& options) {
+  FolderLocation location = locate_game(options);
+  if (location.problem != FolderProblem::None) {
+    report_folder_failure(rt.platform, location);
     return 1;
   }
   rt.files.folders = std::move(location.folders);
@@ -313,8 +344,9 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.timers.tick_running.store(true);
   start_audio(rt, options.audio);
   if (font_file_load(rt) == FontFileStatus::Missing) {
-    show_message(rt, FONT_FILE_MISSING_MESSAGE);
-    write_log_line(stderr, "orva: ", rt.files.folders.resource_folder + "fonts: not found");
+    report_startup_failure(
+        rt.platform, FONT_FILE_MISSING_MESSAGE,
+        rt.files.folders.resource_folder + std::string(FONT_FILE_NAME) + ": " + std::strerror(ENOENT));
     rt.platform->set_event_sink(nullptr);
     vm_runner.end(1);
     shutdown_sweep(rt);

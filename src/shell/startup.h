@@ -7,6 +7,7 @@
 #include <string>
 
 #include "audio/audio_options.h"
+#include "files/folders.h"
 #include "platform/window/platform.h"
 #include "shell/controller_settings.h"
 #include "shell/runtime_host.h"
@@ -37,8 +38,15 @@ struct RuntimeOptions {
   std::string window_places;
 };
 
-// Reads "main.zb" from the resource folder and builds VM memory; shows the
-// loader's message on failure. Does not start the VM thread.
+// Works out the game's folders from the options (see locate_folders).
+FolderLocation locate_game(const RuntimeOptions& options);
+// A game whose folders cannot be used: the start-up failure's line and box
+// (see report_startup_failure).
+void report_folder_failure(Platform* platform, const FolderLocation& location);
+
+// Reads "main.zb" from the resource folder and builds VM memory. On failure
+// writes the line naming the file and why, then shows the loader's message
+// with that line. Does not start the VM thread.
 bool load_program_image(Runtime& rt);
 
 // Measures the displays: the largest width and height over all of them, and

@@ -131,5 +131,36 @@ TEST(SettingsSaveFaults, ANameThatCannotBeAFileIsRefusedAndNothingInTheWayChange
   EXPECT_EQ(entries_in(g.data("")), 2u);
 }
 
+// A data folder that is not there and cannot be made: the save names the
+// reason its folder could not be made, not that the folder is missing. Under
+// /sys nothing can be made, even by root; a folder without write permission
+// stops everyone else.
+TEST(SettingsSaveFaults, ADataFolderThatCannotBeMadeIsReportedWithItsReason) {
+  GameFolders g;
+  SettingsText s;
+  ASSERT_EQ(settings_load(s, g.fs, "a.cfg"), SETTINGS_NEW_TEXT);
+  ASSERT_GE(settings_add_section(s, "Game"), 0);
+  const std::string locked = g.data("locked/");
+  std::filesystem::create_directories(locked);
+  ::chmod(locked.c_str(), 0555);
+  const struct {
+    std::string data_folder;
+    int error;
+    bool applies;
+  } cases[] = {
+      {"/sys/orva-test-data/Talvenor/Game/", EPERM, true},
+      {locked + "Talvenor/Game/", EACCES, ::geteuid() != 0},
+  };
+  for (const auto& c : cases) {
+    if (!c.applies) continue;
+    g.fs.folders.data_folder = c.data_folder;
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(settings_save(s, g.fs, "a.cfg"), 0);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "orva: cannot save the settings file " + c.data_folder + "a.cfg: " + std::strerror(c.error) + "\n");
+  }
+  ::chmod(locked.c_str(), 0755);
+}
+
 }  // namespace
 }  // namespace orva

@@ -9,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -259,8 +261,10 @@ std::string read_file(const fs::path& p) {
   return s.str();
 }
 
-ProgramRun run_orva(const std::vector<std::string>& args, const fs::path& scratch) {
-  const std::string out_path = (scratch / "stdout.txt").string(), err_path = (scratch / "stderr.txt").string();
+// Standard output goes to `stdout_path` when given (/dev/full, say).
+ProgramRun run_orva(const std::vector<std::string>& args, const fs::path& scratch, const char* stdout_path = nullptr) {
+  const std::string out_path = stdout_path ? stdout_path : (scratch / "stdout.txt").string(),
+                    err_path = (scratch / "stderr.txt").string();
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -290,7 +294,7 @@ ProgramRun run_orva(const std::vector<std::string>& args, const fs::path& scratc
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  run.out = read_file(out_path);
+  run.out = stdout_path ? "" : read_file(out_path);
   run.err = read_file(err_path);
   return run;
 }
@@ -323,7 +327,8 @@ class OrvaCommandLine : public TempTree {
 TEST_F(OrvaCommandLine, StatusAndFirstLine) {
   const std::string try_help = "Try 'orva --help'.";
   // Found the game and loaded its image; the missing fonts file ends it.
-  const std::string started = "orva: message: FONTS file missing";
+  const std::string started = "orva: @/Game/fonts: No such file or directory";
+  const std::string bundle_started = "orva: @/Bundle.app/Contents/Resources/fonts: No such file or directory";
   const struct {
     std::vector<std::string> args;
     int status;
@@ -341,23 +346,63 @@ TEST_F(OrvaCommandLine, StatusAndFirstLine) {
       {{"--scale=9", "@/Game"}, 2, "orva: --scale takes a whole number from 1 to 8", try_help, ""},
       {{"--volume", "loud", "@/Game"}, 2, "orva: --volume takes a whole number from 0 to 100", try_help, ""},
       {{"@/Game", "@/Bundle.app"}, 2, "orva: only one GAME may be given (unexpected @/Bundle.app)", try_help, ""},
+      {{""}, 2, "orva: the GAME given is empty", try_help, ""},
+      {{"--headless", "--", ""}, 2, "orva: the GAME given is empty", try_help, ""},
+      {{"--s=2", "@/Game"},
+       2,
+       "orva: option --s is ambiguous (--screen, --scale, --screenshot-dir, --soundfont, --script, --screenshot-at)",
+       try_help,
+       ""},
+      {{"-hx"}, 0, "", "", "usage: orva [options] GAME"},
+      {{"-xh"}, 2, "orva: unknown option -x", try_help, ""},
+      {{"--vol=101", "@/Game"}, 2, "orva: --volume takes a whole number from 0 to 100", try_help, ""},
+      {{"--mu=1", "@/Game"}, 2, "orva: --mute takes no value", try_help, ""},
       // Help and version go to standard output.
       {{"--help"}, 0, "", "", "usage: orva [options] GAME"},
       {{"-h", "--frobnicate"}, 0, "", "", "usage: orva [options] GAME"},
       {{"--version"}, 0, "", "", "orva " ORVA_VERSION},
       {{"-V"}, 0, "", "", "orva " ORVA_VERSION},
+      {{"-Vh"}, 0, "", "", "orva " ORVA_VERSION},
+      {{"-hV"}, 0, "", "", "usage: orva [options] GAME"},
+      {{"--vers"}, 0, "", "", "orva " ORVA_VERSION},
+      {{"--hel"}, 0, "", "", "usage: orva [options] GAME"},
+      {{"--he"}, 2, "orva: option --he is ambiguous (--help, --headless)", try_help, ""},
       // The forms of GAME.
       {{"--headless", "--data-dir", "@/data", "@/Game"}, 1, started, "", ""},
       {{"--headless", "--data-dir=@/data", "@/Game/main.zb"}, 1, started, "", ""},
-      {{"--headless", "--data-dir=@/data", "@/Bundle.app"}, 1, started, "", ""},
-      {{"--headless", "--data-dir=@/data", "@/Bundle.app/Contents/Resources/main.zb"}, 1, started, "", ""},
+      {{"--headless", "--data-dir=@/data", "@/Bundle.app"}, 1, bundle_started, "", ""},
+      {{"--headless", "--data-dir=@/data", "@/Bundle.app/Contents/Resources/main.zb"}, 1, bundle_started, "", ""},
+      {{"--headless", "--data-dir=@/data", "--mut", "--headl", "@/Game"}, 1, started, "", ""},
       {{"--headless", "--data-dir=@/data", "--screen=640x480", "--", "@/Game"}, 1, started, "", ""},
       {{"--headless", "--data-dir=@/data", "@/Game/other.zb"},
        1,
        "orva: @/Game/other.zb is not a game: give the game's folder, its .app bundle or the main.zb inside either",
        "",
        ""},
-      {{"--headless", "--", "--scale=2"}, 1, "orva: The game folder \"--scale=2\" cannot be found.", "", ""},
+      {{"--headless", "--", "--scale=2"}, 1, "orva: --scale=2: No such file or directory", "", ""},
+      {{"--headless", "@/Game/main.zb/"}, 1, "orva: @/Game/main.zb/: not a folder", "", ""},
+      // A file orva is to write that it cannot: status 2, the file and the
+      // reason, before the game starts.
+      {{"--headless", "--trace", "@/none/t", "@/Game"},
+       2,
+       "orva: cannot write the trace @/none/t: No such file or directory",
+       "",
+       ""},
+      {{"--headless", "--debug-log=@/data", "@/Game"},
+       2,
+       "orva: cannot write the debug log @/data: Is a directory",
+       "",
+       ""},
+      {{"--headless", "--record", "@/none/r", "@/Game"},
+       2,
+       "orva: cannot write the recording @/none/r: No such file or directory",
+       "",
+       ""},
+      {{"--headless", "--audio-out", "@/none/a.wav", "@/Game"},
+       2,
+       "orva: cannot write the sound recording @/none/a.wav: No such file or directory",
+       "",
+       ""},
       // A script that cannot be read ends before the game starts.
       {{"--headless", "--script", "@/missing.script", "@/Game"},
        2,
@@ -393,6 +438,17 @@ TEST_F(OrvaCommandLine, StatusAndFirstLine) {
       EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << "nothing more than the two lines";
     }
     EXPECT_EQ(first_line(run.out), c.first_stdout_line);
+  }
+}
+
+// Help or version that cannot be written is a failure, with its reason.
+TEST_F(OrvaCommandLine, AnAnswerThatCannotBeWrittenFails) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  for (const char* option : {"--help", "--version"}) {
+    const ProgramRun run = run_orva({option}, root_, "/dev/full");
+    EXPECT_EQ(run.status, 1) << option;
+    EXPECT_EQ(first_line(run.err),
+              std::string("orva: cannot write the ") + (option + 2) + ": " + std::strerror(ENOSPC));
   }
 }
 
