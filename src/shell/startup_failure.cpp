@@ -17,10 +17,14 @@ namespace orva {
 void report_startup_failure(Platform* platform, std::string_view box_text, std::string_view detail) {
   // The line comes first: a box may wait for the player for a long time.
   write_log_line(stderr, "orva: ", detail);
-  if (!platform) return;
   // The detail is shown, never obeyed: control characters and bytes that are
   // not UTF-8 appear as escapes.
-  platform->show_message_box(mac_roman_to_utf8(box_text) + "\n" + escape_for_log(detail));
+  const std::string text = mac_roman_to_utf8(box_text) + "\n" + escape_for_log(detail);
+  if (platform) {
+    platform->show_message_box(text);
+  } else {
+    write_log_line(stderr, "orva: message: ", text);
+  }
 }
 
 std::string open_failure_reason(const std::string& path) {

@@ -14,7 +14,8 @@ class Platform;
 
 // Writes "orva: DETAIL" on standard error, then shows BOX_TEXT (Mac Roman)
 // with DETAIL (UTF-8, "PATH: REASON") below it and returns once the box has
-// been dismissed. Without a platform only the line is written.
+// been dismissed. Without a platform the box's text goes to standard error
+// too, as "orva: message: TEXT".
 void report_startup_failure(Platform* platform, std::string_view box_text, std::string_view detail);
 
 // The system's words for why `path` cannot be opened for reading

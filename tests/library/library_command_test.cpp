@@ -166,14 +166,17 @@ TEST_F(LibraryCommand, AGameIsPlayedByItsLibraryNameWhenNoFolderHasThatName) {
   ASSERT_EQ(orva({"--library", "scan", "Games"}).status, 0);
 
   // Which game ran shows in the path of the fonts file it misses.
-  const std::string started = "orva: message: FONTS file missing\n";
+  const auto started = [this](const std::string& fonts) {
+    const std::string line = path(fonts) + ": No such file or directory";
+    return "orva: " + line + "\norva: message: FONTS file missing\\n" + line + "\n";
+  };
   const OrvaRun local = orva({"--headless", "Quest"});
   EXPECT_EQ(local.status, 1);
-  EXPECT_EQ(local.err, started + "orva: " + path("Quest/fonts") + ": not found\n");
+  EXPECT_EQ(local.err, started("Quest/fonts"));
   fs::remove_all(path("Quest"));
   const OrvaRun quest = orva({"--headless", "quest"});
   EXPECT_EQ(quest.status, 1);
-  EXPECT_EQ(quest.err, started + "orva: " + path("Games/Quest/fonts") + ": not found\n");
+  EXPECT_EQ(quest.err, started("Games/Quest/fonts"));
 
   const OrvaRun twin = orva({"--headless", "Twin"});
   EXPECT_EQ(twin.status, 1);

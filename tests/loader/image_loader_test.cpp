@@ -177,10 +177,13 @@ TEST_F(ProgramImageFile, FailuresShowTheirMessages) {
   }
 }
 
-TEST_F(ProgramImageFile, AShortBodyShowsNoMessageBoxButSaysWhichFileIsCutShort) {
+// A body cut short: the line says which file and by how much, and the box
+// (here on standard error) shows the read's message with the same line.
+TEST_F(ProgramImageFile, AShortBodySaysWhichFileIsCutShortThenShowsTheReadMessage) {
   write("main.zb", image_file(HeaderFields{.image_size = 100}, {1, 2, 3}));
   bool ok = true;
-  EXPECT_EQ(load(ok), "orva: " + dir_ + "/main.zb: cut short: the image has 100 bytes, the file 23\n");
+  const std::string line = dir_ + "/main.zb: cut short: the image has 100 bytes, the file 23";
+  EXPECT_EQ(load(ok), "orva: " + line + "\norva: message: Error reading .ZB file\\n" + line + "\n");
   EXPECT_FALSE(ok);
 }
 

@@ -95,29 +95,30 @@ TEST(Lifecycle, TheImagesDebugLinesReachStandardErrorOnlyWhenAskedFor) {
   EXPECT_NE(read_text_file(game.file("debug.txt")).find("game: drawn"), std::string::npos);
 }
 
-// Every failure before the game runs: a status other than 0 and one line of
-// its own on standard error that names the file or folder and what is wrong
-// (the message box texts come besides, as "orva: message: ..." headless).
+// Every failure before the game runs: status 1, one line of its own on
+// standard error that names the file or folder and what is wrong, written
+// first, then the message box (as "orva: message: ..." headless) with its
+// text and, below it, the same line.
 TEST(Lifecycle, StartUpFailuresExitNonzeroWithOneLineNamingThePath) {
   struct Case {
     const char* name;
     std::function<void(const GameFolder&)> damage;
     std::string (*named)(const GameFolder&);
     const char* what;
-    const char* box;  // the message box text, or nullptr for none
+    const char* box;  // the message box's text
   };
   const Case cases[] = {
       {"no image", [](const GameFolder& g) { std::filesystem::remove(g.game() + "/main.zb"); },
-       [](const GameFolder& g) { return g.game() + "/main.zb"; }, "not found", ".ZB file not found"},
+       [](const GameFolder& g) { return g.game() + "/main.zb"; }, "No such file or directory", ".ZB file not found"},
       {"image cut short", [](const GameFolder& g) { std::filesystem::resize_file(g.game() + "/main.zb", 100); },
-       [](const GameFolder& g) { return g.game() + "/main.zb"; }, "cut short", nullptr},
+       [](const GameFolder& g) { return g.game() + "/main.zb"; }, "cut short", "Error reading .ZB file"},
       {"not an image",
        [](const GameFolder& g) { std::ofstream(g.game() + "/main.zb") << "MZ this is no image at all"; },
        [](const GameFolder& g) { return g.game() + "/main.zb"; }, "not a program image", "Not a .ZB file"},
       {"no fonts file", [](const GameFolder& g) { std::filesystem::remove(g.game() + "/fonts"); },
-       [](const GameFolder& g) { return g.game() + "/fonts"; }, "not found", "FONTS file missing"},
+       [](const GameFolder& g) { return g.game() + "/fonts"; }, "No such file or directory", "FONTS file missing"},
       {"no game folder", [](const GameFolder& g) { std::filesystem::remove_all(g.game()); },
-       [](const GameFolder& g) { return g.game(); }, "cannot be found", nullptr},
+       [](const GameFolder& g) { return g.game(); }, "No such file or directory", ".ZB file not found"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -126,15 +127,16 @@ TEST(Lifecycle, StartUpFailuresExitNonzeroWithOneLineNamingThePath) {
     OrvaProcess orva(game, headless());
     const auto status = orva.wait(LONG);
     ASSERT_TRUE(status.has_value());
-    EXPECT_NE(*status, 0);
+    EXPECT_EQ(*status, 1);
     const std::string err = orva.stderr_text();
     const auto lines = own_lines(err);
     ASSERT_EQ(lines.size(), 1u) << err;
     EXPECT_NE(lines[0].find(c.named(game)), std::string::npos) << lines[0];
     EXPECT_NE(lines[0].find(c.what), std::string::npos) << lines[0];
-    if (c.box) {
-      EXPECT_NE(err.find(std::string("orva: message: ") + c.box), std::string::npos) << err;
-    }
+    // The line first, then the box with the line's text below its own.
+    EXPECT_EQ(err.rfind(lines[0], 0), 0u) << err;
+    EXPECT_NE(err.find(std::string("orva: message: ") + c.box + "\\n" + lines[0].substr(6) + "\n"), std::string::npos)
+        << err;
     EXPECT_EQ(count_events(orva.trace_text(), "EV_INIT"), 0);
   }
 }
