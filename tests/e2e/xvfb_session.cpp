@@ -14,6 +14,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 
@@ -112,6 +113,19 @@ bool XvfbSession::start_window_manager() {
   return running;
 }
 
+namespace {
+
+// The process id in the X server lock file of display number `n` (0 when
+// there is none).
+pid_t lock_owner(const std::string& n) {
+  std::ifstream in("/tmp/.X" + n + "-lock");
+  long pid = 0;
+  in >> pid;
+  return static_cast<pid_t>(pid);
+}
+
+}  // namespace
+
 bool XvfbSession::start_server(int n, int width, int height) {
   display_ = ":" + std::to_string(n);
   pid_ = ::fork();
@@ -131,7 +145,9 @@ bool XvfbSession::start_server(int n, int width, int height) {
       pid_ = -1;
       return false;
     }
-    if (exists(socket)) {
+    // The server that holds the display writes its process id into the lock
+    // file; another test's server of the same number would answer too.
+    if (exists(socket) && lock_owner(display_.substr(1)) == pid_) {
       // The socket exists before the server answers; wait for an answer.
       if (Display* d = XOpenDisplay(display_.c_str())) {
         XCloseDisplay(d);
