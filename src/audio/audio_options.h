@@ -30,9 +30,13 @@ struct AudioOptions {
 };
 
 inline constexpr const char* SOUNDFONT_SEARCH_DIR = "/usr/share/sounds/sf2";
+// The name of the system's chosen General MIDI SoundFont in that folder.
+inline constexpr const char* SYSTEM_SOUNDFONT_NAME = "default-GM.sf2";
 
-// The SoundFont the options choose, or "" for none. `env` is the value of
-// ORVA_SOUNDFONT (nullptr when unset).
+// The SoundFont the options choose, or "" for none: the option's, else
+// `env` (the value of ORVA_SOUNDFONT, nullptr when unset), else the search
+// folder's default-GM.sf2 where it leads to a file, else the folder's first
+// .sf2 by name whose name has "gm" in it, else its first .sf2.
 std::string choose_soundfont(const AudioOptions& options, const char* env,
                              const std::string& search_dir = SOUNDFONT_SEARCH_DIR);
 

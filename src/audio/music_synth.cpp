@@ -67,6 +67,9 @@ std::unique_ptr<MusicSynth> MusicSynth::create(uint32_t rate, const std::string&
   fluid_settings_setstr(settings, "player.timing-source", "sample");
   // The mixer is the only caller and holds its own lock.
   fluid_settings_setint(settings, "synth.threadsafe-api", 0);
+  // Samples are read when a piece's instruments are chosen, not all at the
+  // SoundFont's load: a large General MIDI set costs what the music uses.
+  fluid_settings_setint(settings, "synth.dynamic-sample-loading", 1);
   fluid_synth_t* synth = new_fluid_synth(settings);
   if (!synth) return nullptr;
   m->synth_ = synth;

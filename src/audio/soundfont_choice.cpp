@@ -43,6 +43,11 @@ std::string first_general_midi(const std::string& dir) {
 std::string choose_soundfont(const AudioOptions& options, const char* env, const std::string& search_dir) {
   if (options.soundfont) return *options.soundfont;
   if (env && *env) return env;
+  // The system's own choice (Debian keeps it with update-alternatives), when
+  // it leads to a file.
+  const std::string system_choice = search_dir + "/" + SYSTEM_SOUNDFONT_NAME;
+  std::error_code ec;
+  if (std::filesystem::is_regular_file(system_choice, ec)) return system_choice;
   return first_general_midi(search_dir);
 }
 

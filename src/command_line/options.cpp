@@ -103,8 +103,8 @@ ProgramDescription orva_program(CommandLine& c) {
        "where Ctrl+F12 saves screenshots (default: the pictures folder of the XDG user directories)",
        store_nonempty(c.screenshot_dir, "--screenshot-dir needs a folder")},
       {"soundfont", 0, "FILE",
-       "the General MIDI SoundFont for music (default: $ORVA_SOUNDFONT, else the first one found in "
-       "/usr/share/sounds/sf2; without one music is silent)",
+       "the General MIDI SoundFont for music (default: $ORVA_SOUNDFONT, else the system's "
+       "/usr/share/sounds/sf2/default-GM.sf2, else the first one found there; without one music is silent)",
        store_text(c.soundfont)},
       {"audio-out", 0, "FILE.wav", "also record everything the game plays to FILE.wav",
        store_nonempty(c.audio_out, "--audio-out needs a file name")},

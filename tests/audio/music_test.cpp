@@ -280,6 +280,12 @@ TEST(SoundFontChoice, OptionThenEnvironmentThenTheSearchFolder) {
   EXPECT_EQ(choose_soundfont(o, "/x/env.sf2", dir.path()), "");
   TempFolder empty;
   EXPECT_EQ(choose_soundfont(AudioOptions{}, nullptr, empty.path()), "");
+  // The system's choice wins over the names, followed through its link; a
+  // link that leads nowhere does not count.
+  std::filesystem::create_symlink(dir.path() + "/b-other.sf2", dir.path() + "/default-GM.sf2");
+  EXPECT_EQ(choose_soundfont(AudioOptions{}, nullptr, dir.path()), dir.path() + "/default-GM.sf2");
+  std::filesystem::remove(dir.path() + "/b-other.sf2");
+  EXPECT_EQ(choose_soundfont(AudioOptions{}, nullptr, dir.path()), dir.path() + "/z-GM.SF2");
 }
 
 }  // namespace
