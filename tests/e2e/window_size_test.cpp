@@ -304,9 +304,10 @@ TEST_F(SizeTest, FullScreenFromTheCommandLineStaysUntilThePlayerLeavesIt) {
 }
 
 // Under a Wayland compositor (weston), natively: the sizes told follow the
-// game's frame requests (the script presses R, then quits), and standard
-// error says nothing of window decorations, with the decorations plugin and
-// without one.
+// game's frame requests (the script presses R, then quits), the window gets
+// a renderer (the software one cannot draw into a Wayland window, so the GL
+// one stays), and standard error says nothing of window decorations, with
+// the decorations plugin and without one.
 TEST(WaylandSizeTest, TheSizeToldFollowsTheFrameRequests) {
   WestonSession weston;
   if (!weston.ok()) GTEST_SKIP() << "Xvfb or weston is not available";
@@ -330,6 +331,7 @@ TEST(WaylandSizeTest, TheSizeToldFollowsTheFrameRequests) {
     const std::string err = orva.stderr_text();
     EXPECT_EQ(err.find("plugin"), std::string::npos) << err;
     EXPECT_EQ(err.find("decoration"), std::string::npos) << err;
+    EXPECT_EQ(err.find("renderer"), std::string::npos) << err;
   }
 }
 

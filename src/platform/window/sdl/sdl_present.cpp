@@ -60,6 +60,9 @@ bool SdlPlatform::create_renderer() {
   if (renderer_ && !SDL_GetHint(SDL_HINT_RENDER_DRIVER) && renders_with_software_gl(renderer_)) {
     SDL_DestroyRenderer(renderer_);
     renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    // A video driver that cannot give a window its own pixels (Wayland)
+    // refuses the software renderer: the GL one it had still draws.
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
   }
   if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
   if (!renderer_) {
