@@ -209,6 +209,17 @@ def paths_seeds():
         out("paths", name, data)
 
 
+def vm_differential_seeds():
+    # Any bytes make a program; these start the search with looped and
+    # straight programs of several lengths (a generator of their own keeps
+    # the other corpora as they were).
+    rng = random.Random(20270105)
+    for n, size in enumerate((16, 48, 96, 160, 256, 400, 640, 1000)):
+        data = bytearray(rng.getrandbits(8) for _ in range(size))
+        data[4] = n & 1 | 0x10  # the loop flag and a pass count
+        out("vm_differential", "program_%d" % n, bytes(data))
+
+
 def main():
     if len(sys.argv) != 2:
         print(__doc__, file=sys.stderr)
@@ -225,6 +236,7 @@ def main():
     wav_seeds()
     midi_seeds()
     paths_seeds()
+    vm_differential_seeds()
     return 0
 
 
