@@ -14,6 +14,7 @@ import sys
 
 LAYERS = """
 vm platform command_line
+jit
 runtime
 dispatch
 files
