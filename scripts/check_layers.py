@@ -13,6 +13,7 @@ import re
 import sys
 
 LAYERS = """
+base
 vm platform command_line
 jit
 runtime

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "audio/tempo_map.h"
+#include "base/byte_order.h"
 
 namespace orva {
 
@@ -29,7 +30,7 @@ class Reader {
   }
   bool u32(uint32_t& v) {
     if (left() < 4) return false;
-    v = uint32_t{p_[at_]} << 24 | uint32_t{p_[at_ + 1]} << 16 | uint32_t{p_[at_ + 2]} << 8 | p_[at_ + 3];
+    v = read_be32(p_ + at_);
     at_ += 4;
     return true;
   }
@@ -117,7 +118,7 @@ std::optional<size_t> read_track(Reader r, uint32_t declared, Parse& s) {
       r.skip(len);
       if (type == 0x2F) ended = true;
       if (type == 0x51) {
-        const uint32_t us = uint32_t{d[0]} << 16 | uint32_t{d[1]} << 8 | d[2];
+        const uint32_t us = read_be24(d);
         if (us == 0) return bad("tempo of 0");
         s.tempo.push_back({static_cast<uint32_t>(tick), us});
       }
@@ -170,7 +171,7 @@ std::optional<MidiSummary> summarise(const uint8_t* data, size_t size, std::stri
   if (out.format > 2) return refuse("unknown MIDI file format");
   if (data[10] != 0) return refuse("too many MIDI tracks");
   const uint16_t tracks = data[11];
-  out.division = static_cast<uint16_t>(data[12] << 8 | data[13]);
+  out.division = read_be16(data + 12);
   if (out.division & 0x8000) return refuse("time-code MIDI files are not supported");
   if (out.division == 0) return refuse("MIDI division of 0");
 

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/byte_order.h"
+
 namespace orva {
 
 namespace {
 
 constexpr size_t RIFF_HEADER_BYTES = 12;  // "RIFF", the size of what follows, the form
-
-uint32_t le32(const unsigned char* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
 
 std::string header_problem(int fd, const std::string& path) {
   struct stat st {};
@@ -31,7 +31,7 @@ std::string header_problem(int fd, const std::string& path) {
   }
   if (got < sizeof header || std::memcmp(header, "RIFF", 4) != 0 || std::memcmp(header + 8, "sfbk", 4) != 0)
     return path + " is not a SoundFont (no RIFF sfbk header)";
-  const uint64_t declared = uint64_t{le32(header + 4)} + 8;
+  const uint64_t declared = uint64_t{read_le32(header + 4)} + 8;
   if (declared > static_cast<uint64_t>(st.st_size))
     return "the SoundFont " + path + " is cut short (" + std::to_string(st.st_size) + " of " +
            std::to_string(declared) + " bytes)";

@@ -1,17 +1,14 @@
+
 #include "graphics/bmp_decode.h"
 
 #include <algorithm>
 #include <cstdint>
 
+#include "base/byte_order.h"
 #include "graphics/bitmap.h"
 
 namespace orva {
 namespace {
-
-uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t read_u32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 constexpr uint32_t NO_COLOUR = 0xFFFFFFFF;
 
@@ -63,25 +60,25 @@ std::optional<BmpLayout> bmp_parse(std::span<const uint8_t> file, const char** r
     return std::nullopt;
   }
   const uint8_t* f = file.data();
-  const uint32_t file_size = read_u32(f + 2);
-  const uint32_t pixel_offset = read_u32(f + 10);
+  const uint32_t file_size = read_le32(f + 2);
+  const uint32_t pixel_offset = read_le32(f + 10);
   if (pixel_offset < BMP_MIN_PIXEL_OFFSET || pixel_offset > file.size()) {
     why = "the pixel data offset lies outside the file";
     return std::nullopt;
   }
-  const uint16_t bits = read_u16(f + 28);
+  const uint16_t bits = read_le16(f + 28);
   if (bits < 8) {
     why = "fewer than 8 bits per pixel";
     return std::nullopt;
   }
-  if (read_u32(f + 30) != 0) {
+  if (read_le32(f + 30) != 0) {
     why = "the pixels are compressed";
     return std::nullopt;
   }
 
   BmpLayout l;
-  l.width = read_u16(f + 18);
-  l.height = read_u16(f + 22);
+  l.width = read_le16(f + 18);
+  l.height = read_le16(f + 22);
   if (l.width == 0 || l.height == 0 || l.width > MAX_BITMAP_WIDTH || l.height > MAX_BITMAP_HEIGHT) {
     why = "the width or height is 0 or larger than a bitmap can be";
     return std::nullopt;
@@ -97,7 +94,7 @@ std::optional<BmpLayout> bmp_parse(std::span<const uint8_t> file, const char** r
 
   l.bytes_per_pixel = bytes_per_pixel_of(bits);
   const uint32_t row_bytes = l.bytes_per_pixel * uint32_t{l.width};
-  const uint32_t image_size = read_u32(f + 34);
+  const uint32_t image_size = read_le32(f + 34);
   l.stride = image_size != 0 ? image_size / l.height : 4 * ((row_bytes + 3) / 4);
   // A stride below a row's pixels would overlap the rows (0 reads every row
   // from the same bytes): no stored picture is laid out so.
@@ -113,7 +110,7 @@ std::optional<BmpLayout> bmp_parse(std::span<const uint8_t> file, const char** r
   l.rows = f + pixel_offset;
 
   if (l.bytes_per_pixel == 1) {
-    const uint32_t palette_position = palette_position_of(read_u32(f + 14));
+    const uint32_t palette_position = palette_position_of(read_le32(f + 14));
     l.palette = f + std::min(palette_position, pixel_offset);
     l.palette_entries =
         pixel_offset > palette_position ? std::min<uint32_t>((pixel_offset - palette_position) / 4, 256) : 0;

@@ -4,13 +4,10 @@
 #include <cstring>
 #include <utility>
 
+#include "base/byte_order.h"
+
 namespace orva {
 namespace {
-
-uint16_t read_u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t read_u32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
 
 Glyph parse_glyph(std::span<const uint8_t> file, uint32_t offset) {
   Glyph g;
@@ -32,10 +29,10 @@ Font parse_font(std::span<const uint8_t> file, uint32_t offset) {
   if (offset > file.size() || file.size() - offset < FONT_RECORD_SIZE) return f;
   const uint8_t* r = file.data() + offset;
   f.present = true;
-  f.height = read_u16(r);
-  f.metric = read_u16(r + 2);
-  f.flags = read_u16(r + 4);
-  for (uint32_t k = 0; k < GLYPHS_PER_FONT; ++k) f.glyphs[k] = parse_glyph(file, read_u32(r + 6 + 4 * k));
+  f.height = read_le16(r);
+  f.metric = read_le16(r + 2);
+  f.flags = read_le16(r + 4);
+  for (uint32_t k = 0; k < GLYPHS_PER_FONT; ++k) f.glyphs[k] = parse_glyph(file, read_le32(r + 6 + 4 * k));
   return f;
 }
 
@@ -46,13 +43,13 @@ FontFile font_file_parse(std::vector<uint8_t> bytes) {
   out.data = std::move(bytes);
   const std::span<const uint8_t> file(out.data);
   if (file.size() < 2) return out;
-  const uint32_t declared = read_u16(file.data());
+  const uint32_t declared = read_le16(file.data());
   const uint32_t count = std::min(declared, MAX_FONT_SELECT);
   out.fonts.resize(count);
   for (uint32_t i = 0; i < count; ++i) {
     const uint64_t entry = 2 + 4 * uint64_t{i};
     if (entry + 4 > file.size()) break;  // this and later fonts stay absent
-    out.fonts[i] = parse_font(file, read_u32(file.data() + entry));
+    out.fonts[i] = parse_font(file, read_le32(file.data() + entry));
   }
   return out;
 }

@@ -1,5 +1,6 @@
 #include "shell/input_translation.h"
 
+#include "base/utf8.h"
 #include "runtime/runtime.h"
 #include "shell/key_codes.h"
 #include "shell/shell_state.h"
@@ -9,38 +10,18 @@ namespace orva {
 
 namespace {
 
-// The UTF-16 code units of a UTF-8 text; malformed bytes give U+FFFD.
+// The UTF-16 code units of a UTF-8 text; each byte that is not part of a
+// well-formed character gives U+FFFD.
 template <typename F>
 void for_each_utf16_unit(const std::string& s, F f) {
-  size_t i = 0;
-  while (i < s.size()) {
-    const auto b0 = static_cast<uint8_t>(s[i]);
-    uint32_t cp = 0xFFFD;
-    size_t len = 1;
-    auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<uint8_t>(s[i + k]) & 0xC0) == 0x80; };
-    auto c = [&](size_t k) { return static_cast<uint32_t>(static_cast<uint8_t>(s[i + k]) & 0x3F); };
-    if (b0 < 0x80) {
-      cp = b0;
-    } else if (b0 >= 0xC2 && b0 < 0xE0 && cont(1)) {
-      cp = (b0 & 0x1Fu) << 6 | c(1);
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 < 0xF0 && cont(1) && cont(2)) {
-      cp = (b0 & 0x0Fu) << 12 | c(1) << 6 | c(2);
-      len = 3;
-      if (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000)) cp = 0xFFFD;
-    } else if (b0 >= 0xF0 && b0 < 0xF5 && cont(1) && cont(2) && cont(3)) {
-      cp = (b0 & 0x07u) << 18 | c(1) << 12 | c(2) << 6 | c(3);
-      len = 4;
-      if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
-    }
-    i += len;
+  for_each_utf8_code(s, [&f](char32_t cp) {
     if (cp >= 0x10000) {
       f(static_cast<int32_t>(0xD800 + ((cp - 0x10000) >> 10)));
       f(static_cast<int32_t>(0xDC00 + ((cp - 0x10000) & 0x3FF)));
     } else {
       f(static_cast<int32_t>(cp));
     }
-  }
+  });
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "base/utf8.h"
 #include "dispatch/dispatcher.h"
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
@@ -15,44 +16,7 @@
 
 namespace orva {
 
-namespace {
-
-// UTF-8 with every malformed byte replaced by U+FFFD, so that the window
-// system is never handed a broken title.
-std::string valid_utf8(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  auto byte = [&](size_t k) { return static_cast<uint8_t>(s[i + k]); };
-  auto cont = [&](size_t k) { return i + k < s.size() && (byte(k) & 0xC0) == 0x80; };
-  while (i < s.size()) {
-    const uint8_t b0 = byte(0);
-    size_t len = 0;
-    if (b0 < 0x80) {
-      len = 1;
-    } else if (b0 >= 0xC2 && b0 < 0xE0 && cont(1)) {
-      len = 2;
-    } else if (b0 >= 0xE0 && b0 < 0xF0 && cont(1) && cont(2)) {
-      const bool overlong = b0 == 0xE0 && byte(1) < 0xA0;
-      const bool surrogate = b0 == 0xED && byte(1) >= 0xA0;
-      if (!overlong && !surrogate) len = 3;
-    } else if (b0 >= 0xF0 && b0 < 0xF5 && cont(1) && cont(2) && cont(3)) {
-      const bool overlong = b0 == 0xF0 && byte(1) < 0x90;
-      const bool too_big = b0 == 0xF4 && byte(1) >= 0x90;
-      if (!overlong && !too_big) len = 4;
-    }
-    if (len == 0) {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    } else {
-      out.append(s.substr(i, len));
-      i += len;
-    }
-  }
-  return out;
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void set_cursor_shape(Runtime& rt, uint16_t shape) {
   if (!rt.platform) return;
@@ -74,7 +38,7 @@ void set_window_title(Runtime& rt, std::string_view text) {
     std::string title;
     {
       std::lock_guard<std::mutex> guard(ws.title_lock);
-      title = valid_utf8(ws.title);
+      title = utf8_replacing_bad_bytes(ws.title);  // never a broken title for the window system
     }
     ws.title_change_busy.store(true);
     rt.platform->set_title(title);

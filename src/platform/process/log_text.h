@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/utf8.h"
+
 namespace orva {
 
 namespace log_text_detail {
@@ -19,28 +21,6 @@ inline void append_hex_escape(std::string& out, std::string_view introducer, uin
   out += introducer;
   out += DIGITS[byte >> 4];
   out += DIGITS[byte & 0xF];
-}
-
-// The length of the well-formed UTF-8 sequence at the start of `s` (1..4),
-// or 0 when it is not one. Overlong forms, surrogates and code points beyond
-// U+10FFFF are not well formed.
-inline size_t utf8_sequence_length(std::string_view s) {
-  const auto b = [&s](size_t i) { return static_cast<uint8_t>(s[i]); };
-  const uint8_t lead = b(0);
-  size_t length = 0;
-  uint8_t low = 0x80, high = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF)
-    length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF)
-    length = 3, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
-  else if (lead >= 0xF0 && lead <= 0xF4)
-    length = 4, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
-  else
-    return 0;
-  if (s.size() < length || b(1) < low || b(1) > high) return 0;
-  for (size_t i = 2; i < length; ++i)
-    if (b(i) < 0x80 || b(i) > 0xBF) return 0;
-  return length;
 }
 
 }  // namespace log_text_detail
@@ -64,14 +44,14 @@ inline std::string escape_for_log(std::string_view text) {
       out += "\\t", ++i;
     } else if (byte < 0x80) {
       append_hex_escape(out, "\\x", byte), ++i;
-    } else if (const size_t n = utf8_sequence_length(text.substr(i)); n == 0) {
+    } else if (const Utf8Char c = read_utf8(text.substr(i)); !c.well_formed) {
       append_hex_escape(out, "\\x", byte), ++i;
     } else if (byte == 0xC2 && static_cast<uint8_t>(text[i + 1]) < 0xA0) {
       append_hex_escape(out, "\\u00", static_cast<uint8_t>(text[i + 1]));  // U+0080..U+009F: the C1 controls
       i += 2;
     } else {
-      out.append(text.substr(i, n));
-      i += n;
+      out.append(text.substr(i, c.length));
+      i += c.length;
     }
   }
   return out;

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/byte_order.h"
 #include "platform/audio/wav_decoding.h"
 
 namespace orva {
@@ -25,17 +26,13 @@ bool fail(std::string* error, std::string text) {
   return false;
 }
 
-uint32_t read_u32(const uint8_t* p) {
-  return uint32_t{p[0]} | uint32_t{p[1]} << 8 | uint32_t{p[2]} << 16 | uint32_t{p[3]} << 24;
-}
-
 // SDL's loader allocates a "data" chunk at the size its header declares
 // before it notices that the file is shorter. The copy handed to it declares
 // no more than the bytes that are there.
 void clamp_data_chunk(std::vector<uint8_t>& file) {
   size_t at = 12;  // after "RIFF", the size and "WAVE"
   while (at + 8 <= file.size()) {
-    const uint32_t declared = read_u32(&file[at + 4]);
+    const uint32_t declared = read_le32(&file[at + 4]);
     const size_t present = file.size() - (at + 8);
     if (std::memcmp(&file[at], "data", 4) == 0) {
       if (declared > present) {
