@@ -23,7 +23,7 @@ services graphics audio library
 shell
 config
 asm
-disasm zbfont servicedoc softfloat-check demo-assets debugger
+disasm zbfont servicedoc softfloat-check demo-assets debugger launcher
 app
 """
 

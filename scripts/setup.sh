@@ -11,6 +11,7 @@ ORVA_PACKAGES=(
   libsdl2-dev libcairo2-dev libfontconfig-dev libfreetype-dev fonts-urw-base35 fonts-dejavu-core
   libfluidsynth-dev libglib2.0-dev timgm6mb-soundfont libjpeg62-turbo-dev libplist-dev libpng-dev xdg-utils
   libasmjit-dev
+  libimgui-dev
 )
 ORVA_TEST_PACKAGES=(xvfb xdotool openbox weston xwayland libdecor-0-plugin-1-cairo clang-format libx11-dev poppler-utils clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils man-db groff-base

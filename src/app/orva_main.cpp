@@ -16,6 +16,7 @@
 #include "config/config_file.h"
 #include "config/run_settings.h"
 #include "debugger/debugger.h"
+#include "launcher/launcher.h"
 #include "library/library_command.h"
 #include "library/library_places.h"
 #include "platform/process/file_size_signal.h"
@@ -79,8 +80,13 @@ int main(int argc, char** argv) {
     return run_library_command(library_file_path(), cl.library_action, cl.library_arguments, stdout, stderr);
   }
   if (cl.game_path.empty()) {
-    CommandLine unused;
-    return report_outcome(orva_program(unused), ParseOutcome::Error, "no GAME given");
+    // No GAME: the launcher, which passes the options it was given on to
+    // every game it plays.
+    LauncherOptions launcher;
+    launcher.scale = cl.scale;
+    launcher.screenshot_dir = cl.screenshot_dir;
+    launcher.game_options.assign(argv + 1, argv + argc);
+    return run_launcher(launcher);
   }
   // GAME names a game of the library when nothing of that name is on disk.
   if (struct stat st{}; ::stat(cl.game_path.c_str(), &st) != 0) {

@@ -31,16 +31,6 @@ std::string folder_problem(const std::string& path) {
   return S_ISDIR(st.st_mode) ? std::string() : std::string("not a folder");
 }
 
-// An absolute path without "." / ".." components or a trailing "/".
-std::string absolute_folder(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec);
-  if (ec) p = path;
-  std::string s = p.lexically_normal().string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
-
 std::string last_component(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -56,6 +46,15 @@ std::optional<std::string> user_data_base() {
 }
 
 }  // namespace
+
+std::string absolute_folder(const std::string& path) {
+  std::error_code ec;
+  std::filesystem::path p = std::filesystem::absolute(path, ec);
+  if (ec) p = path;
+  std::string s = p.lexically_normal().string();
+  while (s.size() > 1 && s.back() == '/') s.pop_back();
+  return s;
+}
 
 std::string data_folder_component(const std::string& display_name) {
   std::string name = display_name;

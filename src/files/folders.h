@@ -40,6 +40,9 @@ struct FolderLocation {
 // ${XDG_DATA_HOME:-$HOME/.local/share}. Nothing is created.
 FolderLocation locate_folders(const FolderRequest& request);
 
+// An absolute path without "." / ".." components or a trailing "/".
+std::string absolute_folder(const std::string& path);
+
 // The folder name the data folder uses for a display name: the name itself
 // unless it could name another place ("/" inside, ".", ".." or empty).
 std::string data_folder_component(const std::string& display_name);

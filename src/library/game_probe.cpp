@@ -10,6 +10,7 @@
 #include "command_line/game_path.h"
 #include "files/folders.h"
 #include "files/host_paths.h"
+#include "library/content_hash.h"
 #include "vm/image_loader.h"
 
 namespace orva {
@@ -20,25 +21,13 @@ namespace {
 // scanning a large collection slow.
 constexpr size_t FINGERPRINT_BYTES = 64 * 1024;
 
-uint64_t fnv1a(const uint8_t* bytes, size_t n, uint64_t hash) {
-  for (size_t i = 0; i < n; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3ull;
-  return hash;
-}
-
 void set_why(std::string* why, std::string text) {
   if (why) *why = std::move(text);
 }
 
 }  // namespace
 
-std::string absolute_path(const std::string& path) {
-  std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec);
-  if (ec) p = path;
-  std::string s = p.lexically_normal().string();
-  while (s.size() > 1 && s.back() == '/') s.pop_back();
-  return s;
-}
+std::string absolute_path(const std::string& path) { return absolute_folder(path); }
 
 std::optional<ProbedGame> probe_game(const std::string& path, std::string* why) {
   const GameArgument argument = game_folder_from_argument(path);
@@ -77,8 +66,7 @@ std::optional<ProbedGame> probe_game(const std::string& path, std::string* why) 
   game.name = place.folders.display_name;
   game.image_path = *image;
   const uint64_t size = static_cast<uint64_t>(st.st_size);
-  game.fingerprint =
-      fnv1a(head.data(), got, fnv1a(reinterpret_cast<const uint8_t*>(&size), sizeof size, 0xcbf29ce484222325ull));
+  game.fingerprint = content_hash(head.data(), got, content_hash(reinterpret_cast<const uint8_t*>(&size), sizeof size));
   return game;
 }
 

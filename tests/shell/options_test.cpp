@@ -337,7 +337,7 @@ TEST_F(OrvaCommandLine, StatusAndFirstLine) {
     std::string first_stdout_line;
   } cases[] = {
       // Usage errors: one line naming the problem, one pointing at --help.
-      {{"--scale=2"}, 2, "orva: no GAME given", try_help, ""},
+      {{"--headless", "--scale=2"}, 2, "orva: no GAME given", try_help, ""},  // without, the launcher opens
       {{"--frobnicate", "@/Game"}, 2, "orva: unknown option --frobnicate", try_help, ""},
       {{"--frobnicate=3", "@/Game"}, 2, "orva: unknown option --frobnicate", try_help, ""},
       {{"-v", "@/Game"}, 2, "orva: unknown option -v", try_help, ""},
