@@ -1,7 +1,7 @@
 // Services 64 to 67: sound effects and music.
 #pragma once
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

@@ -3,6 +3,7 @@
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"
 #include "dispatch/service_row.h"
+#include "dispatch/service_table.h"
 #include "runtime/runtime.h"
 
 namespace orva {

@@ -2,7 +2,7 @@
 // effects (services 32..38, 41, 45, 48..56, 85..87, 90..94).
 #pragma once
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

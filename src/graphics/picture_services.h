@@ -2,7 +2,7 @@
 // picture load, BMP then JPEG (84), and BMP save (95).
 #pragma once
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

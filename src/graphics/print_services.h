@@ -4,7 +4,7 @@
 // print_image (77), print_lines (78) and print_rect (96).
 #pragma once
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

@@ -2,7 +2,7 @@
 // (30), system_text_release (31) and draw_system_text (32).
 #pragma once
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

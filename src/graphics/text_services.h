@@ -3,7 +3,7 @@
 // pop_text_style (63).
 #pragma once
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

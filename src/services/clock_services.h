@@ -6,7 +6,7 @@
 #include <ctime>
 #include <string>
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

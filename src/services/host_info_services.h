@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 #include "vm/block_table.h"
 
 namespace orva {

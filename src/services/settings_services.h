@@ -1,7 +1,7 @@
 // The settings sub-services 100..117 of host_extended.
 #pragma once
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

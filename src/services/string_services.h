@@ -4,7 +4,7 @@
 // and append_newline (74).
 #pragma once
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

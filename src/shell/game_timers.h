@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 
 namespace orva {
 

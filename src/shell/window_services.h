@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "dispatch/service_table.h"
+#include "dispatch/service_row.h"
 #include "shell/window_state.h"
 
 namespace orva {
