@@ -21,8 +21,7 @@
 #include "library/library_places.h"
 #include "platform/process/file_size_signal.h"
 #include "platform/process/termination_signals.h"
-#include "platform/window/headless/headless_platform.h"
-#include "platform/window/sdl/sdl_platform.h"
+#include "platform/window/make_platform.h"
 #include "shell/owned_runtime.h"
 #include "shell/script_player.h"
 #include "shell/startup.h"
@@ -37,13 +36,12 @@ using namespace orva;
 // A game that cannot start before the runtime is up: its line, then its box
 // wherever one can be shown (headless: on standard error).
 int game_failure(const CommandLine& cl, const std::function<void(Platform*)>& report) {
-  std::unique_ptr<Platform> platform;
-  if (cl.headless) {
-    platform = std::make_unique<HeadlessPlatform>(cl.screen_width, cl.screen_height);
-  } else {
-    std::string no_display;  // without a display the line is all there is
-    platform = SdlPlatform::create(SdlOptions{}, no_display);
-  }
+  PlatformOptions window;
+  window.screen_width = cl.screen_width;
+  window.screen_height = cl.screen_height;
+  std::string no_display;  // without a display the line is all there is
+  const std::unique_ptr<Platform> platform =
+      make_platform(cl.headless ? PlatformVariant::headless : PlatformVariant::sdl, window, no_display);
   report(platform.get());
   return 1;
 }
@@ -165,23 +163,21 @@ int main(int argc, char** argv) {
     options.script = &script;
   }
 
-  std::unique_ptr<Platform> platform;
-  if (cl.headless) {
-    platform = std::make_unique<HeadlessPlatform>(cl.screen_width, cl.screen_height);
-  } else {
-    SdlOptions sdl;
-    sdl.scale = settings.scale_given ? cl.scale : 0;  // 0: the desktop's
-    sdl.screenshot_dir = cl.screenshot_dir;
-    sdl.controller_mappings = config_folder().empty() ? std::string() : config_folder() + "gamecontrollerdb.txt";
-    std::string error;
-    platform = SdlPlatform::create(sdl, error);
-    if (!platform) {
-      std::fprintf(stderr,
-                   "orva: cannot open a window: %s\n"
-                   "orva: without a display, run the game with --headless\n",
-                   error.c_str());
-      return 1;
-    }
+  PlatformOptions window;
+  window.screen_width = cl.screen_width;
+  window.screen_height = cl.screen_height;
+  window.sdl.scale = settings.scale_given ? cl.scale : 0;  // 0: the desktop's
+  window.sdl.screenshot_dir = cl.screenshot_dir;
+  window.sdl.controller_mappings = config_folder().empty() ? std::string() : config_folder() + "gamecontrollerdb.txt";
+  std::string error;
+  std::unique_ptr<Platform> platform =
+      make_platform(cl.headless ? PlatformVariant::headless : PlatformVariant::sdl, window, error);
+  if (!platform) {
+    std::fprintf(stderr,
+                 "orva: cannot open a window: %s\n"
+                 "orva: without a display, run the game with --headless\n",
+                 error.c_str());
+    return 1;
   }
   // run_runtime returns once the VM thread has ended (a quit that cannot wait
   // for it ends the process inside), so the runtime can go before its

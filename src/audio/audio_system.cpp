@@ -16,11 +16,12 @@ std::unique_ptr<AudioOutput> plain_output(AudioDriver driver, uint32_t rate) {
   switch (driver) {
     case AudioDriver::Device:
       return make_device_opening_output(
-          rate, [rate] { return make_sdl_audio_output(rate); }, [rate] { return make_clock_audio_output(rate); });
-    case AudioDriver::Clock: return make_clock_audio_output(rate);
+          rate, [rate] { return make_audio_output(AudioOutputVariant::sdl, rate); },
+          [rate] { return make_audio_output(AudioOutputVariant::clock, rate); });
+    case AudioDriver::Clock: return make_audio_output(AudioOutputVariant::clock, rate);
     case AudioDriver::Manual: break;
   }
-  return make_manual_audio_output(rate);
+  return make_audio_output(AudioOutputVariant::manual, rate);
 }
 
 const char* driver_name(AudioDriver driver) {

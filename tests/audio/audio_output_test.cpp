@@ -117,7 +117,7 @@ bool pulls_within(IdleSource& s, Clock::duration limit) {
 // music starts, then keeps time again from that moment.
 TEST(ClockOutput, SleepsWhileTheSourceIsIdleAndWakesWhenSomethingPlays) {
   IdleSource source;
-  auto out = make_clock_audio_output(44100);
+  auto out = make_audio_output(AudioOutputVariant::clock, 44100);
   ASSERT_TRUE(out->start(source));
   EXPECT_TRUE(source.has_wake());
   EXPECT_FALSE(pulls_within(source, std::chrono::milliseconds(60)));

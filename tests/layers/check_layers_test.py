@@ -33,6 +33,22 @@ CASES = [
     ("a file beside the includer, reached by a relative path",
      {"platform/window/sdl/sdl.cpp": '#include "detail/keys.h"\n', "platform/window/sdl/detail/keys.h": ""},
      []),
+    ("a platform variant is private to its folder, its service's factory and the variants built on it",
+     {"platform/text/system_fonts.cpp": '#include "platform/text/cairo/cairo_pixels.h"\n',
+      "platform/text/cairo/cairo_pixels.cpp": '#include "platform/text/cairo/cairo_pixels.h"\n',
+      "platform/text/cairo/cairo_pixels.h": "",
+      "platform/window/sdl/keys/keys.cpp": '#include "platform/window/sdl/sdl_platform.h"\n',
+      "platform/pdf/cairo/document.cpp": '#include "platform/text/cairo/cairo_pixels.h"\n',
+      "graphics/text.cpp": '#include "platform/text/system_fonts.h"\n#include "platform/text/cairo/cairo_pixels.h"\n',
+      "app/main.cpp": '#include "platform/window/sdl/sdl_platform.h"\n',
+      "platform/window/headless/headless.cpp": '#include "platform/window/sdl/sdl_platform.h"\n',
+      "platform/pdf/null/document.cpp": '#include "platform/text/cairo/cairo_pixels.h"\n'},
+     ["app/main.cpp:1: includes platform/window/sdl/sdl_platform.h, which is private to platform/window/sdl/",
+      "graphics/text.cpp:2: includes platform/text/cairo/cairo_pixels.h, which is private to platform/text/cairo/",
+      "platform/pdf/null/document.cpp:1: includes platform/text/cairo/cairo_pixels.h, which is private to "
+      "platform/text/cairo/",
+      "platform/window/headless/headless.cpp:1: includes platform/window/sdl/sdl_platform.h, which is private to "
+      "platform/window/sdl/"]),
 ]
 
 

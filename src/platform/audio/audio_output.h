@@ -57,17 +57,21 @@ class AudioOutput {
   virtual void release_thread_state() {}
 };
 
-// The default SDL audio device, 32-bit float stereo at `rate` (SDL converts
-// to whatever the hardware wants). start() fails when SDL's audio cannot be
-// initialised or no device can be opened.
-std::unique_ptr<AudioOutput> make_sdl_audio_output(uint32_t rate);
+enum class AudioOutputVariant {
+  // The default SDL audio device, 32-bit float stereo at the rate (SDL
+  // converts to whatever the hardware wants). start() fails when SDL's audio
+  // cannot be initialised or no device can be opened.
+  sdl,
+  // Silence paced by the monotonic clock; while its source is idle it sleeps
+  // until woken.
+  clock,
+  // Pulls only through pump().
+  manual,
+};
 
-// Silence paced by the monotonic clock; while its source is idle it sleeps
-// until woken.
-std::unique_ptr<AudioOutput> make_clock_audio_output(uint32_t rate);
-
-// Pulls only through pump().
-std::unique_ptr<AudioOutput> make_manual_audio_output(uint32_t rate);
+// The audio service's one factory: an output of `variant` at `rate` frames a
+// second.
+std::unique_ptr<AudioOutput> make_audio_output(AudioOutputVariant variant, uint32_t rate);
 
 // Passes every frame to `inner` and writes it to `path` as a 16-bit stereo
 // PCM WAV file, completed when the output stops. Returns nullptr (and sets

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/audio/audio_output.h"
+#include "platform/audio/clock/clock_audio_output.h"
 
 namespace orva {
 

@@ -1,7 +1,7 @@
 // The SDL audio device: SDL's audio thread calls the source for every buffer.
 #include <SDL.h>
 
-#include "platform/audio/audio_output.h"
+#include "platform/audio/sdl/sdl_audio_output.h"
 
 namespace orva {
 

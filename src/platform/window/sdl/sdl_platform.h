@@ -18,19 +18,13 @@
 #include <thread>
 
 #include "platform/window/main_thread_steps.h"
+#include "platform/window/make_platform.h"
 #include "platform/window/platform.h"
 #include "platform/window/sdl/sdl_controllers.h"
 #include "platform/window/sdl/sdl_platform_geometry.h"
 #include "platform/window/sdl/sdl_platform_x11.h"
 
 namespace orva {
-
-struct SdlOptions {
-  int scale = 1;               // window points per screen pixel; 0: the desktop's (sdl_desktop_scale.h)
-  std::string screenshot_dir;  // empty: the user's pictures folder
-  bool log_screenshots = true;
-  std::string controller_mappings;  // the player's game controller mappings (gamecontrollerdb.txt)
-};
 
 class SdlPlatform final : public Platform {
  public:

@@ -1,0 +1,17 @@
+#include "platform/window/make_platform.h"
+
+#include "platform/window/headless/headless_platform.h"
+#include "platform/window/sdl/sdl_platform.h"
+
+namespace orva {
+
+std::unique_ptr<Platform> make_platform(PlatformVariant variant, const PlatformOptions& options, std::string& error) {
+  switch (variant) {
+    case PlatformVariant::headless:
+      return std::make_unique<HeadlessPlatform>(options.screen_width, options.screen_height);
+    case PlatformVariant::sdl: return SdlPlatform::create(options.sdl, error);
+  }
+  return nullptr;
+}
+
+}  // namespace orva
