@@ -23,6 +23,7 @@
 
 #include "graphics/blend_level.h"
 #include "graphics/dirty_rect.h"
+#include "vm/memory_budget.h"
 
 namespace orva {
 
@@ -96,7 +97,7 @@ struct BitmapTable {
   std::array<Bitmap, MAX_BITMAPS> slots{};
   uint32_t count = 1;  // high-water count, screen included; never below 1
   PlatformContextFactory context_factory = nullptr;
-  size_t pixel_budget = 0;  // bytes all bitmaps may hold; 0: the machine's (bitmap_budget.h)
+  MemoryBudget* budget = nullptr;  // shared with the game's other memory; none: the machine's (bitmap_budget.h)
 };
 
 // The slot of `handle` when it names a bitmap in use, else nullptr. Every

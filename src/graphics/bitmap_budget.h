@@ -1,28 +1,29 @@
-// The memory all bitmaps together may hold. Each bitmap may be up to 2 GiB,
-// and 99 of them would ask for far more than any machine has; a bitmap whose
-// pixels would take the table past the budget is refused like one whose
-// pixels cannot be allocated. The budget is half the machine's physical
-// memory, at least MIN_BITMAP_BUDGET; docs/writing-games.md states it for
-// game authors.
+// The memory bitmaps may hold. Each bitmap may be up to 2 GiB, and 99 of
+// them would ask for far more than any machine has; a bitmap whose pixels
+// would pass the budget is refused like one whose pixels cannot be
+// allocated. In a runtime the bitmaps share the game's memory budget with
+// its image and memory blocks (vm/memory_budget.h); a table on its own has
+// the machine's budget to itself.
 #pragma once
 
 #include <cstddef>
+
+#include "vm/memory_budget.h"
 
 namespace orva {
 
 struct BitmapTable;
 
-inline constexpr size_t MIN_BITMAP_BUDGET = size_t{1} << 30;
-
-// Half the physical memory of this machine, at least MIN_BITMAP_BUDGET.
-size_t machine_bitmap_budget();
-
 // The bytes of pixels and key masks held by the table's bitmaps, the screen
 // included.
 size_t bitmap_bytes_in_use(const BitmapTable& table);
 
-// True when `more` bytes fit within the table's budget (its pixel_budget,
-// or the machine's when that is 0) beside what it already holds.
+// Makes the table's bitmaps count against `budget`, beside what else holds
+// it; the budget counts them through bitmap_bytes_in_use.
+void share_memory_budget(BitmapTable& table, MemoryBudget& budget);
+
+// True when `more` bytes of pixels fit within the table's budget beside
+// everything it already counts.
 bool bitmap_budget_allows(const BitmapTable& table, size_t more);
 
 }  // namespace orva

@@ -1,5 +1,6 @@
 #include "services/memory_blocks.h"
 
+#include <cstdio>
 #include <new>
 
 #include "dispatch/service_numbers.h"
@@ -16,10 +17,15 @@ BlockAllocResult block_alloc(BlockTable& table, uint32_t size) {
   uint32_t index = 1;
   while (index < count && table.entry(index).data) ++index;
 
+  MemoryBudget* budget = table.budget();
+  if (budget && !budget->take(size)) return {0, BlockAllocStatus::OverBudget};
   // new[] of 0 elements gives a distinct, valid pointer: a size-0 block is a
   // real entry that only ever addresses no bytes.
   uint8_t* memory = new (std::nothrow) uint8_t[size];
-  if (!memory) return {0, BlockAllocStatus::NoMemory};
+  if (!memory) {
+    if (budget) budget->give_back(size);
+    return {0, BlockAllocStatus::NoMemory};
+  }
 
   MemoryBlock& block = table.entry(index);
   block.data.reset(memory);
@@ -31,6 +37,7 @@ BlockAllocResult block_alloc(BlockTable& table, uint32_t size) {
 void block_free(BlockTable& table, uint32_t index) {
   if (index == 0 || index >= table.count() || !table.entry(index).data) return;
   MemoryBlock& block = table.entry(index);
+  if (MemoryBudget* budget = table.budget()) budget->give_back(block.size);
   block.data.reset();
   block.size = 0;
   if (index + 1 == table.count()) {
@@ -55,8 +62,18 @@ constexpr ServiceParams FREE_PARAMS{FREED};
 void svc_block_alloc(Runtime& rt) {
   using namespace block_regs;
   const ServiceCall c(rt.machine);
-  const BlockAllocResult r = block_alloc(rt.machine.blocks, c.get(SIZE));
+  BlockTable& blocks = rt.machine.blocks;
+  const uint32_t size = c.get(SIZE);
+  const BlockAllocResult r = block_alloc(blocks, size);
   if (r.status == BlockAllocStatus::TableFull) show_user_message(rt, "AllCnt");
+  if (r.status == BlockAllocStatus::OverBudget && !blocks.refusal_reported) {
+    blocks.refusal_reported = true;
+    const MemoryBudget& budget = *blocks.budget();
+    std::fprintf(stderr,
+                 "orva: a memory block of %u bytes was refused: the game would hold more than its %zu MiB of "
+                 "memory (%zu MiB in use)\n",
+                 size, budget.limit() >> 20, budget.used() >> 20);
+  }
   c.set(INDEX, r.index);
 }
 
@@ -68,7 +85,8 @@ constexpr ServiceRow ROWS[] = {
      .params = block_regs::ALLOC_PARAMS,
      .summary = "Allocates a memory block (contents undefined) for a segment register to name; the lowest free "
                 "index is reused first.",
-     .edges = "0 when memory runs out, and with the message AllCnt once 15000 entries have been handed out (even "
+     .edges = "0 when memory runs out or the game's memory budget would be passed (said once on standard error), "
+              "and with the message AllCnt once 15000 entries have been handed out (even "
               "if some below were freed)."},
     {.number = SVC_BLOCK_FREE,
      .handler = svc_block_free,

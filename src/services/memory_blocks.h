@@ -12,7 +12,7 @@ namespace orva {
 
 struct Runtime;
 
-enum class BlockAllocStatus : uint8_t { Ok, TableFull, NoMemory };
+enum class BlockAllocStatus : uint8_t { Ok, TableFull, NoMemory, OverBudget };
 
 struct BlockAllocResult {
   uint32_t index = 0;  // 0 on failure
@@ -22,7 +22,9 @@ struct BlockAllocResult {
 // Hands out the lowest empty entry below the block count, or the entry at the
 // count, which then grows by one. Fails with TableFull once the count has
 // reached the table's end, even when lower entries are empty, and with
-// NoMemory (nothing changed) when the memory cannot be obtained. A size of 0
+// NoMemory (nothing changed) when the memory cannot be obtained, and with
+// OverBudget (nothing changed) when its bytes would take the table's memory
+// budget past its limit. Freeing gives the bytes back. A size of 0
 // yields a valid, distinct block. The contents are undefined.
 BlockAllocResult block_alloc(BlockTable& table, uint32_t size);
 

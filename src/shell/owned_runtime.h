@@ -5,6 +5,7 @@
 #include "audio/audio_state.h"
 #include "dispatch/service_table.h"
 #include "files/file_system.h"
+#include "graphics/bitmap_budget.h"
 #include "graphics/graphics_state.h"
 #include "graphics/print_state.h"
 #include "graphics/system_text_state.h"
@@ -44,7 +45,9 @@ struct RuntimePartsHolder {
 
 class OwnedRuntime : private detail::RuntimePartsHolder, public Runtime {
  public:
-  OwnedRuntime() : Runtime(parts) {}
+  // The bitmaps share the machine's memory budget with the image and the
+  // memory blocks.
+  OwnedRuntime() : Runtime(parts) { share_memory_budget(parts.graphics.bitmaps, machine.budget); }
 };
 
 }  // namespace orva

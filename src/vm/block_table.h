@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "vm/memory_budget.h"
 #include "vm/vm_memory.h"
 
 namespace orva {
@@ -20,7 +21,8 @@ class BlockTable {
  public:
   static constexpr uint32_t MAX_BLOCKS = 15000;
 
-  BlockTable() : blocks_(new MemoryBlock[MAX_BLOCKS]) {}
+  // The blocks' bytes count against `budget` (none: not counted).
+  explicit BlockTable(MemoryBudget* budget = nullptr) : blocks_(new MemoryBlock[MAX_BLOCKS]), budget_(budget) {}
 
   // Entry 0 becomes VM memory; `count` becomes 1.
   void attach_vm_memory(const VmMemory* memory) {
@@ -53,10 +55,14 @@ class BlockTable {
   MemoryBlock& entry(uint32_t index) { return blocks_[index]; }
   const MemoryBlock& entry(uint32_t index) const { return blocks_[index]; }
   const VmMemory* vm_memory() const { return vm_; }
+  MemoryBudget* budget() const { return budget_; }
+  // Whether a refused block has been named on standard error.
+  bool refusal_reported = false;
 
  private:
   std::unique_ptr<MemoryBlock[]> blocks_;
   const VmMemory* vm_ = nullptr;
+  MemoryBudget* budget_ = nullptr;
   uint32_t count_ = 0;
 };
 

@@ -68,9 +68,14 @@ LoadStatus load_image_bytes(Machine& m, std::span<const uint8_t> file) {
   const uint64_t total = stack_base + h.stack_area_size;
   if (total > 0xFFFFFFFFull) return LoadStatus::NoMemory;
 
+  // The declared areas count against the game's memory budget whole, though
+  // the zero and stack areas cost nothing until the image touches them.
+  if (!m.budget.hold_image(total)) return LoadStatus::NoMemory;
+
   m.image.stack_base = static_cast<uint32_t>(stack_base);
   m.image.saved_fp = m.image.saved_sp = static_cast<uint32_t>(stack_base);
   m.image.total_size = static_cast<uint32_t>(total);
+  // Fresh VM memory reads as zeros: the zero area is already what it must be.
   if (!m.memory.allocate(static_cast<uint32_t>(total))) return LoadStatus::NoMemory;
   m.blocks.attach_vm_memory(&m.memory);
 
@@ -79,7 +84,6 @@ LoadStatus load_image_bytes(Machine& m, std::span<const uint8_t> file) {
   const uint64_t have = file.size() - IMAGE_HEADER_SIZE;
   std::memcpy(m.memory.at(IMAGE_HEADER_SIZE), file.data() + IMAGE_HEADER_SIZE, body < have ? body : have);
   if (have < body) return LoadStatus::BodyShort;
-  std::memset(m.memory.at(static_cast<uint32_t>(image_size)), 0, h.zero_area_size);
   return LoadStatus::Ok;
 }
 

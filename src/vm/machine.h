@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "vm/block_table.h"
+#include "vm/memory_budget.h"
 #include "vm/register_file.h"
 #include "vm/vm_memory.h"
 
@@ -48,7 +49,8 @@ class Machine {
  public:
   RegisterFile regs;
   VmMemory memory;
-  BlockTable blocks;
+  MemoryBudget budget;  // the image's areas, the blocks and (in a runtime) the bitmaps
+  BlockTable blocks{&budget};
   ImageContext image;
   int32_t cw = 0;  // the ConditionWord
   bool signed_mode = false;

@@ -10,6 +10,9 @@ VmMemory::~VmMemory() {
 }
 
 bool VmMemory::allocate(uint32_t size) {
+  // Memory that held an earlier image is dropped, so that all of it reads as
+  // zeros again, as a fresh mapping does.
+  if (base_) ::madvise(base_, MAPPING_BYTES, MADV_DONTNEED);
   if (!base_) {
     void* p = mmap(nullptr, MAPPING_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
     if (p == MAP_FAILED) return false;

@@ -34,7 +34,8 @@ class VmMemory {
   VmMemory& operator=(const VmMemory&) = delete;
 
   // Reserves the address space and records `size` as the image's memory size;
-  // the scratch space beyond it starts empty. Returns false when the
+  // every byte reads as zero (what an earlier allocate held is dropped) and
+  // costs nothing until touched, and the scratch space beyond it starts empty. Returns false when the
   // reservation fails (the memory is then unusable).
   bool allocate(uint32_t size);
   bool allocated() const { return base_ != nullptr; }

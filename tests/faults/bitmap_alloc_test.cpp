@@ -81,7 +81,8 @@ TEST_F(BitmapAllocation, ARefusedAllocationGivesTheFailureHandleAndLeavesTheTabl
 TEST_F(BitmapAllocation, BitmapsBeyondTheBudgetAreRefused) {
   BitmapTable& table = runtime().graphics.bitmaps;
   const size_t one = size_t{1000} * 1000 * BYTES_PER_PIXEL;
-  table.pixel_budget = bitmap_bytes_in_use(table) + 3 * one;
+  MemoryBudget& budget = runtime().machine.budget;
+  budget.set_limit(budget.used() + 3 * one);
   struct Step {
     const char* what;
     bool free_first;  // free bitmap 2 before creating
@@ -97,7 +98,7 @@ TEST_F(BitmapAllocation, BitmapsBeyondTheBudgetAreRefused) {
     call(SVC_BITMAP_CREATE);
     EXPECT_EQ(regs().d(0x3C) != BITMAP_TABLE_FULL, s.created) << s.what;
   }
-  EXPECT_LE(bitmap_bytes_in_use(table), table.pixel_budget);
+  EXPECT_LE(budget.used(), budget.limit());
   // A bitmap with no pixels costs nothing and is still made.
   EXPECT_NE(bitmap_create(table, 0, 10), BITMAP_TABLE_FULL);
 }
@@ -111,8 +112,8 @@ TEST_F(BitmapAllocation, TheMachineBudgetStopsMaximumSizeBitmaps) {
   size_t made = 0;
   while (bitmap_create(table, MAX_BITMAP_WIDTH, MAX_BITMAP_HEIGHT) != BITMAP_TABLE_FULL) ++made;
   EXPECT_LT(made, MAX_BITMAPS - 1u);
-  EXPECT_LE(bitmap_bytes_in_use(table), machine_bitmap_budget());
-  EXPECT_GT(bitmap_bytes_in_use(table) + largest, machine_bitmap_budget());
+  EXPECT_LE(runtime().machine.budget.used(), machine_memory_budget());
+  EXPECT_GT(runtime().machine.budget.used() + largest, machine_memory_budget());
   EXPECT_NE(bitmap_create(table, 64, 64), BITMAP_TABLE_FULL);
 }
 
