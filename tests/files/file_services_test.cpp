@@ -9,6 +9,7 @@
 #include "dispatch/service_numbers.h"
 #include "game_folders.h"
 #include "shell/owned_runtime.h"
+#include "vm/image_loader.h"
 
 namespace orva {
 namespace {
@@ -178,6 +179,57 @@ TEST_F(FileServicesTest, UnterminatedOverlongNamesAreRefused) {
   r().set_d(0x3C, NAME);
   call(SVC_FILE_OPEN);
   EXPECT_EQ(r().d(0x3C), 0xFFFFFFFFu);
+}
+
+// VM memory the image has not touched yet (its zero and stack areas start
+// out so) takes a read like any other memory, and a write from it writes
+// zeros. A transfer that runs past the image's memory is cut at its end.
+TEST_F(FileServicesTest, TransfersWorkOnMemoryNotYetTouched) {
+  constexpr uint32_t ZERO_AREA = 32u << 20, STACK_AREA = 1u << 20;
+  ASSERT_EQ(load_image_bytes(rt.machine, header_only_image(ZERO_AREA, STACK_AREA)), LoadStatus::Ok);
+  const uint32_t end = IMAGE_HEADER_SIZE + ZERO_AREA + STACK_AREA;
+  const std::string bytes(8192, 'r');
+  GameFolders::write(g.data("in.dat"), bytes);
+  put_text(NAME, "in.dat");
+  put_text(OTHER, "out.dat");
+
+  struct Transfer {
+    const char* what;
+    uint8_t service;
+    const char* file;
+    uint16_t mode;
+    uint32_t address, count, done;
+  };
+  const Transfer transfers[] = {
+      {"a read into the zero area", SVC_FILE_READ, "in.dat", OPEN_READ, 16u << 20, 4096, 4096},
+      {"a read across the stack area's end", SVC_FILE_READ, "in.dat", OPEN_READ, end - 100, 4096, 100},
+      {"a write from the zero area", SVC_FILE_WRITE, "out.dat", OPEN_CREATE, 24u << 20, 4096, 4096},
+      {"a write from the stack area", SVC_FILE_WRITE, "out.dat", OPEN_CREATE, end - 8192, 4096, 4096},
+  };
+  for (const Transfer& t : transfers) {
+    SCOPED_TRACE(t.what);
+    put_text(NAME, t.file);
+    r().set_b(0xEF, 0);
+    r().set_d(0x3C, NAME);
+    r().set_w(0x8E, t.mode);
+    r().set_b(0xEE, 0);
+    call(SVC_FILE_OPEN);
+    const uint32_t h = r().d(0x3C);
+    r().set_d(0x3C, h);
+    r().set_b(0xEF, 0);
+    r().set_d(0x38, t.address);
+    r().set_d(0x34, t.count);
+    call(t.service);
+    EXPECT_EQ(r().d(0x30), t.done);
+    r().set_d(0x3C, h);
+    call(SVC_FILE_CLOSE);
+    if (t.service == SVC_FILE_READ) {
+      EXPECT_EQ(std::string(reinterpret_cast<const char*>(rt.machine.memory.at(t.address)), t.done),
+                bytes.substr(0, t.done));
+    } else {
+      EXPECT_EQ(GameFolders::read(g.data("out.dat")), std::string(t.done, '\0'));
+    }
+  }
 }
 
 }  // namespace
