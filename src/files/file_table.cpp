@@ -102,6 +102,17 @@ std::string write_failure_reason(int error, uint32_t written, uint32_t count) {
   return why + " (" + std::to_string(written) + " of " + std::to_string(count) + " bytes written)";
 }
 
+// Waits until the file's data is on the disk: 0, or the errno of a failed
+// write-back. A file system that cannot sync (EINVAL, EROFS) has nothing to
+// report.
+int sync_to_disk(int fd) {
+  for (;;) {
+    if (::fsync(fd) == 0) return 0;
+    if (errno == EINTR) continue;
+    return errno == EINVAL || errno == EROFS ? 0 : errno;
+  }
+}
+
 }  // namespace
 
 int32_t file_open(FileSystem& fs, std::string_view name, uint16_t mode, uint8_t flags) {
@@ -145,6 +156,7 @@ uint32_t file_write(FileSystem& fs, uint32_t handle, const uint8_t* source, uint
     }
     done += static_cast<uint32_t>(n);
   }
+  if (done > 0) slot->wrote = true;
   if (done < count && !slot->write_failed) {
     slot->write_failed = true;
     log_file_failure("write", slot->path, write_failure_reason(error, done, count));
@@ -172,7 +184,20 @@ int32_t file_eof(FileSystem& fs, uint32_t handle) {
 void file_close(FileSystem& fs, uint32_t handle) {
   OpenFile* slot = valid_slot(fs, handle);
   if (!slot) return;
-  if (const int error = slot->fd.close(); error != 0) log_file_failure("close", slot->path, std::strerror(error));
+  // The disk may take what file_write reported only when the data is
+  // written back; a failure then shows at the sync.
+  const int sync_error = slot->wrote ? sync_to_disk(slot->fd.get()) : 0;
+  const int close_error = slot->fd.close();
+  if (!slot->write_failed) {
+    if (sync_error != 0) {
+      log_file_failure("write", slot->path,
+                       std::string(std::strerror(sync_error)) +
+                           " (when the file was closed: what was written may "
+                           "not all be on the disk)");
+    } else if (close_error != 0) {
+      log_file_failure("close", slot->path, std::strerror(close_error));
+    }
+  }
   *slot = OpenFile{};
   FileTable& t = fs.files;
   while (t.file_count > 0 && !t.slots[t.file_count - 1].is_open()) --t.file_count;

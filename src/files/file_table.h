@@ -30,6 +30,7 @@ struct OpenFile {
   bool at_end = false;        // the end-of-file indicator: a read reached the end
   bool write_failed = false;  // a write stored less than it was given (reported once)
   std::string path;           // the host path, for reports
+  bool wrote = false;         // a write stored bytes: the close makes sure they reach the disk
 
   bool is_open() const { return static_cast<bool>(fd); }
 };
@@ -64,7 +65,10 @@ uint32_t file_write(FileSystem& fs, uint32_t handle, const uint8_t* source, uint
 int32_t file_seek(FileSystem& fs, uint32_t handle, uint32_t offset, uint8_t origin);
 // 1 at end of file, 0 before it, -1 for an invalid handle.
 int32_t file_eof(FileSystem& fs, uint32_t handle);
-// A close that fails is reported on standard error.
+// Closes the handle. A file that was written is first synced to the disk:
+// a disk that failed the write-back, or a close that fails, is reported on
+// standard error, once for the file (nothing more when a short write was
+// reported already).
 void file_close(FileSystem& fs, uint32_t handle);
 FileInfo file_info(FileSystem& fs, std::string_view name, uint8_t flags);
 // Removes the data folder's file; resource files are never deleted.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "../files/game_folders.h"
 #include "files/file_table.h"
 #include "full_disk.h"
+#include "thin_disk.h"
 
 namespace orva {
 namespace {
@@ -25,6 +27,7 @@ namespace {
 using test::FileSizeLimit;
 using test::GameFolders;
 using test::SmallFileSystem;
+using test::ThinDisk;
 
 constexpr uint32_t DISK_BYTES = 64 * 1024;
 constexpr uint32_t GAME_WRITES = 135168;  // more than the disk holds
@@ -98,6 +101,34 @@ INSTANTIATE_TEST_SUITE_P(Disks, FileWriteOnAFullDisk,
                                                     },
                                                     ENOSPC}),
                          [](const ::testing::TestParamInfo<FullDisk>& info) { return std::string(info.param.name); });
+
+// A disk that takes every write and fails at write-back: file_write reports
+// what the page cache took, and the close, which syncs a file that was
+// written, says once that the data did not all reach the disk. A file only
+// read closes without a word.
+TEST(FileCloseOnAFailingDisk, ReportsAWriteBackFailureOnce) {
+  std::unique_ptr<ThinDisk> disk = ThinDisk::make(size_t{4} << 20, size_t{64} << 20);
+  if (!disk) GTEST_SKIP() << "no loop device with a file system can be made here";
+  GameFolders g;
+  g.fs.folders.data_folder = disk->folder();
+  const std::vector<uint8_t> bytes(size_t{16} << 20, 'x');
+
+  int32_t h = file_open(g.fs, "save.dat", OPEN_CREATE, 0);
+  ASSERT_GE(h, 0);
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(file_write(g.fs, h, bytes.data(), static_cast<uint32_t>(bytes.size())), bytes.size());
+  file_close(g.fs, h);
+  const std::string said = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(said.rfind("orva: cannot write " + disk->folder() + "save.dat: ", 0), 0u) << said;
+  EXPECT_NE(said.find("when the file was closed"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+  h = file_open(g.fs, "save.dat", OPEN_READ, 0);
+  ASSERT_GE(h, 0);
+  ::testing::internal::CaptureStderr();
+  file_close(g.fs, h);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
 
 }  // namespace
 }  // namespace orva
