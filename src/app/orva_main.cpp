@@ -139,6 +139,7 @@ int main(int argc, char** argv) {
     return 2;
   if (!cl.trace_path.empty() && !(options.trace = open_for_writing(cl.trace_path, "trace", true))) return 2;
   if (!cl.record_path.empty() && !(options.record = open_for_writing(cl.record_path, "recording"))) return 2;
+  options.record_path = cl.record_path;
   // The sound recording is written by the audio output once it starts; a
   // path it could not write would only be found then, after the game began.
   if (!cl.audio_out.empty()) {

@@ -1,6 +1,8 @@
 #include "shell/input_recorder.h"
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 #include "shell/controller_steps.h"
@@ -44,16 +46,30 @@ int wheel_step(double delta) {
 }  // namespace
 
 InputRecorder::InputRecorder(std::FILE* out, std::function<uint32_t()> now_ms, Platform& platform,
-                             PlatformEventSink& sink, MainLoopClient& client)
-    : out_(out), now_ms_(std::move(now_ms)), platform_(platform), sink_(sink), client_(client) {
+                             PlatformEventSink& sink, MainLoopClient& client, std::string path)
+    : out_(out), path_(std::move(path)), now_ms_(std::move(now_ms)), platform_(platform), sink_(sink), client_(client) {
   size_ = platform_.view_size();
-  std::fprintf(out_, "# orva input recording: play it with --script\n");
-  std::fflush(out_);
+  put("# orva input recording: play it with --script\n");
 }
 
-void InputRecorder::line(uint32_t at_ms, const std::string& step) {
-  std::fprintf(out_, "%u %s\n", at_ms, step.c_str());
-  std::fflush(out_);
+void InputRecorder::line(uint32_t at_ms, const std::string& step) { put(std::to_string(at_ms) + " " + step + "\n"); }
+
+void InputRecorder::put(const std::string& text) {
+  if (!out_ || failed_) return;
+  if (std::fwrite(text.data(), 1, text.size(), out_) != text.size() || std::fflush(out_) != 0) fail(errno);
+}
+
+void InputRecorder::fail(int error) {
+  if (failed_) return;
+  failed_ = true;
+  std::fprintf(stderr, "orva: cannot write the recording %s: %s\n", path_.c_str(), std::strerror(error));
+}
+
+void InputRecorder::close() {
+  flush();
+  if (!out_) return;
+  if (std::fclose(out_) != 0) fail(errno);
+  out_ = nullptr;
 }
 
 std::string InputRecorder::key_with_modifiers(int key_code, KeyModifiers m) {

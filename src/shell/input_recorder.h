@@ -26,9 +26,11 @@ class InputRecorder final : public PlatformEventSink, public MainLoopClient {
  public:
   // Writes to `out` (flushed after every line); `now_ms` is the runtime clock
   // the script player also counts by; `platform` is asked for the view size
-  // and the full-screen state when the window changes.
+  // and the full-screen state when the window changes. A line the file does
+  // not take is said once on standard error, naming `path`, and the
+  // recording stops there.
   InputRecorder(std::FILE* out, std::function<uint32_t()> now_ms, Platform& platform, PlatformEventSink& sink,
-                MainLoopClient& client);
+                MainLoopClient& client, std::string path = "the recording");
 
   // The platform's sink.
   RuntimeCommand input(const InputEvent& event) override;
@@ -42,13 +44,23 @@ class InputRecorder final : public PlatformEventSink, public MainLoopClient {
   // Writes what is still held back (a key press waiting for its text, a
   // size change waiting to be told from a full-screen switch).
   void flush();
+  // At the run's end: flushes, then closes the file, a failure said as for a
+  // line.
+  void close();
+  // Whether a line or the close failed.
+  bool failed() const { return failed_; }
 
  private:
   void line(uint32_t at_ms, const std::string& step);
+  // Writes `text` to the file, or says once why it cannot.
+  void put(const std::string& text);
+  void fail(int error);
   void press_done(const std::string* text);
   static std::string key_with_modifiers(int key_code, KeyModifiers modifiers);
 
   std::FILE* out_;
+  std::string path_;
+  bool failed_ = false;
   std::function<uint32_t()> now_ms_;
   Platform& platform_;
   PlatformEventSink& sink_;

@@ -372,7 +372,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   if (options.record) {
     recorder = std::make_unique<InputRecorder>(
         options.record, [start_ns] { return static_cast<uint32_t>((script_clock_ns() - start_ns) / 1000000); },
-        *rt.platform, events, shell);
+        *rt.platform, events, shell, options.record_path);
     rt.platform->set_event_sink(recorder.get());
   }
   PlatformEventSink& sink = recorder ? static_cast<PlatformEventSink&>(*recorder) : events;
@@ -381,7 +381,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   std::unique_ptr<ScriptedMainLoop> scripted;
   if (options.script) scripted = std::make_unique<ScriptedMainLoop>(rt, client, sink, *options.script, start_ns);
   const int status = scripted ? rt.platform->run_main_loop(*scripted) : rt.platform->run_main_loop(client);
-  if (recorder) recorder->flush();
+  if (recorder) recorder->close();
   keep_window_place(*rt.platform, options.window_places, rt.files.folders.display_name);
   // A forced end leaves the VM thread running: nothing may be freed under it.
   if (shell.forced()) end_process_now(status, rt.shell.termination_signal.load());

@@ -28,6 +28,7 @@ struct RuntimeOptions {
   AudioOptions audio;
   const Script* script = nullptr;       // --script and --screenshot-at: played from the main loop
   FILE* record = nullptr;               // --record: the player's input is written here as a script
+  std::string record_path;              // its name, for reports
   EventRunner* event_runner = nullptr;  // --debug: runs every event in place of the plain loop
   bool full_screen = false;             // --fullscreen: the window starts in full screen
   // The player's configuration: the runtime's own keys and the controller.

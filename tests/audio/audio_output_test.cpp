@@ -9,13 +9,16 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "audio/audio_system.h"
 #include "audio/mixer.h"
 #include "audio/music_player.h"
 #include "audio_test_files.h"
 #include "platform/audio/audio_output.h"
+#include "platform/audio/wav_file/audio_output_wav_file.h"
 #include "shell/owned_runtime.h"
 #include "vm/event_codes.h"
 
@@ -227,6 +230,31 @@ TEST(ClockOutput, UnwritableRecordingIsSkippedWithOneLine) {
   EXPECT_EQ(h.rt.audio.system->output_name(), "manual");
   ASSERT_EQ(log.lines().size(), 2u);  // no SoundFont, no recording
   EXPECT_NE(log.lines()[1].find("not recorded"), std::string::npos);
+}
+
+// Every write of the WAV file is checked: on a full disk the first failure
+// is said once, naming the file, whether it shows at a write of samples, at
+// the header's rewrite or at the close.
+TEST(WavFileWriter, AFullDiskIsReportedOnce) {
+  struct Case {
+    const char* what;
+    size_t samples;
+  };
+  const Case cases[] = {{"more samples than a buffer holds", size_t{1} << 16}, {"a few samples", 8}, {"none", 0}};
+  const std::vector<float> samples(size_t{1} << 16, 0.25f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WavFileWriter wav;
+    ::testing::internal::CaptureStderr();
+    ASSERT_TRUE(wav.open("/dev/full", 44100, 2));
+    wav.write(samples.data(), c.samples);
+    wav.write(samples.data(), c.samples);
+    wav.finish();
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(wav.failed());
+    EXPECT_EQ(said.rfind("orva: cannot write the audio output /dev/full: No space left on device\n", 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+  }
 }
 
 }  // namespace

@@ -193,5 +193,28 @@ TEST(InputRecording, PointerWheelAndQuitPlayBack) {
   expect_round_trip("the Quit command", {pointer(InputKind::PointerMove, 1, 2)}, true);
 }
 
+// Every line of the recording is checked: a full disk is said once, naming
+// the file, and the player's input still goes through.
+TEST(InputRecording, AFullDiskIsSaidOnce) {
+  HeadlessPlatform platform(1280, 1024);
+  LoggingShell live;
+  std::FILE* out = std::fopen("/dev/full", "w");
+  ASSERT_NE(out, nullptr);
+  ::testing::internal::CaptureStderr();
+  {
+    InputRecorder recorder(
+        out, [] { return 100u; }, platform, live, live, "/dev/full");
+    for (int i = 0; i < 3; ++i) {
+      recorder.input(key(InputKind::KeyDown, A));
+      recorder.input(key(InputKind::KeyUp, A));
+    }
+    recorder.close();
+    EXPECT_TRUE(recorder.failed());
+  }
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "orva: cannot write the recording /dev/full: No space left on device\n");
+  EXPECT_EQ(live.log.size(), 6u);
+}
+
 }  // namespace
 }  // namespace orva
