@@ -3,6 +3,8 @@
 #pragma once
 
 #include <memory>
+#include <set>
+#include <string>
 
 namespace orva {
 
@@ -10,6 +12,9 @@ class AudioSystem;
 
 struct AudioState {
   std::shared_ptr<AudioSystem> system;
+  // The sound files that could not be played and have been said so on
+  // standard error: each is said once, however often the game plays it.
+  std::set<std::string> unplayable_sounds;
 };
 
 }  // namespace orva

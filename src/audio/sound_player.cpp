@@ -28,13 +28,16 @@ void play_sound_file(Runtime& rt, std::string_view name) {
   const std::string relative = std::string(name) + ".WAV";
   std::string error;
   std::unique_ptr<SoundBuffer> sound;
-  if (const auto path = audio_resource_path(rt, relative)) {
+  const auto path = audio_resource_path(rt, relative);
+  if (path) {
     if (const auto bytes = read_audio_file(*path, MAX_WAV_BYTES, &error))
       sound = decode_wav(bytes->data(), bytes->size(), a ? a->sample_rate() : 44100, &error);
   } else {
     error = "no sound resource " + relative;
   }
-  if (!sound) audio_log("sound " + relative + ": " + error);
+  // A file that cannot be played is said once, under the name it was found by.
+  if (!sound && rt.audio.unplayable_sounds.insert(path ? *path : relative).second)
+    audio_log("sound " + relative + ": " + error);
   if (a) make_current(*a, std::move(sound));
 }
 

@@ -123,6 +123,13 @@ TEST_P(MalformedWav, PlaysNothingAndLogsOneLine) {
   play_sound_file(a.rt, "bad");
   EXPECT_FALSE(sound_is_playing(a.rt)) << GetParam().what;
   EXPECT_EQ(log.lines().size(), 2u) << GetParam().what;
+  // Played again, the file is not said again; another file is.
+  play_sound_file(a.rt, "bad");
+  play_sound_file(a.rt, "BAD");
+  EXPECT_EQ(log.lines().size(), 2u) << GetParam().what;
+  a.resources.write("worse.WAV", b);
+  play_sound_file(a.rt, "worse");
+  EXPECT_EQ(log.lines().size(), 3u) << GetParam().what;
 }
 
 INSTANTIATE_TEST_SUITE_P(

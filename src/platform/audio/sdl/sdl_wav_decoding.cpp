@@ -21,6 +21,15 @@ struct WavBytes {
 // The converter works in place in a buffer len_mult times the input.
 constexpr uint64_t MAX_CONVERSION_BYTES = uint64_t{1} << 30;
 
+// SDL keeps its error text in storage of the calling thread, which it frees
+// only for the threads it starts itself. Sounds are decoded on the VM
+// thread, where SDL holds nothing else, so the storage is released before
+// each decode returns (the text is copied out first); otherwise every failed
+// decode would leave it behind.
+struct ThreadStorageRelease {
+  ~ThreadStorageRelease() { SDL_TLSCleanup(); }
+};
+
 bool fail(std::string* error, std::string text) {
   if (error) *error = std::move(text);
   return false;
@@ -50,6 +59,7 @@ void clamp_data_chunk(std::vector<uint8_t>& file) {
 
 bool decode_wav_stereo(const uint8_t* data, size_t size, uint32_t rate, uint32_t max_seconds,
                        std::vector<float>& samples, std::string* error) {
+  const ThreadStorageRelease release;
   std::vector<uint8_t> file(data, data + size);
   clamp_data_chunk(file);
   SDL_RWops* rw = SDL_RWFromConstMem(file.data(), static_cast<int>(file.size()));
