@@ -1,5 +1,7 @@
 #include "shell/startup.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <mutex>
@@ -13,6 +15,7 @@
 #include "files/file_system.h"
 #include "files/folders.h"
 #include "files/host_paths.h"
+#include "files/regular_file.h"
 #include "graphics/bitmap.h"
 #include "graphics/font_file_load.h"
 #include "graphics/graphics_state.h"
@@ -53,29 +56,27 @@ constexpr ScreenSize SCREEN_SIZE_TABLE[] = {{640, 480},   {800, 600},   {1024, 7
 
 namespace {
 
-// What is wrong with the image file, after its path on standard error and in
-// the message box.
-std::string load_failure_text(LoadStatus status, const std::vector<uint8_t>& bytes) {
+// What is wrong with the image file of `file_size` bytes and the header it
+// has, after its path on standard error and in the message box.
+std::string load_failure_text(LoadStatus status, uint64_t file_size, const ImageHeader& header) {
   switch (status) {
     case LoadStatus::NotFound: return std::strerror(ENOENT);
-    case LoadStatus::HeaderShort: return "too short for a program image (" + std::to_string(bytes.size()) + " bytes)";
+    case LoadStatus::HeaderShort: return "too short for a program image (" + std::to_string(file_size) + " bytes)";
     case LoadStatus::NotImage: return "not a program image";
     case LoadStatus::TooNew: return "the image needs a newer version of orva";
     case LoadStatus::NoMemory: return "not enough memory for the image";
-    case LoadStatus::BodyShort: {
-      ImageHeader header{};
-      parse_image_header(bytes, header);
+    case LoadStatus::BodyShort:
       return "cut short: the image has " + std::to_string(header.image_size) + " bytes, the file " +
-             std::to_string(bytes.size());
-    }
+             std::to_string(file_size);
+    case LoadStatus::ReadFailed: return std::strerror(EIO);
     case LoadStatus::Ok: break;
   }
   return "cannot be loaded";
 }
 
-// Why a file that is there was not read whole.
-std::string read_failure_reason(const BoundedRead& file, const std::string& path) {
-  switch (file.status) {
+// Why a file that is there was not read.
+std::string read_failure_reason(ReadStatus status, const std::string& path) {
+  switch (status) {
     case ReadStatus::CannotOpen: return open_failure_reason(path);
     case ReadStatus::TooLarge:
       return "larger than the " + std::to_string(MAX_IMAGE_FILE_BYTES >> 20) + " MiB an image may have";
@@ -93,31 +94,57 @@ const char* image_failure_message(LoadStatus status) {
   return load_status_message(LoadStatus::HeaderShort);
 }
 
+// The image file read straight into VM memory: a regular file's size is
+// checked before anything is read (a file over MAX_IMAGE_FILE_BYTES is
+// refused unread), then its header, and the body goes where the image runs,
+// never through a buffer of its own. `read` tells what became of the file
+// itself; `file_size` and `header` are what was found, for the report.
+LoadStatus read_image_file(Machine& m, const std::string& path, ReadStatus& read, uint64_t& file_size,
+                           ImageHeader& header) {
+  const FileStream f = open_stream_without_waiting(path);
+  read = ReadStatus::CannotOpen;
+  if (!f) return LoadStatus::NotFound;
+  struct stat st {};
+  const bool regular = ::fstat(::fileno(f.get()), &st) == 0 && S_ISREG(st.st_mode);
+  if (regular && static_cast<uint64_t>(st.st_size) > MAX_IMAGE_FILE_BYTES) {
+    read = ReadStatus::TooLarge;
+    return LoadStatus::NoMemory;
+  }
+  uint8_t head[IMAGE_HEADER_SIZE];
+  const size_t got = std::fread(head, 1, sizeof head, f.get());
+  if (std::ferror(f.get())) {
+    read = ReadStatus::ReadFailed;
+    return LoadStatus::HeaderShort;
+  }
+  read = ReadStatus::Ok;
+  // A file whose size is not known beforehand (a device) may give at most
+  // the largest image file.
+  file_size = got < sizeof head ? got : regular ? static_cast<uint64_t>(st.st_size) : MAX_IMAGE_FILE_BYTES;
+  parse_image_header(std::span<const uint8_t>(head, got), header);
+  const LoadStatus status =
+      load_image(m, std::span<const uint8_t>(head, got), file_size,
+                 [&f](uint8_t* dest, uint64_t count) { return std::fread(dest, 1, count, f.get()) == count; });
+  if (status == LoadStatus::ReadFailed) read = ReadStatus::ReadFailed;
+  return status;
+}
+
 }  // namespace
 
 bool load_program_image(Runtime& rt) {
   LoadStatus status = LoadStatus::NotFound;
   const std::string& folder = rt.files.folders.resource_folder;
   const auto path = find_existing(folder, IMAGE_NAME);
-  BoundedRead file;
-  if (path) {
-    // Read whole, at most MAX_IMAGE_FILE_BYTES; a larger file is refused
-    // unread, with the message for memory the image cannot have.
-    file = read_bounded(*path, MAX_IMAGE_FILE_BYTES);
-    if (file.ok())
-      status = load_image_bytes(rt.machine, file.bytes);
-    else if (file.status == ReadStatus::ReadFailed)
-      status = LoadStatus::HeaderShort;
-    else if (file.status != ReadStatus::CannotOpen)
-      status = LoadStatus::NoMemory;
-  }
+  ReadStatus read = ReadStatus::CannotOpen;
+  uint64_t file_size = 0;
+  ImageHeader header{};
+  if (path) status = read_image_file(rt.machine, *path, read, file_size, header);
   if (status == LoadStatus::Ok) {
     rt.vm.queue.clear();
     return true;
   }
   const std::string shown = path ? *path : folder + IMAGE_NAME;
   const std::string reason =
-      path && !file.ok() ? read_failure_reason(file, *path) : load_failure_text(status, file.bytes);
+      path && read != ReadStatus::Ok ? read_failure_reason(read, *path) : load_failure_text(status, file_size, header);
   report_startup_failure(rt.platform, image_failure_message(status), shown + ": " + reason);
   return false;
 }

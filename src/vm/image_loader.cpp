@@ -1,5 +1,6 @@
 #include "vm/image_loader.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace orva {
@@ -7,7 +8,8 @@ namespace orva {
 const char* load_status_message(LoadStatus s) {
   switch (s) {
     case LoadStatus::NotFound: return ".ZB file not found";
-    case LoadStatus::HeaderShort: return "Error reading .ZB file";
+    case LoadStatus::HeaderShort:
+    case LoadStatus::ReadFailed: return "Error reading .ZB file";
     case LoadStatus::NotImage: return "Not a .ZB file";
     case LoadStatus::TooNew: return "This .ZB file requires a newer ORVA.EXE";
     case LoadStatus::NoMemory: return "Error allocating .ZB memory";
@@ -58,8 +60,16 @@ LoadStatus check_image_header(std::span<const uint8_t> bytes, ImageHeader& h) {
 }
 
 LoadStatus load_image_bytes(Machine& m, std::span<const uint8_t> file) {
+  return load_image(m, file.first(std::min<size_t>(file.size(), IMAGE_HEADER_SIZE)), file.size(),
+                    [file](uint8_t* dest, uint64_t count) {
+                      std::memcpy(dest, file.data() + IMAGE_HEADER_SIZE, count);
+                      return true;
+                    });
+}
+
+LoadStatus load_image(Machine& m, std::span<const uint8_t> head, uint64_t file_size, const ImageBodyReader& read_body) {
   ImageHeader h;
-  if (const LoadStatus header = check_image_header(file, h); header != LoadStatus::Ok) return header;
+  if (const LoadStatus header = check_image_header(head, h); header != LoadStatus::Ok) return header;
 
   // An image size below the header's own 20 bytes is taken as 20; sizes whose
   // sum does not fit the 32-bit address space cannot be laid out.
@@ -79,10 +89,12 @@ LoadStatus load_image_bytes(Machine& m, std::span<const uint8_t> file) {
   if (!m.memory.allocate(static_cast<uint32_t>(total))) return LoadStatus::NoMemory;
   m.blocks.attach_vm_memory(&m.memory);
 
-  std::memcpy(m.memory.at(0), file.data(), IMAGE_HEADER_SIZE);
+  std::memcpy(m.memory.at(0), head.data(), IMAGE_HEADER_SIZE);
   const uint64_t body = image_size - IMAGE_HEADER_SIZE;
-  const uint64_t have = file.size() - IMAGE_HEADER_SIZE;
-  std::memcpy(m.memory.at(IMAGE_HEADER_SIZE), file.data() + IMAGE_HEADER_SIZE, body < have ? body : have);
+  const uint64_t have = file_size - IMAGE_HEADER_SIZE;
+  const uint64_t reading = body < have ? body : have;
+  m.memory.expect_whole_write(IMAGE_HEADER_SIZE, reading);
+  if (!read_body(m.memory.at(IMAGE_HEADER_SIZE), reading)) return LoadStatus::ReadFailed;
   if (have < body) return LoadStatus::BodyShort;
   return LoadStatus::Ok;
 }

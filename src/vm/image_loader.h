@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ enum class LoadStatus : uint8_t {
   TooNew,       // "This .ZB file requires a newer ORVA.EXE"
   NoMemory,     // "Error allocating .ZB memory"
   BodyShort,    // no message
+  ReadFailed,   // "Error reading .ZB file"
 };
 
 // The message shown for a failed load, or nullptr for none.
@@ -51,5 +53,16 @@ std::vector<uint8_t> header_only_image(uint32_t zero_area_size, uint32_t stack_a
 // saved FP and SP) and makes VM memory block 0. Bytes past the image size are
 // ignored. Does not touch the event queue or start any thread.
 LoadStatus load_image_bytes(Machine& m, std::span<const uint8_t> file);
+
+// Reads `count` bytes of the image file, from just after its header, into
+// `dest`; false when they cannot all be read.
+using ImageBodyReader = std::function<bool(uint8_t* dest, uint64_t count)>;
+
+// The same from an image file of `file_size` bytes whose first bytes are
+// `head` (the header, or all of a shorter file): the header and the sizes
+// are checked and VM memory laid out before anything else is read, and then
+// `read_body` reads the image's body straight into VM memory, so that a
+// load costs the image's own memory and nothing more.
+LoadStatus load_image(Machine& m, std::span<const uint8_t> head, uint64_t file_size, const ImageBodyReader& read_body);
 
 }  // namespace orva

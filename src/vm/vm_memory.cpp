@@ -32,4 +32,12 @@ bool VmMemory::allocate(uint32_t size) {
   return true;
 }
 
+void VmMemory::expect_whole_write(uint32_t address, uint64_t count) const {
+  constexpr uintptr_t LARGE_PAGE = uintptr_t{2} << 20;
+  const auto first = reinterpret_cast<uintptr_t>(base_ + address);
+  const uintptr_t begin = (first + LARGE_PAGE - 1) & ~(LARGE_PAGE - 1);
+  const uintptr_t end = (first + count) & ~(LARGE_PAGE - 1);
+  if (base_ && end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+}
+
 }  // namespace orva

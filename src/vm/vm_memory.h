@@ -41,6 +41,11 @@ class VmMemory {
   bool allocated() const { return base_ != nullptr; }
 
   uint8_t* base() const { return base_; }
+
+  // The `count` bytes at `address` are about to be written whole (an image's
+  // body read from its file): they are backed by large pages where the
+  // system offers them, so that filling them costs few page faults.
+  void expect_whole_write(uint32_t address, uint64_t count) const;
   uint32_t size() const { return size_; }
 
   // Chunks of scratch space dropped to stay within the budget since the
