@@ -15,7 +15,8 @@ ORVA_PACKAGES=(
 )
 ORVA_TEST_PACKAGES=(xvfb xdotool openbox weston xwayland libdecor-0-plugin-1-cairo clang-format libx11-dev poppler-utils clang libclang-rt-14-dev
   dpkg-dev desktop-file-utils man-db groff-base
-  shared-mime-info libglib2.0-bin appstream)
+  shared-mime-info libglib2.0-bin appstream
+  e2fsprogs)
 
 orva_install_packages() {
   local missing=()
