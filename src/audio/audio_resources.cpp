@@ -1,6 +1,7 @@
 #include "audio/audio_resources.h"
 
 #include <cstdio>
+#include <utility>
 
 #include "files/bounded_read.h"
 #include "files/file_lookup.h"

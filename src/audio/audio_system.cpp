@@ -1,6 +1,10 @@
 #include "audio/audio_system.h"
 
+#include <cstdint>
 #include <cstdlib>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 #include "audio/audio_log.h"
 #include "audio/audio_state.h"

@@ -1,7 +1,9 @@
 #include "audio/device_opening.h"
 
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
 
 #include "audio/audio_log.h"
 

@@ -1,7 +1,11 @@
 #include "audio/music_player.h"
 
+#include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audio/audio_log.h"
 #include "audio/audio_resources.h"

@@ -1,6 +1,10 @@
 #include "audio/sound_player.h"
 
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "audio/audio_log.h"
 #include "audio/audio_resources.h"

@@ -1,6 +1,7 @@
 #include "audio/wav_decoder.h"
 
 #include <new>
+#include <utility>
 
 #include "platform/audio/wav_decoding.h"
 

@@ -1,8 +1,13 @@
 #include "config/config_edit.h"
 
 #include <cerrno>
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <span>
+#include <system_error>
 #include <vector>
 
 #include "config/config_file.h"

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace orva {

@@ -1,7 +1,10 @@
 #include "config/run_settings.h"
 
 #include <cstdio>
+#include <functional>
 #include <set>
+#include <string_view>
+#include <utility>
 
 #include "audio/soundfont_file.h"
 #include "command_line/game_path.h"

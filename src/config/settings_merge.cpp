@@ -1,8 +1,10 @@
 #include "config/settings_merge.h"
 
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <optional>
+#include <string_view>
 
 namespace orva {
 

@@ -1,9 +1,12 @@
 #include "debugger/debug_views.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <memory>
 #include <span>
 
 #include "asm/disassembler.h"

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <utility>
 
 #include "debugger/debug_views.h"
 #include "files/file_system.h"

@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cstddef>
 #include <new>
+#include <optional>
 
 #include "files/file_lookup.h"
 #include "files/file_stream.h"

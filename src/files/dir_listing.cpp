@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_set>
+#include <utility>
 
 #include "files/file_system.h"
 #include "files/host_paths.h"

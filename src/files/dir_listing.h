@@ -4,6 +4,7 @@
 // hand out its entries.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>

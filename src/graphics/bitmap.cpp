@@ -1,6 +1,8 @@
 #include "graphics/bitmap.h"
 
 #include <algorithm>
+#include <atomic>
+#include <utility>
 
 #include "graphics/bitmap_budget.h"
 #include "graphics/graphics_state.h"

@@ -1,6 +1,7 @@
 #include "graphics/dirty_rect.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "graphics/graphics_state.h"
 

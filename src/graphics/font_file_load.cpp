@@ -1,5 +1,6 @@
 #include "graphics/font_file_load.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <new>
 #include <string>

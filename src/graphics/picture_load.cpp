@@ -1,8 +1,12 @@
 #include "graphics/picture_load.h"
 
 #include <cstdio>
+#include <memory>
 #include <new>
+#include <optional>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "files/bounded_read.h"
 #include "files/file_lookup.h"

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "graphics/bitmap.h"
 #include "graphics/graphics_state.h"

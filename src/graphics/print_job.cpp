@@ -3,7 +3,10 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "files/file_failure_log.h"
 #include "files/file_system.h"

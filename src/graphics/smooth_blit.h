@@ -5,6 +5,7 @@
 // whether an edge pixel is drawn at all.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "graphics/bitmap.h"

@@ -1,9 +1,15 @@
 #include "graphics/system_text.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "graphics/bitmap.h"
 #include "graphics/graphics_state.h"

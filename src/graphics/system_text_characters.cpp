@@ -1,6 +1,7 @@
 #include "graphics/system_text_characters.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "base/utf8.h"
 

@@ -1,6 +1,7 @@
 #include "graphics/text_services.h"
 
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "dispatch/dispatcher.h"

@@ -4,8 +4,12 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <memory>
+#include <string_view>
+#include <system_error>
 
 #include "files/atomic_write.h"
 #include "files/bounded_read.h"

@@ -1,7 +1,10 @@
 // The settings sub-services that select, read and edit the text in memory.
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "services/settings_key_index.h"
 #include "services/settings_operations.h"

@@ -1,8 +1,14 @@
 // Loading the settings file (verifying each section's checksum) and saving
 // it (with fresh checksums).
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <new>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "files/bounded_read.h"
 #include "files/file_lookup.h"

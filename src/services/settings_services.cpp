@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <string_view>
 
 #include "dispatch/memory_args.h"
 #include "dispatch/service_numbers.h"

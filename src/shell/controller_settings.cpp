@@ -1,6 +1,7 @@
 #include "shell/controller_settings.h"
 
 #include <cctype>
+#include <tuple>
 
 #include "shell/script_player.h"
 

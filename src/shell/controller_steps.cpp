@@ -2,6 +2,8 @@
 
 #include <cctype>
 #include <cstdlib>
+#include <memory>
+#include <utility>
 
 #include "shell/controller_settings.h"
 

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 #include "platform/process/log_text.h"
 #include "shell/key_codes.h"

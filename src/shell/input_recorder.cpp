@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "shell/controller_steps.h"
 #include "shell/key_codes.h"

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "platform/process/log_text.h"
 #include "platform/window/platform.h"

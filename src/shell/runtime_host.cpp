@@ -1,6 +1,8 @@
 #include "shell/runtime_host.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
 #include <chrono>
 #include <thread>
 

@@ -1,6 +1,7 @@
 #include "shell/screen_paint.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include "graphics/bitmap.h"

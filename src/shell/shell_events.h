@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <utility>
 
 #include "platform/window/platform.h"
 #include "shell/input_translation.h"

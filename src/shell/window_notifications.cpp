@@ -1,6 +1,11 @@
 #include "shell/window_notifications.h"
 
 #include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <mutex>
 #include <utility>
 
 #include "graphics/bitmap.h"

@@ -2,7 +2,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <span>
 #include <sstream>
+#include <system_error>
+#include <type_traits>
+#include <utility>
 
 #include "files/atomic_write.h"
 #include "files/bounded_read.h"

@@ -1,6 +1,8 @@
 #include "shell/window_services.h"
 
+#include <atomic>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "base/utf8.h"

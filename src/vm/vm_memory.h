@@ -2,6 +2,7 @@
 // zero area and its stack area, addressed by 32-bit VM addresses.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>

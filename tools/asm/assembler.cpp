@@ -1,8 +1,10 @@
 #include "asm/assembler.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <optional>
+#include <utility>
 
 #include "asm/assembly_pass.h"
 #include "asm/directives.h"

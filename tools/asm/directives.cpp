@@ -1,11 +1,17 @@
 #include "asm/directives.h"
 
+#include <array>
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "asm/predefined_symbols.h"
 

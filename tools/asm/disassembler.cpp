@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
+#include <type_traits>
+#include <utility>
 
 #include "asm/control_flow.h"
 #include "asm/image_builder.h"

@@ -1,6 +1,8 @@
 #include "asm/expression.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 #include "asm/register_names.h"
 

@@ -1,6 +1,7 @@
 #include "asm/general_patterns.h"
 
 #include <string>
+#include <utility>
 
 #include "asm/pattern_set.h"
 #include "vm/general_form.h"

@@ -1,6 +1,7 @@
 #include "asm/lexer.h"
 
 #include <cctype>
+#include <utility>
 
 namespace orva::asm_tool {
 namespace {

@@ -1,8 +1,11 @@
 #include "asm/listing.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace orva::asm_tool {
 namespace {

@@ -1,7 +1,10 @@
 #include "asm/operand_matcher.h"
 
 #include <cctype>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "asm/register_names.h"
 

@@ -1,6 +1,8 @@
 #include "asm/pattern_set.h"
 
 #include <algorithm>
+#include <memory>
+#include <utility>
 
 #include "asm/general_patterns.h"
 #include "vm/instruction_table.h"

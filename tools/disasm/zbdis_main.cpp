@@ -1,6 +1,7 @@
 // zbdis IMAGE [-o FILE] [--map MAP]: writes assembler source for a program image (to
 // standard output without -o). zbasm assembles that source back to the same
 // image bytes.
+#include <cstdint>
 #include <fstream>
 #include <iostream>
 #include <iterator>

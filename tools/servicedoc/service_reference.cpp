@@ -1,6 +1,7 @@
 #include "service_reference.h"
 
 #include <algorithm>
+#include <string_view>
 #include <vector>
 
 #include "dispatch/service_numbers.h"

@@ -5,11 +5,15 @@
 //   zbfont specimen FONTS OUTPUT.png [--text TEXT]
 //
 // zbfont_command_line.cpp describes the arguments (zbfont --help, zbfont(1)).
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graphics/font_file.h"

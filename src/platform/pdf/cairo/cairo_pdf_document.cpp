@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "platform/text/cairo/cairo_glyph_run.h"
 #include "platform/text/cairo/cairo_pixels.h"

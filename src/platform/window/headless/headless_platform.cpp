@@ -1,7 +1,9 @@
 #include "platform/window/headless/headless_platform.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <utility>
 
 #include "platform/process/log_text.h"
 

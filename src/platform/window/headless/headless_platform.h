@@ -12,8 +12,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/window/main_thread_steps.h"
 #include "platform/window/platform.h"

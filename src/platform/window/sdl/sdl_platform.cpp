@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <utility>
 
 #include "platform/process/log_text.h"
 #include "platform/process/termination_signals.h"

@@ -6,10 +6,12 @@
 // into the window's own pixels, so a paint draws and sends only the part
 // that changed, where GL would redraw the whole window for every change.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/process/log_text.h"
 #include "platform/window/screenshot_file.h"
