@@ -167,9 +167,18 @@ int main(int argc, char** argv) {
     options.script = &script;
   }
 
+  // The virtual clock needs the headless main loop, which ticks as fast as
+  // the machine settles.
+  if (cl.clock == CommandLine::Clock::Virtual && !cl.headless) {
+    std::fprintf(stderr, "orva: --clock virtual needs --headless\n");
+    return 2;
+  }
+  options.virtual_clock = cl.headless && (cl.clock == CommandLine::Clock::Virtual ||
+                                          (cl.clock == CommandLine::Clock::Unset && options.script));
   PlatformOptions window;
   window.screen_width = cl.screen_width;
   window.screen_height = cl.screen_height;
+  window.free_running = options.virtual_clock;
   window.sdl.scale = settings.scale_given ? cl.scale : 0;  // 0: the desktop's
   window.sdl.screenshot_dir = cl.screenshot_dir;
   window.sdl.controller_mappings = config_folder().empty() ? std::string() : config_folder() + "gamecontrollerdb.txt";

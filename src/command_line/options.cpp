@@ -115,6 +115,20 @@ ProgramDescription orva_program(CommandLine& c) {
        store_nonempty(c.script_path, "--script needs a file name")},
       {"record", 0, "FILE", "write the player's input with its times into FILE, as a script that --script plays again",
        store_nonempty(c.record_path, "--record needs a file name")},
+      {"clock", 0, "virtual|wall",
+       "virtual: the game's clock, ticks and pauses follow the script's time, not the wall clock, so every replay "
+       "and its screenshots come out the same, as fast as the machine allows (headless only; the default for "
+       "headless runs with --script or --screenshot-at); wall: real time",
+       [&c](const std::string& v) {
+         if (v == "virtual") {
+           c.clock = CommandLine::Clock::Virtual;
+         } else if (v == "wall") {
+           c.clock = CommandLine::Clock::Wall;
+         } else {
+           return std::string("--clock takes virtual or wall");
+         }
+         return std::string();
+       }},
       {"debug", 0, nullptr,
        "stop before the first event and take debugging commands on the terminal: breakpoints, stepping, "
        "registers, memory, disassembly (help lists them)",

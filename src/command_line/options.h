@@ -32,7 +32,10 @@ struct CommandLine {
   // Scripted runs.
   std::string script_path;  // empty: no script
   std::string record_path;  // empty: no input recording
-  bool debug = false;       // the debugging console on the terminal
+  // --clock: the clock of the run. Unset: virtual in a headless run with a
+  // script or screenshots to take, the wall clock otherwise.
+  enum class Clock { Unset, Virtual, Wall } clock = Clock::Unset;
+  bool debug = false;  // the debugging console on the terminal
   struct TimedScreenshot {
     long long at_ms;
     std::string path;

@@ -1,9 +1,12 @@
 // State of the host services that the rest of the runtime configures: the
 // hook that hands pending screen changes to the presentation before a pause,
-// and the name under which the games' texts know the command key.
+// the name under which the games' texts know the command key, and the clock
+// the image reads.
 #pragma once
 
 #include <string>
+
+#include "runtime/run_clock.h"
 
 namespace orva {
 
@@ -19,6 +22,7 @@ struct HostServiceState {
   // The platform's command modifier key: the Ctrl key on Linux keyboards. A
   // platform whose command key is the Command key sets "Cmd".
   std::string command_key_name = "Ctrl";
+  RunClock clock;
 };
 
 }  // namespace orva

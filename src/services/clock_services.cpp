@@ -60,16 +60,25 @@ constexpr ServiceParams SLEEP_PARAMS{PAUSE};
 }  // namespace milliseconds_regs
 
 void svc_get_milliseconds(Runtime& rt) {
-  ServiceCall(rt.machine).set(milliseconds_regs::NOW, monotonic_milliseconds());
+  const RunClock& clock = rt.host_services.clock;
+  const uint32_t now =
+      clock.is_virtual.load() ? static_cast<uint32_t>(clock.virtual_ms.load()) : monotonic_milliseconds();
+  ServiceCall(rt.machine).set(milliseconds_regs::NOW, now);
 }
 
 // Hands what was drawn before the pause to the presentation, so that it is
 // visible during the pause, then sleeps. A quit request or termination ends
 // the pause at once, so that a long pause never keeps the player waiting.
+// Under the virtual clock the pause takes no time: the clock moves on by it,
+// and the ticks it spans follow as soon as the run is over.
 void svc_sleep_ms(Runtime& rt) {
   const uint32_t us = sleep_duration_us(ServiceCall(rt.machine).get(milliseconds_regs::PAUSE));
   if (us == 0) return;
   if (rt.host_services.flush_before_sleep) rt.host_services.flush_before_sleep(rt);
+  if (rt.host_services.clock.is_virtual.load()) {
+    rt.host_services.clock.advance(us / 1000);
+    return;
+  }
   rt.vm.pause_for(std::chrono::microseconds(us));
 }
 

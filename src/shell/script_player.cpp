@@ -419,7 +419,7 @@ void merge_steps(Script& script, std::vector<ScriptStep> extra) {
 // The player.
 
 void ScriptPlayer::advance(uint32_t now_ms) {
-  while (next_ < script_.steps.size() && script_.steps[next_].at_ms <= now_ms) {
+  while (due(now_ms)) {
     if (!run(script_.steps[next_], now_ms)) {
       if (!waiting_) waiting_since_ms_ = now_ms;
       waiting_ = true;
@@ -719,14 +719,53 @@ uint64_t script_clock_ns() {
 
 ScriptedMainLoop::ScriptedMainLoop(Runtime& rt, MainLoopClient& shell, PlatformEventSink& sink, Script script,
                                    uint64_t start_ns)
-    : shell_(shell),
+    : rt_(rt),
+      shell_(shell),
       target_(rt, sink, shell),
       player_(std::move(script), target_),
       start_ns_(start_ns ? start_ns : script_clock_ns()) {}
 
 void ScriptedMainLoop::tick() {
+  if (rt_.host_services.clock.is_virtual.load()) {
+    virtual_tick();
+    return;
+  }
   shell_.tick();
   player_.advance(static_cast<uint32_t>((script_clock_ns() - start_ns_) / 1000000));
+}
+
+bool ScriptedMainLoop::machine_settled() {
+  return target_.screen_settled() && rt_.vm.fast_tick_pending.load() == 0 && rt_.vm.slow_tick_pending.load() == 0;
+}
+
+void ScriptedMainLoop::virtual_tick() {
+  constexpr uint64_t MS_NS = 1'000'000;
+  const uint64_t now_ns = script_clock_ns();
+  const bool settled = machine_settled();
+  if (settled) {
+    busy_since_ns_ = 0;
+  } else {
+    if (busy_since_ns_ == 0) busy_since_ns_ = now_ns;
+    if (now_ns - busy_since_ns_ < uint64_t{ScriptPlayer::SETTLE_LIMIT_MS} * MS_NS) return;
+    if (now_ns - last_tick_ns_ < TICK_MS * MS_NS) return;
+  }
+  last_tick_ns_ = now_ns;
+  // The script's time is the clock's, which a pause of the image may have
+  // moved on beyond the last tick.
+  RunClock& clock = rt_.host_services.clock;
+  const auto now_ms = static_cast<uint32_t>(clock.virtual_ms.load());
+  if (player_.due(now_ms)) {
+    player_.advance(now_ms);
+    // A machine that does not settle gets its ticks all the same.
+    if (settled) return;
+  }
+  // The tick's time; a pause of the image may have moved the clock further
+  // already, and the ticks it spanned follow one by one.
+  ticked_ms_ += TICK_MS;
+  uint64_t seen = clock.virtual_ms.load();
+  while (seen < ticked_ms_ && !clock.virtual_ms.compare_exchange_weak(seen, ticked_ms_)) {
+  }
+  shell_.tick();
 }
 
 }  // namespace orva

@@ -159,6 +159,8 @@ class ScriptPlayer {
   // Runs every step that is due at `now_ms` (runtime clock, milliseconds
   // since start-up). Main thread, from the main loop's tick.
   void advance(uint32_t now_ms);
+  // True when a step is due at `now_ms`.
+  bool due(uint32_t now_ms) const { return next_ < script_.steps.size() && script_.steps[next_].at_ms <= now_ms; }
 
   bool finished() const { return next_ >= script_.steps.size(); }
   int failures() const { return failures_; }
@@ -222,6 +224,16 @@ uint64_t script_clock_ns();
 
 // The main-loop client of a scripted run: the shell's own client, with the
 // player advanced on every tick by the time since this object was made.
+//
+// Under the virtual clock (the runtime's RunClock is virtual) the main loop
+// calls tick() as often as it can, and the time moves on only while the
+// machine is settled: idle, nothing queued, no tick event waiting and the
+// screen handed over. Each settled moment either plays the steps that are
+// due (as a burst, in order, as far as the queue has room) or makes one 5 ms
+// tick, so that every event reaches the machine in the same order and at the
+// same point of its work in every replay, and a replay runs as fast as the
+// machine takes its events. A machine that stays busy for a second is no
+// longer waited for: the ticks then follow the wall clock until it settles.
 class ScriptedMainLoop final : public MainLoopClient {
  public:
   // `start_ns`: the steady clock's time the script counts from (0: now).
@@ -231,11 +243,22 @@ class ScriptedMainLoop final : public MainLoopClient {
   void quit_request() override { shell_.quit_request(); }
   const ScriptPlayer& player() const { return player_; }
 
+  static constexpr uint32_t TICK_MS = 5;
+
  private:
+  void virtual_tick();
+  bool machine_settled();
+
+  Runtime& rt_;
   MainLoopClient& shell_;
   RuntimeScriptTarget target_;
   ScriptPlayer player_;
   uint64_t start_ns_;
+  // Virtual clock: the time of the last tick, and since when (steady clock)
+  // the machine has been busy (0: settled) and when the last tick came.
+  uint64_t ticked_ms_ = 0;
+  uint64_t busy_since_ns_ = 0;
+  uint64_t last_tick_ns_ = 0;
 };
 
 }  // namespace orva

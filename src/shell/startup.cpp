@@ -368,6 +368,7 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   rt.shell.startup_stage.store(1);
   rt.vm.queue.wake();
 
+  rt.host_services.clock.is_virtual.store(options.virtual_clock);
   rt.timers.tick_running.store(true);
   start_audio(rt, options.audio);
   if (font_file_load(rt) == FontFileStatus::Missing) {
@@ -398,15 +399,24 @@ int run_runtime(Runtime& rt, const RuntimeOptions& options) {
   std::unique_ptr<InputRecorder> recorder;
   if (options.record) {
     recorder = std::make_unique<InputRecorder>(
-        options.record, [start_ns] { return static_cast<uint32_t>((script_clock_ns() - start_ns) / 1000000); },
+        options.record,
+        [start_ns, &clock = rt.host_services.clock] {
+          // Under the virtual clock the input comes from a script, at its time.
+          if (clock.is_virtual.load()) return static_cast<uint32_t>(clock.virtual_ms.load());
+          return static_cast<uint32_t>((script_clock_ns() - start_ns) / 1000000);
+        },
         *rt.platform, events, shell, options.record_path);
     rt.platform->set_event_sink(recorder.get());
   }
   PlatformEventSink& sink = recorder ? static_cast<PlatformEventSink&>(*recorder) : events;
   MainLoopClient& client = recorder ? static_cast<MainLoopClient&>(*recorder) : shell;
-  // A scripted run: the player rides on the shell's tick.
+  // A scripted run: the player rides on the shell's tick. A virtual-clock
+  // run always has one, as the player's main loop drives that clock.
   std::unique_ptr<ScriptedMainLoop> scripted;
-  if (options.script) scripted = std::make_unique<ScriptedMainLoop>(rt, client, sink, *options.script, start_ns);
+  if (options.script || options.virtual_clock) {
+    scripted =
+        std::make_unique<ScriptedMainLoop>(rt, client, sink, options.script ? *options.script : Script{}, start_ns);
+  }
   const int status = scripted ? rt.platform->run_main_loop(*scripted) : rt.platform->run_main_loop(client);
   if (recorder) recorder->close();
   keep_window_place(*rt.platform, options.window_places, rt.files.folders.display_name);

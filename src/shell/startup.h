@@ -26,9 +26,12 @@ struct RuntimeOptions {
   FILE* debug_log = nullptr;  // the image's debug lines (none by default)
   FILE* trace = nullptr;
   AudioOptions audio;
-  const Script* script = nullptr;       // --script and --screenshot-at: played from the main loop
-  FILE* record = nullptr;               // --record: the player's input is written here as a script
-  std::string record_path;              // its name, for reports
+  const Script* script = nullptr;  // --script and --screenshot-at: played from the main loop
+  FILE* record = nullptr;          // --record: the player's input is written here as a script
+  std::string record_path;         // its name, for reports
+  // --clock virtual (headless): the runtime's clock follows the main loop's
+  // ticks, which come as fast as the machine settles (ScriptedMainLoop).
+  bool virtual_clock = false;
   EventRunner* event_runner = nullptr;  // --debug: runs every event in place of the plain loop
   bool full_screen = false;             // --fullscreen: the window starts in full screen
   // The player's configuration: the runtime's own keys and the controller.

@@ -113,7 +113,8 @@ void expect_reference_screens(const fs::path& shots, std::span<const char* const
     }
     const auto expected = read_png(reference / name);
     ASSERT_TRUE(expected.has_value()) << "no reference picture; run with ORVA_UPDATE_REFERENCES=1";
-    EXPECT_EQ(compare_pictures(*expected, *actual, shots / (std::string("diff-") + name)), "");
+    // Under the virtual clock a run is the same every time: no tolerance.
+    EXPECT_EQ(compare_pictures(*expected, *actual, shots / (std::string("diff-") + name), 0), "");
   }
 }
 
@@ -156,7 +157,7 @@ TEST_F(DemoGame, AScriptedGameShowsTheReferenceScreensAndSavesItsBestScores) {
   const auto title = read_png(shots / "title.png");
   const auto from_command_line = read_png(shots / "from-command-line.png");
   ASSERT_TRUE(title && from_command_line);
-  EXPECT_EQ(compare_pictures(*title, *from_command_line, shots / "diff-from-command-line.png"), "");
+  EXPECT_EQ(compare_pictures(*title, *from_command_line, shots / "diff-from-command-line.png", 0), "");
 
   // The settings file: both sections pass their checksums, the new score is
   // fourth, and one game was played.

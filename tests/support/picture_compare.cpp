@@ -30,7 +30,8 @@ bool write_png(const std::filesystem::path& path, const Rgba& picture) {
   return png_image_write_to_file(&image, path.c_str(), 0, picture.pixels.data(), 0, nullptr) != 0;
 }
 
-std::string compare_pictures(const Rgba& expected, const Rgba& actual, const std::filesystem::path& diff_path) {
+std::string compare_pictures(const Rgba& expected, const Rgba& actual, const std::filesystem::path& diff_path,
+                             int tolerance) {
   if (expected.width != actual.width || expected.height != actual.height) {
     return "size " + std::to_string(actual.width) + "x" + std::to_string(actual.height) + ", expected " +
            std::to_string(expected.width) + "x" + std::to_string(expected.height);
@@ -41,8 +42,7 @@ std::string compare_pictures(const Rgba& expected, const Rgba& actual, const std
     for (int x = 0; x < actual.width; ++x) {
       const size_t i = (size_t(y) * actual.width + x) * 4;
       bool differs = false;
-      for (int c = 0; c < 3; ++c)
-        differs |= std::abs(expected.pixels[i + c] - actual.pixels[i + c]) > CHANNEL_TOLERANCE;
+      for (int c = 0; c < 3; ++c) differs |= std::abs(expected.pixels[i + c] - actual.pixels[i + c]) > tolerance;
       const std::array<uint8_t, 4> mark =
           differs ? std::array<uint8_t, 4>{255, 0, 255, 255}
                   : std::array<uint8_t, 4>{uint8_t(actual.pixels[i] / 4), uint8_t(actual.pixels[i + 1] / 4),

@@ -24,8 +24,10 @@ inline constexpr int CHANNEL_TOLERANCE = 2;
 
 // Compares two pictures; when they differ, writes a picture of the differing
 // pixels to `diff_path` and returns a description of the difference (empty
-// when they match).
-std::string compare_pictures(const Rgba& expected, const Rgba& actual, const std::filesystem::path& diff_path);
+// when they match). A pixel differs when a channel is off by more than
+// `tolerance`; runs under the virtual clock compare with none.
+std::string compare_pictures(const Rgba& expected, const Rgba& actual, const std::filesystem::path& diff_path,
+                             int tolerance = CHANNEL_TOLERANCE);
 
 // ORVA_UPDATE_REFERENCES=1: tests write new references instead of comparing.
 bool updating_references();

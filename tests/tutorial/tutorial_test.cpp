@@ -59,7 +59,8 @@ TEST(Tutorial, EveryStepPlaysToItsReferenceScreensAndEnds) {
       }
       const auto expected = read_png(REFERENCE / name);
       ASSERT_TRUE(expected.has_value()) << "no reference picture; run with ORVA_UPDATE_REFERENCES=1";
-      EXPECT_EQ(compare_pictures(*expected, *actual, game.file("diff-" + name)), "");
+      // Under the virtual clock a run is the same every time: no tolerance.
+      EXPECT_EQ(compare_pictures(*expected, *actual, game.file("diff-" + name), 0), "");
     }
   }
 }

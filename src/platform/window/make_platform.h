@@ -26,6 +26,7 @@ struct SdlOptions {
 struct PlatformOptions {
   int screen_width = 1024;  // headless: the size of its one display
   int screen_height = 768;
+  bool free_running = false;  // headless: ticks as often as the client takes them (HeadlessPlatform)
   SdlOptions sdl;
 };
 

@@ -88,15 +88,20 @@ int HeadlessPlatform::run_main_loop(MainLoopClient& client) {
   constexpr auto TICK = std::chrono::milliseconds(5);
   client_ = &client;
   auto next_tick = clock::now() + TICK;
+  // Free running, the client is asked this often while nothing else happens.
+  constexpr auto POLL = std::chrono::microseconds(5);
   for (;;) {
     run_pending_steps();
     {
       std::unique_lock<std::mutex> guard(lock_);
       if (stopping_) break;
-      cv_.wait_until(guard, next_tick, [this] { return stopping_ || !steps_.empty(); });
+      cv_.wait_until(guard, free_running_ ? clock::now() + POLL : next_tick,
+                     [this] { return stopping_ || !steps_.empty(); });
       if (stopping_) break;
     }
-    if (clock::now() >= next_tick) {
+    if (free_running_) {
+      client.tick();
+    } else if (clock::now() >= next_tick) {
       next_tick += TICK;
       // After a long stall, tick once and carry on rather than catching up.
       if (clock::now() > next_tick + 20 * TICK) next_tick = clock::now() + TICK;

@@ -64,6 +64,11 @@ class HeadlessPlatform final : public Platform {
   void set_title(const std::string& utf8_title) override { window_.title = utf8_title; }
   void set_cursor(CursorShape shape) override { window_.cursor = shape; }
 
+  // Free running: the main loop calls the client's tick as often as it can
+  // (a virtual-clock run, whose client decides when time moves on), not
+  // every 5 ms of the wall clock.
+  void set_free_running(bool on) { free_running_ = on; }
+
   // Runs the queued main-thread steps now (for tests that drive the loop).
   void run_pending_steps();
   // The simulated window, for tests.
@@ -84,6 +89,7 @@ class HeadlessPlatform final : public Platform {
   HeadlessWindow window_;
   bool stopping_ = false;
   int status_ = 0;
+  bool free_running_ = false;
 };
 
 }  // namespace orva
