@@ -19,8 +19,7 @@ void tick(Runtime& rt) {
     rt.vm.queue.post(EV_CLIENT_SIZE, screen.logical_width, screen.logical_height, 0);
   }
   t.tick_count = static_cast<int32_t>(static_cast<uint32_t>(t.tick_count) + 1);
-  if (t.tick_count % 16 == 0) rt.vm.set_fast_tick();
-  if (t.tick_count % 128 == 0) rt.vm.set_slow_tick();
+  rt.vm.set_ticks(t.tick_count % 16 == 0, t.tick_count % 128 == 0);
   check_music_end(rt);
 }
 

@@ -735,7 +735,8 @@ void ScriptedMainLoop::tick() {
 }
 
 bool ScriptedMainLoop::machine_settled() {
-  return target_.screen_settled() && rt_.vm.fast_tick_pending.load() == 0 && rt_.vm.slow_tick_pending.load() == 0;
+  // Asleep on the queue: no event is being taken or run and no tick is due.
+  return rt_.vm.asleep() && target_.screen_settled();
 }
 
 void ScriptedMainLoop::virtual_tick() {

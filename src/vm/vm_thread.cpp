@@ -152,7 +152,11 @@ void VmThread::run() {
     const uint32_t token = s_.queue.wake_token();
     cycle();
     if (s_.finished.load() || s_.stop_requested.load()) break;
-    if (idle()) s_.queue.wait_for_wake(token);
+    if (idle()) {
+      s_.asleep_on.store(token);
+      s_.queue.wait_for_wake(token);
+      s_.asleep_on.store(-1);
+    }
   }
   s_.ended.store(true);
   s_.ended.notify_all();

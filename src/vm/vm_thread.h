@@ -47,9 +47,25 @@ struct VmThreadState {
   // the VM thread any more.
   std::atomic<bool> ended{false};
 
+  // The wake-up token the thread sleeps on while nothing is queued or due
+  // (-1: awake). Equal to the queue's current token only while the thread
+  // sleeps and nothing has woken it since: the machine is settled.
+  std::atomic<int64_t> asleep_on{-1};
+  bool asleep() const { return asleep_on.load() == int64_t{queue.wake_token()}; }
+
   // Main thread: the tick timer's and the close button's signals.
   void set_fast_tick() { arm(fast_tick_pending); }
   void set_slow_tick() { arm(slow_tick_pending); }
+  // Both that are due at once, with one wake-up after both: a sleeping
+  // thread finds them together, so which runs first never depends on when
+  // it woke.
+  void set_ticks(bool fast, bool slow) {
+    int32_t zero = 0;
+    bool armed = fast && fast_tick_pending.compare_exchange_strong(zero, 1);
+    zero = 0;
+    armed |= slow && slow_tick_pending.compare_exchange_strong(zero, 1);
+    if (armed) queue.wake();
+  }
 
   // Replaces the queue by one event and marks the result pending; returns
   // the generation whose answer to wait for.
