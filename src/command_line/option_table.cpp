@@ -263,7 +263,8 @@ int report_outcome(const ProgramDescription& program, ParseOutcome outcome, cons
 
 std::string manual_page(const ProgramDescription& program) {
   std::string out;
-  out += ".TH " + upper(program.name) + " 1 \"\" \"" + program.name + " " + program.version + "\" \"User Commands\"\n";
+  out += ".TH " + upper(program.name) + " 1 \"" + ORVA_RELEASE_DATE + "\" \"" + program.name + " " + program.version +
+         "\" \"User Commands\"\n";
   out += ".SH NAME\n" + troff(program.name) + " \\- " + troff(program.summary) + "\n";
   out += ".SH SYNOPSIS\n";
   for (size_t i = 0; i < program.synopsis.size(); ++i) {

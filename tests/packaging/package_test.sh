@@ -65,6 +65,10 @@ if [ -f "$changelog" ]; then
     [ "$(latest Version)" = "$version" ] || fail "changelog's latest version is $(latest Version), not $version"
     [ "$(latest Maintainer)" = "$(field Maintainer)" ] ||
       fail "changelog's maintainer '$(latest Maintainer)' is not the package's '$(field Maintainer)'"
+    # The manual pages are dated by the latest entry.
+    released="$(date -u -d "$(latest Date)" +%F)"
+    gunzip -c "$root/usr/share/man/man1/orva.1.gz" | head -n1 | grep -q "^\.TH ORVA 1 \"$released\" " ||
+      fail "orva.1 is not dated $released: $(gunzip -c "$root/usr/share/man/man1/orva.1.gz" | head -n1)"
   else
     fail "changelog.gz does not gunzip to a changelog: $entry"
   fi

@@ -185,7 +185,10 @@ TEST(CommandLineOptions, ManualPageHasEveryOptionOfTheTable) {
   CommandLine unused;
   const ProgramDescription program = orva_program(unused);
   const std::string page = manual_page(program);
-  EXPECT_EQ(page.rfind(".TH ORVA 1 ", 0), 0u) << page.substr(0, 40);
+  // Dated (YYYY-MM-DD) by the newest changelog entry; the package test
+  // checks the date against the changelog itself.
+  EXPECT_EQ(page.rfind(".TH ORVA 1 \"" ORVA_RELEASE_DATE "\" \"orva ", 0), 0u) << page.substr(0, 60);
+  EXPECT_EQ(std::string(ORVA_RELEASE_DATE).size(), 10u);
   for (const OptionSpec& o : program.options) {
     std::string escaped = "\\fB\\-\\-";
     for (const char* c = o.name; *c; ++c) escaped += *c == '-' ? std::string("\\-") : std::string(1, *c);
