@@ -27,8 +27,16 @@ orva_install_packages() {
   if [ "$(id -u)" -eq 0 ]; then
     echo "Installing: ${missing[*]}"
     export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+    # apt's and dpkg's own lines are shown only when the install fails.
+    local log
+    log="$(mktemp)"
+    if ! { apt-get update -qq && apt-get install -y -qq --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+      cat "$log" >&2
+      rm -f "$log"
+      echo "Installing the packages failed." >&2
+      exit 1
+    fi
+    rm -f "$log"
   else
     echo "These Debian packages are missing. Install them with:" >&2
     echo "  sudo apt-get install ${missing[*]}" >&2
