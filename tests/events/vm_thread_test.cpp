@@ -15,7 +15,6 @@ namespace {
 // Records every run; `on_run` lets a case act as the image would.
 class FakeHost : public VmThreadHost {
  public:
-  explicit FakeHost(VmThreadState& s) : s_(s) {}
   int stage = 2;
   bool close = false;
   std::vector<uint16_t> runs;
@@ -32,14 +31,11 @@ class FakeHost : public VmThreadHost {
   void flush_screen() override { ++flushes; }
   void start_handled() override { ++starts; }
   void quit_finished() override { ++exits; }
-
- private:
-  VmThreadState& s_;
 };
 
 struct VmThreadTest : ::testing::Test {
   VmThreadState state;
-  FakeHost host{state};
+  FakeHost host;
   VmThread thread{state, host};
   void cycles(int n) {
     for (int i = 0; i < n; ++i) thread.cycle();
