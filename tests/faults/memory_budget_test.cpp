@@ -33,18 +33,7 @@ size_t resident_bytes() {
   return static_cast<size_t>(resident) * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
 }
 
-class MemoryBudgetTest : public test::RuntimeFixture {
- protected:
-  uint32_t alloc_block(uint32_t size) {
-    regs().set_d(0x3C, size);
-    call(SVC_BLOCK_ALLOC);
-    return regs().d(0x3C);
-  }
-  void free_block(uint32_t index) {
-    regs().set_d(0x3C, index);
-    call(SVC_BLOCK_FREE);
-  }
-};
+class MemoryBudgetTest : public test::RuntimeFixture {};
 
 // The image's areas, the blocks and the bitmaps draw on one budget: what
 // one holds, the others cannot have, and what is given back is there again.
@@ -56,11 +45,11 @@ TEST_F(MemoryBudgetTest, ImageBlocksAndBitmapsShareOneBudget) {
   const size_t screen = budget.used() - (128 * MiB + 64 * 1024 + IMAGE_HEADER_SIZE);
 
   ::testing::internal::CaptureStderr();
-  const uint32_t first = alloc_block(64 * MiB);
+  const uint32_t first = call_block_alloc(64 * MiB);
   EXPECT_NE(first, 0u);
-  EXPECT_EQ(alloc_block(64 * MiB), 0u) << "the image and one block leave less than 64 MiB";
-  EXPECT_EQ(alloc_block(0xFFFFFFFF), 0u);
-  EXPECT_EQ(alloc_block(0x7FFFFFFF), 0u);
+  EXPECT_EQ(call_block_alloc(64 * MiB), 0u) << "the image and one block leave less than 64 MiB";
+  EXPECT_EQ(call_block_alloc(0xFFFFFFFF), 0u);
+  EXPECT_EQ(call_block_alloc(0x7FFFFFFF), 0u);
   const std::string said = ::testing::internal::GetCapturedStderr();
   EXPECT_EQ(said.rfind("orva: a memory block of 67108864 bytes was refused", 0), 0u) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
@@ -70,9 +59,9 @@ TEST_F(MemoryBudgetTest, ImageBlocksAndBitmapsShareOneBudget) {
   EXPECT_NE(bitmap, BITMAP_TABLE_FULL) << "16 MiB do";
   EXPECT_EQ(budget.used(), 128 * MiB + 64 * 1024 + IMAGE_HEADER_SIZE + screen + 64 * MiB + 16 * MiB);
 
-  free_block(first);
+  call_block_free(first);
   bitmap_free(bitmaps, bitmap);
-  EXPECT_NE(alloc_block(64 * MiB), 0u) << "freed room is room again";
+  EXPECT_NE(call_block_alloc(64 * MiB), 0u) << "freed room is room again";
 
   // A later image's areas replace the earlier one's; they are refused when
   // they do not fit beside what the game holds.
@@ -110,7 +99,7 @@ TEST_F(MemoryBudgetTest, AFloodOfBlocksStopsAtTheBudget) {
     const size_t before = resident_bytes();
     int granted = 0;
     for (int i = 0; i < 16; ++i) {
-      const uint32_t index = alloc_block(64 * MiB);
+      const uint32_t index = call_block_alloc(64 * MiB);
       if (index == 0) break;
       std::memset(machine().blocks.entry(index).data.get(), 0x5A, 64 * MiB);
       ++granted;

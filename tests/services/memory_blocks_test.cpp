@@ -15,15 +15,8 @@ namespace {
 
 class MemoryBlocksTest : public test::RuntimeFixture {
  protected:
-  uint32_t alloc(uint32_t size) {
-    regs().set_d(0x3C, size);
-    call(SVC_BLOCK_ALLOC);
-    return regs().d(0x3C);
-  }
-  void free_block(uint32_t index) {
-    regs().set_d(0x3C, index);
-    call(SVC_BLOCK_FREE);
-  }
+  uint32_t alloc(uint32_t size) { return call_block_alloc(size); }
+  void free_block(uint32_t index) { call_block_free(index); }
   uint32_t count() { return machine().blocks.count(); }
 };
 

@@ -57,4 +57,15 @@ uint32_t RuntimeFixture::new_block(uint32_t size, uint8_t fill) {
   return r.index;
 }
 
+uint32_t RuntimeFixture::call_block_alloc(uint32_t size) {
+  regs().set_d(0x3C, size);
+  call(SVC_BLOCK_ALLOC);
+  return regs().d(0x3C);
+}
+
+void RuntimeFixture::call_block_free(uint32_t index) {
+  regs().set_d(0x3C, index);
+  call(SVC_BLOCK_FREE);
+}
+
 }  // namespace orva::test

@@ -83,6 +83,10 @@ class RuntimeFixture : public ::testing::Test {
 
   // A new block of `size` bytes, filled with `fill`; returns its index.
   uint32_t new_block(uint32_t size, uint8_t fill = 0);
+  // The same through the block services, as an image asks: the index (or
+  // the service's failure result) from block_alloc, and block_free.
+  uint32_t call_block_alloc(uint32_t size);
+  void call_block_free(uint32_t index);
   uint8_t* block(uint32_t index) { return rt_->machine.blocks.entry(index).data.get(); }
 
  private:
